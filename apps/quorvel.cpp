@@ -1,0 +1,2 @@
+// Quorvel, the unattended pass scheduler.
+int main() { return 1; }

@@ -1,0 +1,51 @@
+// Local time conversions through the C library; see civil_time.h.
+#include "platform/civil_time.h"
+
+#include <cstdio>
+
+namespace quorvel::platform {
+
+std::tm localBreakdown(std::int32_t calendarSeconds)
+{
+    std::time_t t = calendarSeconds;
+    std::tm out {};
+    ::localtime_r(&t, &out);
+    return out;
+}
+
+std::tm utcBreakdown(std::int32_t calendarSeconds)
+{
+    std::time_t t = calendarSeconds;
+    std::tm out {};
+    ::gmtime_r(&t, &out);
+    return out;
+}
+
+std::int32_t fromLocalBreakdown(std::tm local)
+{
+    local.tm_isdst = -1;
+    return static_cast<std::int32_t>(std::mktime(&local));
+}
+
+std::int32_t fromUtcBreakdown(std::tm utc) { return static_cast<std::int32_t>(::timegm(&utc)); }
+
+std::int32_t zoneOffsetAt(std::int32_t calendarSeconds)
+{
+    return static_cast<std::int32_t>(-localBreakdown(calendarSeconds).tm_gmtoff);
+}
+
+std::string standardDateText(std::int32_t calendarSeconds)
+{
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm t = localBreakdown(calendarSeconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days[t.tm_wday % 7], months[t.tm_mon % 12],
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 1900 + t.tm_year);
+    return text;
+}
+
+void reloadTimeZone() { ::tzset(); }
+
+}  // namespace quorvel::platform

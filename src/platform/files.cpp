@@ -1,0 +1,312 @@
+// DOS names on the host file system; see files.h.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+
+namespace quorvel::platform {
+
+namespace {
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of folder whose name matches component whatever its case, or the component itself.
+std::string findComponent(const std::string& folder, const std::string& component)
+{
+    if (pathExists(folder + "/" + component)) return component;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return component;
+    std::string found = component;
+    while (dirent* entry = ::readdir(dir)) {
+        if (sameNameIgnoringCase(entry->d_name, component)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Backslashes to slashes and the drive letter mapped or dropped.
+std::string mapDrive(std::string_view dosName)
+{
+    std::string name(dosName);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+        std::string variable = "QUORVEL_DRIVE_";
+        variable.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+        const char* root = std::getenv(variable.c_str());
+        name.erase(0, 2);
+        if (root && *root) {
+            std::string base(root);
+            if (!name.empty() && name[0] != '/') name.insert(0, "/");
+            name = base + name;
+        }
+    }
+    return name;
+}
+
+bool matchPart(std::string_view pattern, std::string_view text)
+{
+    if (pattern.empty()) return text.empty();
+    if (pattern[0] == '*') {
+        for (std::size_t skip = 0; skip <= text.size(); ++skip)
+            if (matchPart(pattern.substr(1), text.substr(skip))) return true;
+        return false;
+    }
+    if (pattern[0] == '?') {
+        // '?' takes one character, or none once the text has ended.
+        if (text.empty()) return matchPart(pattern.substr(1), text);
+        return matchPart(pattern.substr(1), text.substr(1));
+    }
+    return !text.empty() && lower(pattern[0]) == lower(text[0]) && matchPart(pattern.substr(1), text.substr(1));
+}
+
+void splitName(std::string_view name, std::string_view& base, std::string_view& extension)
+{
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        base = name;
+        extension = {};
+    } else {
+        base = name.substr(0, dot);
+        extension = name.substr(dot + 1);
+    }
+}
+
+std::uint16_t packedTime(const std::tm& t)
+{
+    return static_cast<std::uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+}
+
+std::uint16_t packedDate(const std::tm& t)
+{
+    int year = std::clamp(t.tm_year - 80, 0, 127);
+    return static_cast<std::uint16_t>((year << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+}
+
+}  // namespace
+
+std::string hostPath(std::string_view dosName)
+{
+    std::string name = mapDrive(dosName);
+    if (name.empty()) return name;
+    std::string result = name[0] == '/' ? "/" : "";
+    bool searching = true;  // stops at the first component that does not exist
+    std::size_t pos = result.size();
+    while (pos <= name.size()) {
+        std::size_t slash = name.find('/', pos);
+        std::string component = name.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (!component.empty()) {
+            std::string actual = component;
+            if (searching && component != "." && component != "..")
+                actual = findComponent(result.empty() ? "." : result, component);
+            if (!result.empty() && result.back() != '/') result.push_back('/');
+            result += actual;
+            if (searching && !pathExists(result)) searching = false;
+        }
+        if (slash == std::string::npos) break;
+        pos = slash + 1;
+    }
+    if (name.back() == '/' && result.back() != '/') result.push_back('/');
+    return result;
+}
+
+bool fileExists(std::string_view dosName) { return pathExists(hostPath(dosName)); }
+
+bool isDirectory(std::string_view dosName)
+{
+    struct stat st {};
+    return ::stat(hostPath(dosName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool wildcardMatch(std::string_view pattern, std::string_view name)
+{
+    std::string_view patternBase, patternExtension, nameBase, nameExtension;
+    splitName(pattern, patternBase, patternExtension);
+    splitName(name, nameBase, nameExtension);
+    return matchPart(patternBase, nameBase) && matchPart(patternExtension, nameExtension);
+}
+
+std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind)
+{
+    std::string mapped = mapDrive(dosPattern);
+    std::size_t slash = mapped.rfind('/');
+    std::string folderName = slash == std::string::npos ? std::string() : mapped.substr(0, slash + 1);
+    std::string pattern = slash == std::string::npos ? mapped : mapped.substr(slash + 1);
+    std::string folder = folderName.empty() ? std::string() : hostPath(folderName);
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+
+    std::vector<FoundFile> found;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return found;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || !wildcardMatch(pattern, name)) continue;
+        FoundFile file;
+        file.name = name;
+        file.hostPath = folder + name;
+        struct stat st {};
+        if (::stat(file.hostPath.c_str(), &st) != 0) continue;
+        file.directory = S_ISDIR(st.st_mode);
+        file.hidden = name[0] == '.';
+        file.size = static_cast<std::uint32_t>(st.st_size);
+        file.modified = st.st_mtime;
+        bool wanted = kind == FindKind::Everything ||
+                      (kind == FindKind::Directories ? file.directory
+                                                     : !file.directory && (kind == FindKind::FilesAndHidden || !file.hidden));
+        if (wanted) found.push_back(std::move(file));
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+    return found;
+}
+
+bool takeFileStamp(std::string_view dosName, FileStamp& stamp)
+{
+    stamp.fill(0);
+    std::string path = hostPath(dosName);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    std::time_t modified = st.st_mtime;
+    std::tm local {};
+    ::localtime_r(&modified, &local);
+    stamp[21] = 0x20;  // archive
+    std::uint16_t time = packedTime(local), date = packedDate(local);
+    stamp[22] = static_cast<std::uint8_t>(time & 0xFF);
+    stamp[23] = static_cast<std::uint8_t>(time >> 8);
+    stamp[24] = static_cast<std::uint8_t>(date & 0xFF);
+    stamp[25] = static_cast<std::uint8_t>(date >> 8);
+    auto size = static_cast<std::uint32_t>(st.st_size);
+    for (int i = 0; i < 4; ++i) stamp[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (std::size_t i = 0; i < name.size() && i < 12; ++i)
+        stamp[30 + i] = static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[i])));
+    return true;
+}
+
+bool readLine(std::FILE* file, std::string& line, std::size_t maxLength)
+{
+    line.clear();
+    if (!file) return false;
+    int c = 0;
+    bool any = false;
+    while (line.size() < maxLength && (c = std::fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\n') return true;
+        if (c == '\r') {
+            int next = std::fgetc(file);
+            if (next == '\n') return true;
+            if (next != EOF) std::ungetc(next, file);
+            line.push_back('\r');
+            continue;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (line.size() >= maxLength) {
+        // A line of exactly maxLength characters ends here when its line end follows.
+        int next = std::fgetc(file);
+        if (next == '\r') {
+            int after = std::fgetc(file);
+            if (after != '\n' && after != EOF) std::ungetc(after, file);
+            if (after != '\n') std::ungetc('\r', file);
+        } else if (next != '\n' && next != EOF) {
+            std::ungetc(next, file);
+        }
+        return true;
+    }
+    return any;
+}
+
+std::FILE* openFile(std::string_view dosName, const char* mode)
+{
+    std::string path = hostPath(dosName);
+    if (path.empty()) return nullptr;
+    return std::fopen(path.c_str(), mode);
+}
+
+int removeFile(std::string_view dosName) { return std::remove(hostPath(dosName).c_str()) == 0 ? 0 : -1; }
+
+int renameFile(std::string_view from, std::string_view to)
+{
+    return std::rename(hostPath(from).c_str(), hostPath(to).c_str()) == 0 ? 0 : -1;
+}
+
+void writeText(std::FILE* file, std::string_view text)
+{
+    if (!file) return;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+        out.push_back(text[i]);
+    }
+    std::fwrite(out.data(), 1, out.size(), file);
+}
+
+bool readBytes(std::FILE* file, void* data, std::size_t size)
+{
+    return file && std::fread(data, 1, size, file) == size;
+}
+
+std::int16_t getI16(const std::uint8_t* b) { return static_cast<std::int16_t>(b[0] | (b[1] << 8)); }
+
+std::int32_t getI32(const std::uint8_t* b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                     (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+}
+
+bool readI16(std::FILE* file, std::int16_t& value)
+{
+    std::uint8_t b[2];
+    if (!readBytes(file, b, 2)) return false;
+    value = getI16(b);
+    return true;
+}
+
+bool readI32(std::FILE* file, std::int32_t& value)
+{
+    std::uint8_t b[4];
+    if (!readBytes(file, b, 4)) return false;
+    value = getI32(b);
+    return true;
+}
+
+void putI16(std::string& out, std::int16_t value)
+{
+    auto v = static_cast<std::uint16_t>(value);
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void putI32(std::string& out, std::int32_t value)
+{
+    auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+bool writeAll(std::FILE* file, std::string_view bytes)
+{
+    return file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+}  // namespace quorvel::platform

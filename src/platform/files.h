@@ -1,0 +1,72 @@
+// The station's files under their DOS names: mapping a DOS name to a host
+// path (backslashes, drive letters through QUORVEL_DRIVE_<letter>, names found
+// whatever their case), DOS wildcards, directory search, the 43-byte find-file
+// stamp, length-limited text lines, CR LF text output and little-endian fields
+// for the binary state files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::platform {
+
+// The host path for a DOS file or folder name. Every existing component is
+// found whatever the case of its name; missing ones keep the case given.
+std::string hostPath(std::string_view dosName);
+bool fileExists(std::string_view dosName);       // a file or folder of that name exists
+bool isDirectory(std::string_view dosName);
+
+// DOS wildcard match of a single name (no folder part), case-blind: '?' is
+// any one character (or none at the end of a part), '*' the rest of the
+// part; name and extension are matched apart, so "*.*" also matches "README".
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+
+enum class FindKind { Files, Directories, FilesAndHidden, Everything };
+
+struct FoundFile {
+    std::string name;        // as stored on the host
+    std::string hostPath;    // full host path
+    bool directory = false;
+    bool hidden = false;     // host names that begin with '.'
+    std::uint32_t size = 0;
+    std::int64_t modified = 0;  // calendar seconds
+};
+
+// Directory search with a DOS pattern that may carry a folder part
+// ("c:\pb\*.out"); results in name order.
+std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind = FindKind::Files);
+
+// The DOS find-file record: bytes 0-20 reserved (zero here), 21 attribute,
+// 22-23 packed time, 24-25 packed date, 26-29 size, 30-42 8.3 name.
+using FileStamp = std::array<std::uint8_t, 43>;
+// Stamp of a file by directory search; false (and an all-zero stamp) when missing.
+bool takeFileStamp(std::string_view dosName, FileStamp& stamp);
+
+// Reads one line of at most maxLength characters. CR LF or LF ends a line;
+// the rest of a longer line is returned by the next call. False at end of file.
+bool readLine(std::FILE* file, std::string& line, std::size_t maxLength);
+
+// Opens a station file by DOS name ("r", "w", "a", "rb", "r+b", "wb" ...).
+std::FILE* openFile(std::string_view dosName, const char* mode);
+int removeFile(std::string_view dosName);                      // 0 or -1
+int renameFile(std::string_view from, std::string_view to);    // 0 or -1
+
+// Text output with CR LF line ends: every "\n" becomes "\r\n" (a "\r\n"
+// already in the text is kept as it is).
+void writeText(std::FILE* file, std::string_view text);
+
+// Little-endian fields. The readers return false on a short read.
+bool readI16(std::FILE* file, std::int16_t& value);
+bool readI32(std::FILE* file, std::int32_t& value);
+bool readBytes(std::FILE* file, void* data, std::size_t size);
+void putI16(std::string& out, std::int16_t value);
+void putI32(std::string& out, std::int32_t value);
+std::int16_t getI16(const std::uint8_t* bytes);
+std::int32_t getI32(const std::uint8_t* bytes);
+bool writeAll(std::FILE* file, std::string_view bytes);
+
+}  // namespace quorvel::platform

@@ -1,0 +1,105 @@
+// The host clock with an optional start instant; see system_clock.h.
+#include "platform/system_clock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/civil_time.h"
+
+namespace quorvel::platform {
+
+namespace {
+
+std::int64_t hostMilliseconds()
+{
+    timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool readNumber(std::string_view text, std::size_t& pos, int digits, int& value)
+{
+    value = 0;
+    for (int i = 0; i < digits; ++i, ++pos) {
+        if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return false;
+        value = value * 10 + (text[pos] - '0');
+    }
+    return true;
+}
+
+bool expect(std::string_view text, std::size_t& pos, char c)
+{
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parseStartInstant(std::string_view text)
+{
+    if (!text.empty() && text[0] == '@') {
+        std::string digits(text.substr(1));
+        if (digits.empty()) return std::nullopt;
+        char* end = nullptr;
+        long long value = std::strtoll(digits.c_str(), &end, 10);
+        if (*end != '\0') return std::nullopt;
+        return value;
+    }
+    std::size_t pos = 0;
+    int year, month, day, hour, minute, second;
+    if (!readNumber(text, pos, 4, year) || !expect(text, pos, '-') || !readNumber(text, pos, 2, month) ||
+        !expect(text, pos, '-') || !readNumber(text, pos, 2, day) || !expect(text, pos, 'T') ||
+        !readNumber(text, pos, 2, hour) || !expect(text, pos, ':') || !readNumber(text, pos, 2, minute) ||
+        !expect(text, pos, ':') || !readNumber(text, pos, 2, second))
+        return std::nullopt;
+    if (pos < text.size() && !expect(text, pos, 'Z')) return std::nullopt;
+    if (pos != text.size() || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 60)
+        return std::nullopt;
+    std::tm utc {};
+    utc.tm_year = year - 1900;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    return static_cast<std::int64_t>(::timegm(&utc));
+}
+
+SystemClock::SystemClock()
+{
+    const char* start = std::getenv("QUORVEL_START");
+    if (!start || !*start) return;
+    if (auto instant = parseStartInstant(start)) offsetMs_ = *instant * 1000 - hostMilliseconds();
+}
+
+std::int32_t SystemClock::now() { return static_cast<std::int32_t>(milliseconds() / 1000); }
+
+std::int64_t SystemClock::milliseconds() { return hostMilliseconds() + offsetMs_; }
+
+void SystemClock::sleepMs(int ms)
+{
+    if (ms <= 0) return;
+    timespec ts {ms / 1000, static_cast<long>(ms % 1000) * 1000000};
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+int SystemClock::setTime(std::int32_t calendarSeconds, std::string* why)
+{
+    if (offsetMs_ != 0) {
+        // A clock started at a chosen instant is the program's own: move it, not the host's.
+        offsetMs_ = static_cast<std::int64_t>(calendarSeconds) * 1000 - hostMilliseconds();
+        return 0;
+    }
+    timespec ts {calendarSeconds, 0};
+    if (::clock_settime(CLOCK_REALTIME, &ts) == 0) return 0;
+    int error = errno;
+    if (why) *why = error == EPERM ? "no permission to set the system clock" : std::strerror(error);
+    return error;
+}
+
+}  // namespace quorvel::platform

@@ -1,0 +1,105 @@
+// Fakes of the Host for tests: a clock whose sleeps advance simulated time,
+// a keyboard that delivers keys at simulated instants, the plain cell buffer
+// as the screen, a speaker that records its tones and a command runner that
+// records its command lines.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace quorvel::testing {
+
+class FakeClock : public platform::Clock {
+public:
+    explicit FakeClock(std::int32_t startSeconds = 1700000000) : ms_(static_cast<std::int64_t>(startSeconds) * 1000) {}
+    std::int32_t now() override { return static_cast<std::int32_t>(ms_ / 1000); }
+    std::int64_t milliseconds() override { return ms_; }
+    void sleepMs(int ms) override { advanceMs(ms > 0 ? ms : 0); }
+    int setTime(std::int32_t calendarSeconds, std::string* why) override;
+
+    void advanceMs(std::int64_t ms) { ms_ += ms; }
+    void advanceTo(std::int64_t ms) { if (ms > ms_) ms_ = ms; }
+    void set(std::int32_t seconds) { ms_ = static_cast<std::int64_t>(seconds) * 1000; }
+
+    int refuseSetTime = 0;              // errno to answer setTime with; 0 accepts
+    std::vector<std::int32_t> setTimes;  // every accepted setTime
+
+private:
+    std::int64_t ms_;
+};
+
+// Keys become available at given simulated instants (ms on the FakeClock's line).
+class ScriptedKeyboard : public platform::Keyboard {
+public:
+    explicit ScriptedKeyboard(FakeClock& clock) : clock_(clock) {}
+    void keyAt(std::int64_t ms, int key) { keys_.push_back({ms, key}); }
+    void keyAfter(std::int64_t delayMs, int key) { keyAt(clock_.milliseconds() + delayMs, key); }
+    void type(const std::string& text);  // every character available now
+    void typeKey(int key) { keyAt(clock_.milliseconds(), key); }
+
+    bool keyAvailable() override;
+    int readKey() override;  // advances the clock to the next key; none left fails the test
+    bool waitForKeyOrTimeout(int timeoutMs) override;
+    std::size_t pending() const { return keys_.size(); }
+
+private:
+    struct Scripted {
+        std::int64_t at;
+        int key;
+    };
+    FakeClock& clock_;
+    std::deque<Scripted> keys_;  // in order of entry; each comes no earlier than the one before
+};
+
+class HeadlessScreen : public platform::Screen {
+public:
+    void bell() override { ++bells; }
+    int bells = 0;
+};
+
+class RecordingSpeaker : public platform::Speaker {
+public:
+    explicit RecordingSpeaker(FakeClock& clock) : clock_(clock) {}
+    struct Tone {
+        int frequency;
+        std::int64_t startMs;
+        std::int64_t durationMs;
+    };
+    void toneOn(int frequencyHz) override;
+    void toneOff() override;
+    std::vector<Tone> tones;  // closed tones in order
+    bool sounding() const { return on_; }
+
+private:
+    FakeClock& clock_;
+    bool on_ = false;
+    int frequency_ = 0;
+    std::int64_t since_ = 0;
+};
+
+class RecordingCommands : public platform::Commands {
+public:
+    int run(const std::string& commandLine) override;
+    std::vector<std::string> lines;
+    int errorlevel = 0;
+    std::function<int(const std::string&)> onRun;  // optional: acts and answers instead
+};
+
+// A whole fake Host in one place.
+struct FakeHost {
+    explicit FakeHost(std::int32_t startSeconds = 1700000000)
+        : clock(startSeconds), keyboard(clock), speaker(clock) {}
+    FakeClock clock;
+    ScriptedKeyboard keyboard;
+    HeadlessScreen screen;
+    RecordingSpeaker speaker;
+    RecordingCommands commands;
+    platform::Host host() { return platform::Host{screen, keyboard, clock, speaker, commands}; }
+};
+
+}  // namespace quorvel::testing
