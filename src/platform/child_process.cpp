@@ -2,10 +2,9 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/files.h"
 
@@ -49,6 +47,14 @@ int startErrorOf(int error)
     ssize_t ignored = ::write(reportFd, &error, sizeof error);
     (void)ignored;
     ::_exit(127);
+}
+
+bool isRunnable(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    bool batch = path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".bat") == 0;
+    return batch || ::access(path.c_str(), X_OK) == 0;
 }
 
 int waitForChild(pid_t pid)
@@ -142,6 +148,41 @@ int runThroughInterpreter(Commands& commands, std::string_view command)
     return runProgram(hostPath(interpreter), args).startError;
 }
 
+int runProgramDirectly(std::string_view command)
+{
+    std::vector<std::string> words = splitAtBlanks(command);
+    std::string path = words.empty() ? std::string() : findProgram(words[0]);
+    if (path.empty()) return kStartFileNotFound;
+    InterruptShield shield;
+    return runProgram(path, std::vector<std::string>(words.begin() + 1, words.end())).startError;
+}
+
+std::string findProgram(std::string_view name)
+{
+    if (name.empty()) return {};
+    std::size_t folderEnd = name.find_last_of("\\/:");
+    std::string_view leaf = folderEnd == std::string_view::npos ? name : name.substr(folderEnd + 1);
+    std::size_t dot = leaf.rfind('.');
+    std::vector<std::string> extensions{""};
+    if (dot == std::string_view::npos || dot == 0) extensions.insert(extensions.end(), {".com", ".exe", ".bat"});
+    std::vector<std::string> folders{""};
+    if (folderEnd == std::string_view::npos) {
+        std::string path = environmentValue("PATH");
+        for (std::size_t pos = 0; pos <= path.size();) {
+            std::size_t colon = std::min(path.find(':', pos), path.size());
+            if (colon > pos) folders.push_back(path.substr(pos, colon - pos) + "/");
+            pos = colon + 1;
+        }
+    }
+    for (const std::string& folder : folders) {
+        for (const std::string& extension : extensions) {
+            std::string candidate = hostPath(folder + std::string(name) + extension);
+            if (isRunnable(candidate)) return candidate;
+        }
+    }
+    return {};
+}
+
 std::string currentDirectory()
 {
     char buffer[PATH_MAX];
@@ -154,27 +195,6 @@ std::string environmentValue(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
-}
-
-std::int64_t freeBytes(const std::string& folder)
-{
-    struct statvfs fs {};
-    if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return -1;
-    return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
-}
-
-bool onRemovableDevice(const std::string& folder)
-{
-    struct stat st {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
-    std::string device = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-    // A partition has no flag of its own; its whole disk one level up has it.
-    for (const char* flag : {"/removable", "/../removable"}) {
-        std::ifstream in(device + flag);
-        char c = 0;
-        if (in.get(c)) return c == '1';
-    }
-    return false;
 }
 
 void writeStandardError(std::string_view text)

@@ -54,14 +54,20 @@ int runThroughInterpreter(Commands& commands, std::string_view command);
 
 std::vector<std::string> splitAtBlanks(std::string_view text);  // blanks and tabs separate
 
+// Starts a command line's first word as a program (found as findProgram
+// finds it) with the rest split at blanks, without any interpreter.
+// Returns 0 when it was started, else its start error.
+int runProgramDirectly(std::string_view command);
+
+// The host path of the program a command word names, or empty: found
+// case-blind in the current folder and then in the PATH folders, as the
+// name itself, then (when it has no extension) with .com, .exe and .bat.
+// Only .bat files and executable files count.
+std::string findProgram(std::string_view name);
+
 std::string currentDirectory();                 // empty when it cannot be read
 bool changeDirectory(const std::string& hostPath);
 std::string environmentValue(const char* name);  // empty when unset
-// Bytes free to an ordinary user on the device holding folder; -1 when unknown.
-std::int64_t freeBytes(const std::string& folder);
-// True when folder lies on a device the kernel marks removable (diskettes,
-// card readers, USB sticks).
-bool onRemovableDevice(const std::string& folder);
 void writeStandardError(std::string_view text);
 
 }  // namespace quorvel::platform

@@ -104,13 +104,6 @@ bool sameFile(const std::string& a, const std::string& b)
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool isRunnable(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return endsWithIgnoringCase(path, ".bat") || ::access(path.c_str(), X_OK) == 0;
-}
-
 bool copyContents(const std::string& from, const std::string& to, bool append)
 {
     std::FILE* in = std::fopen(from.c_str(), "rb");
@@ -247,32 +240,6 @@ void CommandInterpreter::say(std::string_view text)
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fputc('\n', out_);
     std::fflush(out_);
-}
-
-std::string CommandInterpreter::findProgram(std::string_view name)
-{
-    if (name.empty()) return {};
-    bool hasFolder = name.find_first_of("\\/") != std::string_view::npos || (name.size() >= 2 && name[1] == ':');
-    std::string_view leaf = name.substr(folderPart(name).size());
-    std::size_t dot = leaf.rfind('.');
-    std::vector<std::string> extensions{""};
-    if (dot == std::string_view::npos || dot == 0) extensions.insert(extensions.end(), {".com", ".exe", ".bat"});
-    std::vector<std::string> folders{""};
-    if (!hasFolder) {
-        std::string path = environmentValue("PATH");
-        for (std::size_t pos = 0; pos <= path.size();) {
-            std::size_t colon = std::min(path.find(':', pos), path.size());
-            if (colon > pos) folders.push_back(path.substr(pos, colon - pos) + "/");
-            pos = colon + 1;
-        }
-    }
-    for (const std::string& folder : folders) {
-        for (const std::string& extension : extensions) {
-            std::string candidate = hostPath(folder + std::string(name) + extension);
-            if (isRunnable(candidate)) return candidate;
-        }
-    }
-    return {};
 }
 
 void CommandInterpreter::execute(std::string_view line, Batch* batch)

@@ -29,9 +29,6 @@ public:
     int run(const std::string& commandLine) override;
     int errorlevel() const { return errorlevel_; }
 
-    // The host path of the program a command word names, or empty.
-    static std::string findProgram(std::string_view name);
-
 private:
     struct Batch;
 

@@ -127,7 +127,7 @@ TEST_F(Interpreter, ProgramsAreFoundCaseBlindWithDosExtensionsAndOnPath)
     EXPECT_EQ(interpreter_.run("tool"), 7);
     EXPECT_EQ(interpreter_.run("STUFFIT"), 4);
     EXPECT_EQ(interpreter_.run("data"), 1);
-    EXPECT_EQ(CommandInterpreter::findProgram("tool.exe"), "");
+    EXPECT_EQ(findProgram("tool.exe"), "");
 }
 
 TEST_F(Interpreter, ShellCharactersReachTheProgramAsPlainArguments)
