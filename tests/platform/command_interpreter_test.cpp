@@ -209,5 +209,20 @@ TEST(RunThroughInterpreter, UsesComspecWithSlashCOrTheBuiltInOne)
     EXPECT_TRUE(commands.lines.size() == 1);
 }
 
+TEST(RunProgram, ChildGetsDefaultInterruptsWhileTheParentIgnoresThem)
+{
+    ScratchDir dir;
+    writeScript(dir, "selfint", "kill -INT $$\ntouch survived\n");
+    InterruptShield shield;
+    ProgramRun run = runProgram((dir.path() / "selfint").string(), {});
+    EXPECT_EQ(run.startError, 0);
+    EXPECT_EQ(run.exitCode, 128 + 2);
+    EXPECT_FALSE(dir.exists("survived"));
+    dir.write("plain", "no #! line");
+    std::filesystem::permissions(dir.path() / "plain", std::filesystem::perms::owner_all);
+    EXPECT_EQ(runProgram((dir.path() / "plain").string(), {}).startError, kStartBadFormat);
+    EXPECT_EQ(runProgram((dir.path() / "missing").string(), {}).startError, kStartFileNotFound);
+}
+
 }  // namespace
 }  // namespace quorvel::platform
