@@ -183,24 +183,22 @@ std::vector<std::string> readBatchLines(const std::string& path)
     return lines;
 }
 
-// One key from a terminal (no Enter needed), or one byte from a file or pipe.
-void waitForAnyKey(std::FILE* in)
+// One key from a terminal (no Enter needed), or one byte from a file or
+// pipe; EOF at the end of the input.
+int readAnyKey(std::FILE* in)
 {
     int fd = ::fileno(in);
     termios saved {};
-    if (fd < 0 || !::isatty(fd) || ::tcgetattr(fd, &saved) != 0) {
-        std::fgetc(in);
-        return;
-    }
+    if (fd < 0 || !::isatty(fd) || ::tcgetattr(fd, &saved) != 0) return std::fgetc(in);
     termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &raw);
-    char key = 0;
-    ssize_t ignored = ::read(fd, &key, 1);
-    (void)ignored;
+    unsigned char key = 0;
+    ssize_t got = ::read(fd, &key, 1);
     ::tcsetattr(fd, TCSANOW, &saved);
+    return got == 1 ? key : EOF;
 }
 
 }  // namespace
@@ -278,9 +276,8 @@ bool CommandInterpreter::runInternal(const std::string& word, std::string_view l
     else if (name == "copy") copyFiles(rest);
     else if (name == "ren" || name == "rename") renameFiles(rest);
     else if (name == "echo") echo(rest);
-    else if (name == "cls") {
-        if (::isatty(::fileno(out_))) std::fputs("\x1b[H\x1b[2J", out_), std::fflush(out_);
-    } else if (name == "pause") pause();
+    else if (name == "cls") clearScreen();
+    else if (name == "pause") pause();
     else if (name == "call") {
         std::string_view called = trim(rest);
         std::string calledWord = lowerCase(firstWord(called));
@@ -389,8 +386,26 @@ void CommandInterpreter::pause()
 {
     std::fputs("Press any key to continue . . .", out_);
     std::fflush(out_);
-    waitForAnyKey(in_);
+    readAnyKey(in_);
     say("");
+}
+
+void CommandInterpreter::clearScreen()
+{
+    if (!::isatty(::fileno(out_))) return;
+    std::fputs("\x1b[H\x1b[2J", out_);
+    std::fflush(out_);
+}
+
+// Deleting every file of a folder asks first, as DOS did; only Y goes on
+// (the end of the input answers no).
+bool CommandInterpreter::confirmDeleteAll()
+{
+    std::fputs("All files in directory will be deleted!\nAre you sure (Y/N)?", out_);
+    std::fflush(out_);
+    int answer = readAnyKey(in_);
+    say("");
+    return answer == 'y' || answer == 'Y';
 }
 
 void CommandInterpreter::conditional(std::string_view rest, Batch* batch)
@@ -439,6 +454,7 @@ void CommandInterpreter::deleteFiles(std::string_view rest)
     std::vector<std::string> names = nonSwitchWords(rest);
     if (names.empty()) say("Required parameter missing");
     for (const std::string& name : names) {
+        if (std::string_view(name).substr(folderPart(name).size()) == "*.*" && !confirmDeleteAll()) continue;
         std::vector<FoundFile> files = findFiles(name, FindKind::Files);
         if (files.empty()) say("File not found");
         for (const FoundFile& file : files)

@@ -42,6 +42,8 @@ private:
 
     void echo(std::string_view rest);
     void pause();
+    void clearScreen();
+    bool confirmDeleteAll();
     void conditional(std::string_view rest, Batch* batch);
     void deleteFiles(std::string_view rest);
     void copyFiles(std::string_view rest);

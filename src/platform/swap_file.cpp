@@ -40,8 +40,8 @@ bool folderTakesSwapFile(const std::string& folder, std::int64_t size)
 std::FILE* createSwapFile(const std::string& hostPath)
 {
     struct stat st {};
-    if (::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(hostPath.c_str(), S_IRUSR | S_IWUSR);
-    int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (::lstat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(hostPath.c_str(), S_IRUSR | S_IWUSR);
+    int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, "w+b");
     if (!file) ::close(fd);

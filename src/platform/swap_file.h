@@ -19,7 +19,8 @@ bool onRemovableDevice(const std::string& folder);
 bool folderTakesSwapFile(const std::string& folder, std::int64_t size);
 
 // Creates (or truncates) hostPath for reading and writing, owner-only and
-// closed on exec; a read-only file of that name is made writable first.
+// closed on exec; a read-only file of that name is made writable first, and
+// a symbolic link of that name is refused (nullptr), never followed.
 std::FILE* createSwapFile(const std::string& hostPath);
 // Closes file and deletes hostPath when it is a regular file (never a device
 // or a folder that happened to carry the name).

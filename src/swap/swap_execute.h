@@ -32,7 +32,9 @@ inline constexpr int kSwapNoMedium = -5;
 inline constexpr int kSwapCopyOutFailed = 1;
 
 // Bytes of the console image in the swap file.
-inline constexpr std::int32_t kSwapImageBytes = 80 * 25 * 2 + 4 * 2 + 2 * 2 + 3;
+// cells (character, attribute), window edges and cursor (16-bit each), then
+// attribute, line wrap and cursor shown (a byte each).
+inline constexpr std::int32_t kSwapImageBytes = platform::kScreenColumns * platform::kScreenRows * 2 + 6 * 2 + 3;
 
 struct SwapState {
     bool initialised = false;

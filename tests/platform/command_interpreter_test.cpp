@@ -157,6 +157,20 @@ TEST_F(Interpreter, PauseWaitsForAKeyAndGoesOnAtEndOfInput)
     EXPECT_EQ(output(), "Press any key to continue . . .\nPress any key to continue . . .\n");
 }
 
+TEST_F(Interpreter, DeletingEveryFileAsksFirst)
+{
+    dir_.write("a.txt", "a");
+    std::fputs("ny", in_);
+    std::rewind(in_);
+    interpreter_.run("del *.*");
+    EXPECT_TRUE(dir_.exists("a.txt"));
+    interpreter_.run("del *.*");
+    EXPECT_FALSE(dir_.exists("a.txt"));
+    dir_.write("b.txt", "b");
+    interpreter_.run("del *.*");  // the end of the input answers no
+    EXPECT_TRUE(dir_.exists("b.txt"));
+}
+
 TEST_F(Interpreter, CommandSwitchesRunTheRestOrAnInteractiveShell)
 {
     writeScript(dir_, "lvl5", "exit 5\n");

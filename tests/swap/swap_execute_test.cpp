@@ -86,12 +86,15 @@ TEST_F(Swapped, StartFailureAddsThePhaseAfterTheChild)
 TEST_F(Swapped, FolderThatCannotTakeTheFileGivesNoMedium)
 {
     std::filesystem::create_directory(dir_.path() / "taken.swp");
-    for (const char* name : {"nowhere\\quorvel.swp", "taken.swp", ""}) {
+    dir_.write("precious.txt", "keep");
+    std::filesystem::create_symlink("precious.txt", dir_.path() / "link.swp");
+    for (const char* name : {"nowhere\\quorvel.swp", "taken.swp", "link.swp", ""}) {
         EXPECT_EQ(run("x", name), kSwapNoMedium) << name;
     }
     EXPECT_TRUE(phases_.empty());
     EXPECT_TRUE(fake_.commands.lines.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "taken.swp"));
+    EXPECT_EQ(dir_.read("precious.txt"), "keep");
 }
 
 TEST_F(Swapped, MediumStillChosenGivesNoMedium)
