@@ -256,40 +256,56 @@ void CommandInterpreter::execute(std::string_view line, Batch* batch)
 
 bool CommandInterpreter::runInternal(const std::string& word, std::string_view line, Batch* batch)
 {
-    static const char* const kNames[] = {"command.com", "command", "del", "erase", "copy", "rename", "ren",
-                                         "echo", "cls", "pause", "rem", "call", "goto", "if", "shift",
-                                         "chdir", "cd", "exit"};
-    std::string name;
-    for (const char* candidate : kNames) {
-        std::string_view n(candidate);
-        bool prefixed = word.size() > n.size() && word.compare(0, n.size(), n) == 0 &&
-                        std::string_view(".\\/").find(word[n.size()]) != std::string_view::npos;
-        if (word == n || prefixed) {
-            name = candidate;
-            break;
+    using Handler = void (*)(CommandInterpreter&, std::string_view rest, Batch* batch);
+    struct Internal {
+        const char* name;
+        Handler handler;
+    };
+    // Longer names first where one begins with another (command.com, rename).
+    static const Internal kInternals[] = {
+        {"command.com", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.nestedInterpreter(rest); }},
+        {"command", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.nestedInterpreter(rest); }},
+        {"del", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.deleteFiles(rest); }},
+        {"erase", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.deleteFiles(rest); }},
+        {"copy", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.copyFiles(rest); }},
+        {"rename", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.renameFiles(rest); }},
+        {"ren", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.renameFiles(rest); }},
+        {"echo", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.echo(rest); }},
+        {"cls", [](CommandInterpreter& self, std::string_view, Batch*) { self.clearScreen(); }},
+        {"pause", [](CommandInterpreter& self, std::string_view, Batch*) { self.pause(); }},
+        {"rem", [](CommandInterpreter&, std::string_view, Batch*) {}},
+        {"call", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.call(rest, batch); }},
+        {"goto",
+         [](CommandInterpreter& self, std::string_view rest, Batch* batch) {
+             if (batch) self.jumpTo(*batch, firstWord(rest));
+         }},
+        {"if", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.conditional(rest, batch); }},
+        {"shift",
+         [](CommandInterpreter&, std::string_view, Batch* batch) {
+             if (batch && !batch->args.empty()) batch->args.erase(batch->args.begin());
+         }},
+        {"chdir", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.changeFolder(rest); }},
+        {"cd", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.changeFolder(rest); }},
+        {"exit", [](CommandInterpreter& self, std::string_view, Batch*) { self.exitRequested_ = true; }},
+    };
+    for (const Internal& internal : kInternals) {
+        std::string_view name(internal.name);
+        // "echo." and "cd.." run the command with the rest as its text.
+        bool joined = word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
+                      std::string_view(".\\/").find(word[name.size()]) != std::string_view::npos;
+        if (word == name || joined) {
+            internal.handler(*this, line.substr(name.size()), batch);
+            return true;
         }
     }
-    if (name.empty()) return false;
-    std::string_view rest = line.substr(name.size());
-    if (name == "command" || name == "command.com") nestedInterpreter(rest);
-    else if (name == "del" || name == "erase") deleteFiles(rest);
-    else if (name == "copy") copyFiles(rest);
-    else if (name == "ren" || name == "rename") renameFiles(rest);
-    else if (name == "echo") echo(rest);
-    else if (name == "cls") clearScreen();
-    else if (name == "pause") pause();
-    else if (name == "call") {
-        std::string_view called = trim(rest);
-        std::string calledWord = lowerCase(firstWord(called));
-        if (!called.empty() && !runInternal(calledWord, called, batch)) runProgramLine(called, batch, true);
-    } else if (name == "goto") {
-        if (batch) jumpTo(*batch, firstWord(rest));
-    } else if (name == "if") conditional(rest, batch);
-    else if (name == "shift") {
-        if (batch && !batch->args.empty()) batch->args.erase(batch->args.begin());
-    } else if (name == "cd" || name == "chdir") changeFolder(rest);
-    else if (name == "exit") exitRequested_ = true;
-    return true;  // rem: nothing
+    return false;
+}
+
+void CommandInterpreter::call(std::string_view rest, Batch* batch)
+{
+    std::string_view called = trim(rest);
+    if (called.empty()) return;
+    if (!runInternal(lowerCase(firstWord(called)), called, batch)) runProgramLine(called, batch, true);
 }
 
 void CommandInterpreter::jumpTo(Batch& batch, std::string_view label)

@@ -45,6 +45,7 @@ private:
     void clearScreen();
     bool confirmDeleteAll();
     void conditional(std::string_view rest, Batch* batch);
+    void call(std::string_view rest, Batch* batch);
     void deleteFiles(std::string_view rest);
     void copyFiles(std::string_view rest);
     void renameFiles(std::string_view rest);
