@@ -1,6 +1,7 @@
 // The built-in command interpreter; see command_interpreter.h.
 #include "platform/command_interpreter.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -183,21 +184,26 @@ std::vector<std::string> readBatchLines(const std::string& path)
     return lines;
 }
 
+constexpr int kCtrlC = 3;
+
 // One key from a terminal (no Enter needed), or one byte from a file or
-// pipe; EOF at the end of the input.
+// pipe; EOF at the end of the input. On a terminal Ctrl-C is read as a key
+// and raised only after the terminal's mode is back, so an interrupted
+// interpreter never leaves the terminal without echo.
 int readAnyKey(std::FILE* in)
 {
     int fd = ::fileno(in);
     termios saved {};
     if (fd < 0 || !::isatty(fd) || ::tcgetattr(fd, &saved) != 0) return std::fgetc(in);
     termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &raw);
     unsigned char key = 0;
     ssize_t got = ::read(fd, &key, 1);
     ::tcsetattr(fd, TCSANOW, &saved);
+    if (got == 1 && key == kCtrlC) ::raise(SIGINT);
     return got == 1 ? key : EOF;
 }
 
@@ -402,7 +408,9 @@ void CommandInterpreter::pause()
 {
     std::fputs("Press any key to continue . . .", out_);
     std::fflush(out_);
-    readAnyKey(in_);
+    // Ctrl-C that did not end the process (Quorvel ignores it while a child
+    // runs) still ends the batch files, as "Hit ^C to abort" promises.
+    if (readAnyKey(in_) == kCtrlC) exitRequested_ = true;
     say("");
 }
 
