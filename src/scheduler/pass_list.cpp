@@ -1,0 +1,17 @@
+// Pass names; see pass_list.h.
+#include "scheduler/pass_list.h"
+
+#include <algorithm>
+
+namespace quorvel::scheduler {
+
+std::string shortPassName(std::string_view satelliteName, std::size_t length)
+{
+    std::string name(satelliteName.size() > length ? satelliteName.substr(satelliteName.size() - length) : satelliteName);
+    std::replace(name.begin(), name.end(), ' ', '~');
+    return name;
+}
+
+std::string_view passNameToken(std::string_view name) { return name.substr(0, name.find(' ')); }
+
+}  // namespace quorvel::scheduler
