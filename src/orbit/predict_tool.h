@@ -1,0 +1,39 @@
+// qvpredict: satellite states (and, with the pass search, passes) from an
+// element file and the station's quorvel.cfg, through the same orbit code as
+// Quorvel, for operators and for checking the model from outside.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orbit/kep_set.h"
+#include "orbit/orbit_model.h"
+
+namespace quorvel::orbit {
+
+// The station settings the tool takes from quorvel.cfg.
+struct PredictSettings {
+    Site site;
+    int twoLineKeps = 1;
+    int displaySatelliteCaps = 0;
+};
+
+// Reads the keys the tool needs from a configuration file when it exists;
+// the values it does not give keep their defaults.
+PredictSettings readPredictSettings(std::string_view configFile);
+
+// Calendar seconds from "1733140800" or "2024-12-02T12:00:00Z"; false for anything else.
+bool parseInstant(std::string_view text, std::int32_t& calendarSeconds);
+
+// One state line: "TIME azimuth elevation range rangeRate subLatitude
+// subLongitude altitude doppler phase".
+std::string stateLine(std::int32_t time, const SatState& state);
+
+// The whole tool: args without the program name. Exit code 0, or 1 after a
+// one-line error on err.
+int runPredict(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+}  // namespace quorvel::orbit
