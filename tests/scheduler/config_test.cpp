@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,26 @@ TEST_F(ConfigReading, GarbageNeverCrashes)
     EXPECT_EQ(config.kepFileName, std::string(60, 'a'));
     EXPECT_EQ(config.mycall, "");  // the text ends at its NUL
     EXPECT_EQ(config.beforeLOS, 0);
+}
+
+// The example station's file: every setting line names a key, no line needs
+// reading in pieces, and the values arrive.
+TEST(ExampleConfig, EverySettingLineIsAKey)
+{
+    std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/examples/station/quorvel.cfg");
+    ASSERT_TRUE(in);
+    FakeHost fake;
+    auto host = fake.host();
+    Config config;
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_LE(line.size(), 99u) << line;
+        if (line.empty() || line[0] == ';') continue;
+        EXPECT_TRUE(applyConfigLine(host, line, config)) << line;
+    }
+    EXPECT_DOUBLE_EQ(config.siteLatitude, 52.21);
+    EXPECT_EQ(config.userCommand[0], "ls -l");
+    EXPECT_EQ(config.dailyBatchTime, "02:30");
 }
 
 }  // namespace
