@@ -137,10 +137,9 @@ int clockAdjust(platform::Host& host, const ConsoleStyle& style, platform::Hardw
     auto setTo = static_cast<std::int32_t>(hw + step.correction);
     std::string why;
     if (int error = host.clock.setTime(setTo, &why); error != 0) {
-        messageBox(host, style,
-                   formatLine("Could not set dos clock to %s:\r\n%s.\r\nNo drift correction made.", dateText(setTo).c_str(),
-                              why.c_str()),
-                   kMessageTimed, kBoxBackground, kErrorForeground, 2000);
+        std::string text = formatLine("Could not set dos clock to %s:\r\n%s.\r\nNo drift correction made.",
+                                      dateText(setTo).c_str(), why.c_str());
+        messageBox(host, style, text, kMessageTimed, kBoxBackground, kErrorForeground, 2000);
         return error;
     }
     if (step.pending) {

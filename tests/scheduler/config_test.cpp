@@ -279,7 +279,8 @@ TEST_F(ConfigReading, QuotedAndUnquotedTexts)
     EXPECT_EQ(config.kepFileName, "keps.txt");
     EXPECT_EQ(config.greeting, "Hi there");
     EXPECT_EQ(config.mycall, "VERYLONGC");
-    EXPECT_EQ(config.editor, std::string("a very long quoted text that runs on far beyond the fifty-nine").substr(0, 59));
+    std::string quoted = "a very long quoted text that runs on far beyond the fifty-nine";
+    EXPECT_EQ(config.editor, quoted.substr(0, 59));
     EXPECT_EQ(config.msgDir, "");  // the value began with a blank
     EXPECT_EQ(config.dosCommand, "dir /w");
     EXPECT_EQ(config.compressor, "");
