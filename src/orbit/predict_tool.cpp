@@ -8,24 +8,13 @@
 #include "orbit/field_text.h"
 #include "orbit/kep_loader.h"
 #include "platform/civil_time.h"
-#include "platform/files.h"
 
 namespace quorvel::orbit {
 
 namespace {
 
-constexpr std::size_t kConfigLineLength = 99;
 constexpr const char* kUsage =
     "usage: qvpredict state FILE NAME TIME... | qvpredict passes FILE NAME START END\n";
-
-// A configuration line sets a key when it begins with the key's name
-// (case-blind); the value starts one character after the name.
-bool keyValue(std::string_view line, std::string_view key, std::string_view& value)
-{
-    if (!startsWithIgnoringCase(line, key)) return false;
-    value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string_view();
-    return true;
-}
 
 bool allDigits(std::string_view text)
 {
@@ -64,25 +53,6 @@ void fail(std::FILE* err, const std::string& message) { std::fprintf(err, "qvpre
 
 }  // namespace
 
-PredictSettings readPredictSettings(std::string_view configFile)
-{
-    PredictSettings settings;
-    std::FILE* file = platform::openFile(configFile, "rb");
-    if (!file) return settings;
-    std::string line;
-    while (platform::readLine(file, line, kConfigLineLength)) {
-        std::string_view value;
-        if (line.empty() || line[0] == ';') continue;
-        if (keyValue(line, "twoLineKeps", value)) settings.twoLineKeps = integerValue(value);
-        else if (keyValue(line, "displaySatelliteCaps", value)) settings.displaySatelliteCaps = integerValue(value);
-        else if (keyValue(line, "siteLatitude", value)) settings.site.siteLatitude = decimalValue(value);
-        else if (keyValue(line, "siteLongitude", value)) settings.site.siteLongitude = decimalValue(value);
-        else if (keyValue(line, "siteElevation", value)) settings.site.siteElevation = integerValue(value);
-    }
-    std::fclose(file);
-    return settings;
-}
-
 bool parseInstant(std::string_view text, std::int32_t& calendarSeconds)
 {
     if (allDigits(text)) {
@@ -106,7 +76,7 @@ std::string stateLine(std::int32_t time, const SatState& s)
     return text;
 }
 
-int runPredict(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+int runPredict(const std::vector<std::string>& args, const PredictSettings& settings, std::FILE* out, std::FILE* err)
 {
     bool state = !args.empty() && args[0] == "state";
     bool passes = !args.empty() && args[0] == "passes";
@@ -126,7 +96,6 @@ int runPredict(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         times.push_back(t);
     }
 
-    PredictSettings settings = readPredictSettings("quorvel.cfg");
     KepTable table;
     KepSettings kepSettings {fileName, settings.twoLineKeps, settings.displaySatelliteCaps};
     if (loadKepSets(table, kepSettings, false) == kNoKepSets) {

@@ -3,6 +3,7 @@
 // Quorvel, for operators and for checking the model from outside.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,16 +15,14 @@
 
 namespace quorvel::orbit {
 
-// The station settings the tool takes from quorvel.cfg.
+// The settings of quorvel.cfg the tool uses (the program fills them from
+// the station's configuration).
 struct PredictSettings {
     Site site;
     int twoLineKeps = 1;
     int displaySatelliteCaps = 0;
+    std::array<std::int16_t, 8> horizonMask {};  // genKepMinElevation, for the pass search
 };
-
-// Reads the keys the tool needs from a configuration file when it exists;
-// the values it does not give keep their defaults.
-PredictSettings readPredictSettings(std::string_view configFile);
 
 // Calendar seconds from "1733140800" or "2024-12-02T12:00:00Z"; false for anything else.
 bool parseInstant(std::string_view text, std::int32_t& calendarSeconds);
@@ -34,6 +33,6 @@ std::string stateLine(std::int32_t time, const SatState& state);
 
 // The whole tool: args without the program name. Exit code 0, or 1 after a
 // one-line error on err.
-int runPredict(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int runPredict(const std::vector<std::string>& args, const PredictSettings& settings, std::FILE* out, std::FILE* err);
 
 }  // namespace quorvel::orbit

@@ -30,11 +30,11 @@ std::string drain(std::FILE* file)
     return text;
 }
 
-PredictRun predict(const std::vector<std::string>& args)
+PredictRun predict(const std::vector<std::string>& args, const PredictSettings& settings = {})
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    int code = runPredict(args, out, err);
+    int code = runPredict(args, settings, out, err);
     return {code, drain(out), drain(err)};
 }
 
@@ -58,7 +58,7 @@ TEST(Predict, StatePrintsOneLinePerTimeWithTheStationsSite)
 {
     ScratchDir dir;
     copyData(dir, "tle-amateur-2024.txt", "orbs337n.ele");
-    // Without quorvel.cfg the default station; numbers from reference_orbit.py.
+    // The default station; numbers from reference_orbit.py.
     PredictRun run = predict({"state", "orbs???n.ele", "OSCAR 7", "1733144280", "2024-12-02T12:00:00Z"});
     ASSERT_EQ(run.code, 0) << run.err;
     std::istringstream lines(run.out);
@@ -76,8 +76,9 @@ TEST(Predict, StatePrintsOneLinePerTimeWithTheStationsSite)
     EXPECT_NEAR(b[3], 14113.2752413711, 1e-5);
     EXPECT_EQ(second.substr(second.size() - 13), " 0.000000 137");
 
-    dir.write("quorvel.cfg", "; station\nsiteLatitude=52.37\nsiteLongitude=4.89\nsiteElevation=1999\n");
-    run = predict({"state", "orbs337n.ele", "phase 3b", "1733109300"});
+    PredictSettings amsterdam;
+    amsterdam.site = {52.37, 4.89, 1999};
+    run = predict({"state", "orbs337n.ele", "phase 3b", "1733109300"}, amsterdam);
     ASSERT_EQ(run.code, 0) << run.err;
     std::vector<double> c = fields(run.out);
     ASSERT_EQ(c.size(), 10u);
@@ -90,8 +91,10 @@ TEST(Predict, VerboseFormFollowsTwoLineKeps)
 {
     ScratchDir dir;
     copyData(dir, "keps-verbose-1986.txt", "kepler.dat");
-    dir.write("quorvel.cfg", "twoLineKeps=0\nsiteLatitude=-33.9\nsiteLongitude=151.2\nsiteElevation=40\n");
-    PredictRun run = predict({"state", "kepler.dat", "OSCAR-10", "524620800"});
+    PredictSettings sydney;
+    sydney.twoLineKeps = 0;
+    sydney.site = {-33.9, 151.2, 40};
+    PredictRun run = predict({"state", "kepler.dat", "OSCAR-10", "524620800"}, sydney);
     ASSERT_EQ(run.code, 0) << run.err;
     std::vector<double> v = fields(run.out);
     ASSERT_EQ(v.size(), 10u);
