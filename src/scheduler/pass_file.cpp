@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "console/time_text.h"
 #include "platform/files.h"
 #include "scheduler/pass_time.h"
 #include "scheduler/text_fields.h"
@@ -54,7 +55,7 @@ bool isTimeOfDay(std::string_view text)
 
 std::optional<std::int32_t> readTimeField(std::string_view date, std::string_view time, bool utc)
 {
-    return isTimeOfDay(time) ? readPassTime(date, time, utc) : std::nullopt;
+    return isTimeOfDay(time) ? console::parsePassTime(date, time, utc) : std::nullopt;
 }
 
 bool isHeaderLine(std::string_view line) { return equalIgnoringCase(column(line, 0, 7), "Quorvel"); }
@@ -90,10 +91,10 @@ std::string passFileRoot(char suffix) { return suffix ? std::string("pass") + su
 std::string formatPassLine(const PassRecord& pass)
 {
     std::string line = console::formatLine("%3d  ", pass.priority) + rightAligned(pass.name, kPassNameLength) + " " +
-                       dateText(pass.aos) + " " + compactTimeText(pass.aos) + " " + compactTimeText(pass.maxTime) +
-                       " " + compactTimeText(pass.los) + " " + dateText(pass.los) +
+                       passDateText(pass.aos) + " " + compactTimeText(pass.aos) + " " + compactTimeText(pass.maxTime) +
+                       " " + compactTimeText(pass.los) + " " + passDateText(pass.los) +
                        console::formatLine(" %2d               ", pass.maxElevation);
-    if (pass.hasAbort()) line += compactTimeText(pass.abortTime) + " " + dateText(pass.abortTime);
+    if (pass.hasAbort()) line += compactTimeText(pass.abortTime) + " " + passDateText(pass.abortTime);
     return line + "\n";
 }
 
