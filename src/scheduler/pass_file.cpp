@@ -6,6 +6,7 @@
 #include "console/time_text.h"
 #include "platform/files.h"
 #include "scheduler/pass_time.h"
+#include "scheduler/pass_window.h"
 #include "scheduler/text_fields.h"
 
 namespace quorvel::scheduler {
@@ -68,13 +69,6 @@ bool lineHasAbort(std::string_view line)
     std::string_view marker = column(line, kAbortTimeColumn + 1, 1);
     if (marker.empty() || marker[0] == ' ') return false;
     return leadingNumber(column(line, kAbortTimeColumn, 6)) > 0 || column(line, kAbortTimeColumn, 6) == "000000";
-}
-
-void clearScreen(platform::Host& host, const console::ConsoleStyle& style)
-{
-    host.screen.setTextBackground(style.backgroundColor);
-    host.screen.wholeScreenWindow();
-    host.screen.clearWindow();
 }
 
 bool writeWholeFile(std::FILE* file, std::string_view text)
@@ -153,7 +147,7 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
         list.passes.push_back(std::move(*pass));
     }
     std::fclose(file);
-    clearScreen(host, style);
+    clearScreen(host, style.backgroundColor);
     return list.count();
 }
 
@@ -188,7 +182,7 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     host.commands.run("copy " + root + ".tmp " + root + ".txt");
     host.commands.run("del " + root + ".tmp");
     list.skipOnSave = -1;
-    clearScreen(host, style);
+    clearScreen(host, style.backgroundColor);
     return 1;
 }
 

@@ -112,6 +112,13 @@ void movePassCursor(platform::Host& host, Config& config, PassList& list, int de
     if (!saverShowing) drawPassWindow(host, config, list);
 }
 
+void clearScreen(platform::Host& host, int backgroundColor)
+{
+    host.screen.setTextBackground(backgroundColor);
+    host.screen.wholeScreenWindow();
+    host.screen.clearWindow();
+}
+
 std::string currentPassCountdown(const PassList& list, std::int32_t now)
 {
     if (list.currentPass < 0 || list.currentPass >= list.count()) return {};
@@ -125,11 +132,7 @@ void redrawMainScreen(platform::Host& host, const Config& config, const PassList
                       const MainScreenPainters& painters, bool clearFirst)
 {
     host.screen.setCursorVisible(false);
-    if (clearFirst) {
-        host.screen.setTextBackground(config.backgroundColor);
-        host.screen.wholeScreenWindow();
-        host.screen.clearWindow();
-    }
+    if (clearFirst) clearScreen(host, config.backgroundColor);
     drawPassWindow(host, config, list);
     if (painters.commandPage) painters.commandPage();
     if (painters.rotorBox) painters.rotorBox();

@@ -47,6 +47,9 @@ struct MainScreenPainters {
 void redrawMainScreen(platform::Host& host, const Config& config, const PassList& list, std::int32_t now,
                       const MainScreenPainters& painters, bool clearFirst);
 
+// The whole screen cleared in the background colour.
+void clearScreen(platform::Host& host, int backgroundColor);
+
 // The countdown text of the status lines for the current pass.
 std::string currentPassCountdown(const PassList& list, std::int32_t now);
 

@@ -2,6 +2,7 @@
 #include "scheduler/schedule_startup.h"
 
 #include "scheduler/pass_file.h"
+#include "scheduler/pass_window.h"
 #include "scheduler/run_record.h"
 
 namespace quorvel::scheduler {
@@ -54,9 +55,7 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
                             "Quorvel priority file not found, all priorities will be equal\r\n\r\n"
                             "    Abort times previously set will not be modified",
                             console::kMessageTimed, 1, 12, 2000);
-        host.screen.setTextBackground(style.backgroundColor);
-        host.screen.wholeScreenWindow();
-        host.screen.clearWindow();
+        clearScreen(host, style.backgroundColor);
     }
 
     if (!list.hasHeader) {
