@@ -159,7 +159,8 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     std::FILE* file = platform::openFile(tmpName, "wb");
     bool written = false;
     if (file) {
-        console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", list.count()),
+        auto count = static_cast<unsigned>(list.count());
+        console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", count),
                             console::kMessageStays, kBoxBackground, kNoticeColor, kBoxTimeoutMs);
         std::string text = headerLine(now) + kColumnHeading;
         for (int i = 0; i < list.count(); ++i) {
