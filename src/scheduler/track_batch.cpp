@@ -56,14 +56,20 @@ struct TrackWriter {
     HandOverContext& context;
     const PassList& list;
     std::int32_t now;
+    int lead;  // seconds before AOS at which the next pass is started
     std::string text;
     std::string fatalMessage;
 
     const Config& config() const { return context.config; }
 
-    std::int32_t nextStart(int currentPass, int lead) const
+    // The pass after the current one, none for the last.
+    const PassRecord* nextPass() const
     {
-        const PassRecord* next = list.nextAfter(currentPass);
+        return validIndex(list.currentPass, list.count()) ? list.nextAfter(list.currentPass) : nullptr;
+    }
+    std::int32_t nextStart() const
+    {
+        const PassRecord* next = nextPass();
         return next ? shifted(next->aos, -lead) : 0;
     }
 
@@ -101,12 +107,14 @@ struct TrackWriter {
         return "morvane " + suffixedName("mv" + root, context.suffix, ".cfg") + " " + numbers + "\n";
     }
 
-    void addCleanUp(const std::string& root) { text += "call " + suffixedName("qvclean", context.suffix, ".bat ") + root; }
+    void addCleanUp(const std::string& root)
+    {
+        text += "call " + suffixedName("qvclean", context.suffix, ".bat ") + root;
+    }
 
-    bool passStart(const PassRecord& pass, int currentPass, int programKind, int lead);
-    bool morvanePassStart(const PassRecord& pass, const std::string& root, bool idle, int lead);
-    bool trackNow(const SatellitePriority& satellite, int currentPass, int lead);
-    void idleTask(const PassRecord& idlePass, int lead);
+    bool passStart(const PassRecord& pass, int programKind);
+    bool trackNow(const SatellitePriority& satellite);
+    void idleTask(const PassRecord& idlePass);
 };
 
 // The pass has no abort time and may be cut short for the next pass, which
@@ -118,24 +126,23 @@ bool idleCase(const PassRecord& pass, const PassRecord* next, const Config& conf
            next->priority >= 1 && next->maxElevation >= config.startElevationMin && config.abortWhenIdle != 0;
 }
 
-bool TrackWriter::passStart(const PassRecord& pass, int currentPass, int programKind, int lead)
+bool TrackWriter::passStart(const PassRecord& pass, int programKind)
 {
     std::string root = shortPassName(pass.name, programKind == kMorvaneProgram ? kMorvaneRootLength : kPassNameLength);
     std::string callText = "call " + suffixedName(root, context.suffix, ".bat");
-    const PassRecord* next = list.nextAfter(currentPass);
+    const PassRecord* next = nextPass();
     bool idle = idleCase(pass, next, config());
     std::int32_t end = pass.hasAbort() ? pass.abortTime : pass.los;
     std::int32_t stop = shifted(end, -config().beforeLOS);
     std::string timeOfEnd = colonTimeText(end);
     if (programKind == kOwnBatchProgram) {
         // No I form on this line: the satellite's batch file runs to LOS.
-        text += callText + " " +
-                passArguments(pass.hasAbort() ? 'A' : 'L', timeOfEnd, stop, nextStart(currentPass, lead)) +
+        text += callText + " " + passArguments(pass.hasAbort() ? 'A' : 'L', timeOfEnd, stop, nextStart()) +
                 (pass.hasAbort() ? " \n" : "\n");
     } else if (programKind == kDravelonProgram) {
         char letter = pass.hasAbort() ? 'A' : idle ? 'I' : 'L';
-        text += callText + "\n" + "dravelon " +
-                withRename(passArguments(letter, timeOfEnd, stop, nextStart(currentPass, lead))) + kPbLines;
+        text += callText + "\n" + "dravelon " + withRename(passArguments(letter, timeOfEnd, stop, nextStart())) +
+                kPbLines;
     } else if (programKind == kMorvaneProgram) {
         ExitInfoRecord record;
         record.root = root;
@@ -154,13 +161,12 @@ bool TrackWriter::passStart(const PassRecord& pass, int currentPass, int program
     return true;
 }
 
-bool TrackWriter::trackNow(const SatellitePriority& satellite, int currentPass, int lead)
+bool TrackWriter::trackNow(const SatellitePriority& satellite)
 {
     int programKind = satellite.programKind;
     std::string root =
         shortPassName(satellite.satName, programKind == kMorvaneProgram ? kMorvaneRootLength : kPassNameLength);
-    std::string arguments = withRename(passArguments('N', "00:00:00", shifted(now, kTrackNowSeconds),
-                                                     nextStart(currentPass, lead)));
+    std::string arguments = withRename(passArguments('N', "00:00:00", shifted(now, kTrackNowSeconds), nextStart()));
     text += "call " + suffixedName(root, context.suffix, ".bat") + " " + arguments;
     if (programKind == kDravelonProgram) {
         text += "dravelon " + arguments + kPbLines;
@@ -185,7 +191,7 @@ std::string runTimeText(std::int32_t seconds)
     return runTime;
 }
 
-void TrackWriter::idleTask(const PassRecord& idlePass, int lead)
+void TrackWriter::idleTask(const PassRecord& idlePass)
 {
     std::int32_t taskEnd = shifted(idlePass.aos, -lead);
     std::int32_t timeLeft = shifted(taskEnd, -now);
@@ -221,7 +227,7 @@ int cannotWriteTrackBatch(HandOverContext& context, std::string& fatalMessage)
 bool requestIsValid(const PassList& list, const PriorityTable& table, const TrackBatchRequest& request)
 {
     switch (request.kind) {
-    case kTrackPassStart: return validIndex(request.currentPass, list.count());
+    case kTrackPassStart: return validIndex(list.currentPass, list.count());
     case kTrackNow: return validIndex(request.priorityIndex, table.count());
     case kTrackIdleTask: return validIndex(request.idlePass, list.count());
     default: return true;
@@ -234,24 +240,23 @@ int writeTrackBatch(HandOverContext& context, const PassList& list, const Priori
                     const TrackBatchRequest& request, std::string& fatalMessage)
 {
     if (!requestIsValid(list, table, request)) return kTrackBatchBadRequest;
-    TrackWriter writer{context, list, context.host.clock.now(), {}, {}};
-    // Opened (and emptied) first, as the outer loop must never find the
-    // previous hand-over's file once this one has begun.
+    TrackWriter writer{context, list, context.host.clock.now(), request.lead, {}, {}};
+    // Opened first: when it cannot be, nothing of the hand-over is written.
     std::FILE* file = platform::openFile(kTrackBatchFileName, "wb");
     if (!file) return cannotWriteTrackBatch(context, fatalMessage);
 
     bool made = true;
-    const SatellitePriority* satellite =
-        validIndex(request.priorityIndex, table.count()) ? &table.entries[static_cast<std::size_t>(request.priorityIndex)]
-                                                         : nullptr;
+    const SatellitePriority* satellite = nullptr;
+    if (validIndex(request.priorityIndex, table.count()))
+        satellite = &table.entries[static_cast<std::size_t>(request.priorityIndex)];
     switch (request.kind) {
     case kTrackPassStart:
-        made = writer.passStart(list.passes[static_cast<std::size_t>(request.currentPass)], request.currentPass,
-                                satellite ? satellite->programKind : -1, request.lead);
+        made = writer.passStart(list.passes[static_cast<std::size_t>(list.currentPass)],
+                                satellite ? satellite->programKind : -1);
         break;
-    case kTrackNow: made = writer.trackNow(*satellite, request.currentPass, request.lead); break;
+    case kTrackNow: made = writer.trackNow(*satellite); break;
     case kTrackIdleTask:
-        writer.idleTask(list.passes[static_cast<std::size_t>(request.idlePass)], request.lead);
+        writer.idleTask(list.passes[static_cast<std::size_t>(request.idlePass)]);
         break;
     default: writer.text = kExitText; break;
     }

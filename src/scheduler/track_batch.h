@@ -20,8 +20,8 @@ namespace quorvel::scheduler {
 
 inline constexpr const char* kTrackBatchFileName = "track.bat";
 
-// What the hand-over is for: the loop's exit values, with 0 (or -4) for the
-// exit of command x.
+// What the hand-over is for: the loop's exit values, with 0 (or -4, or any
+// other value) for the exit of command x.
 inline constexpr int kTrackPassStart = -1;
 inline constexpr int kTrackNow = -2;
 inline constexpr int kTrackIdleTask = -3;
@@ -33,7 +33,6 @@ inline constexpr int kTrackBatchBadRequest = -2;  // a pass or table index out o
 
 struct TrackBatchRequest {
     int kind = kTrackExit;
-    int currentPass = -1;    // -1: the pass started; -2: its following pass gives the next start
     int priorityIndex = -1;  // -1, -2: the satellite's priority-table entry (-1 with kind -1: no program line)
     int idlePass = -1;       // -3: nextRunnablePass from the current pass
     int lead = 30;           // seconds before AOS: beforeAOS for -1 and -2, the loop's choice for -3
@@ -49,7 +48,9 @@ struct HandOverContext {
     const ChildRun& runChild;
 };
 
-// Writes track.bat (and exitinfo.dat for a Morvane pass). 0 when written;
+// Writes track.bat (and exitinfo.dat for a Morvane pass) for the list's
+// current pass: the pass started (kind -1), or the pass whose follower
+// gives the next start (kind -2). 0 when written;
 // kTrackBatchFatal with fatalMessage set when track.bat or exitinfo.dat
 // cannot be written (the box has been shown); kTrackBatchBadRequest.
 //

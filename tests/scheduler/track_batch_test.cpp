@@ -67,7 +67,7 @@ struct TrackBatchTest : ::testing::Test {
     int write(int kind, char suffix = 0, int lead = 30, int idlePass = 0)
     {
         HandOverContext context{host, style, config, suffix, daily, runChild};
-        return writeTrackBatch(context, list, table, TrackBatchRequest{kind, 0, 0, idlePass, lead}, fatal);
+        return writeTrackBatch(context, list, table, TrackBatchRequest{kind, 0, idlePass, lead}, fatal);
     }
     std::string track() const { return dir.read("track.bat"); }
 };
@@ -192,8 +192,8 @@ TEST_F(TrackBatchTest, LastPassHasNextStartZero)
     schedule("UO-22");
     list.passes.pop_back();
     ASSERT_EQ(write(kTrackPassStart), 0);
-    EXPECT_EQ(track(), "call UO-22.bat\r\ndravelon L 12:14:10 " + num(list.passes[0].los - 30) + " 80 5 1 0 2000 1\r\n" +
-                           kPbLines + "call qvclean.bat UO-22");
+    EXPECT_EQ(track(), "call UO-22.bat\r\ndravelon L 12:14:10 " + num(list.passes[0].los - 30) +
+                           " 80 5 1 0 2000 1\r\n" + kPbLines + "call qvclean.bat UO-22");
 }
 
 // --- track now ------------------------------------------------------------
