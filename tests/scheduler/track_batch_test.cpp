@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "scheduler/run_record.h"
 #include "schedule_test_support.h"
 #include "support/scratch_dir.h"
 
@@ -163,6 +164,28 @@ TEST_F(TrackBatchTest, MorvanePassLeavesExitInfo)
     ASSERT_EQ(write(kTrackPassStart), 0);
     EXPECT_EQ(track(), "call AR-13.bat\r\nmorvane mvAR-13.cfg 0 7\r\ncall qvclean.bat AR-13");
     EXPECT_EQ(dir.read("exitinfo.dat"), exitInfoBytes(0, list.passes[1].aos - 30, "AR-13"));
+}
+
+TEST_F(TrackBatchTest, RunCheckFindsTheMorvaneRecordOfItsPass)
+{
+    // An idle-case Morvane pass whose overlapping follower is about to
+    // start: a repeat run depends on what Morvane left in exitinfo.dat.
+    table.entries = {satellite("OSCAR-13", 2)};
+    config.abortWhenIdle = 1;
+    schedule("CAR-13");
+    list.passes[1] = makePass("RS-12", localInstant(1995, 3, 3, 12, 10, 0), 600, 30, 1);
+    fake.clock.set(localInstant(1995, 3, 3, 12, 9, 45));
+    auto runCheck = [&] { return checkPassRun(host, style, list, table, 0, fake.clock.now(), 1, 30, true, fatal); };
+
+    ASSERT_EQ(runCheck(), 1);
+    ASSERT_EQ(write(kTrackPassStart), 0);
+    EXPECT_EQ(runCheck(), 2);
+
+    std::string finished = dir.read("exitinfo.dat");
+    finished[15] = 3;  // Morvane's status for a finished pass
+    dir.write("exitinfo.dat", finished);
+    EXPECT_EQ(runCheck(), 0);
+    EXPECT_EQ(list.skipOnSave, 0);
 }
 
 TEST_F(TrackBatchTest, MorvaneConfigurationFromTheDirectoryFile)
