@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "console/time_text.h"
 #include "platform/files.h"
 #include "scheduler/pass_time.h"
+#include "scheduler/pass_window.h"
 #include "scheduler/text_fields.h"
 
 namespace quorvel::scheduler {
@@ -42,6 +44,21 @@ std::string firstToken(std::string_view text)
     return std::string(text.substr(0, text.find(' ')));
 }
 
+bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) { return low <= value && value <= high; }
+
+// A time of day as the file holds it: hours 0-23, minutes and seconds 0-59.
+// Anything else would be read as a time on another day.
+bool isTimeOfDay(std::string_view text)
+{
+    return text.size() == 6 && inRange(leadingNumber(column(text, 0, 2)), 0, 23) &&
+           inRange(leadingNumber(column(text, 2, 2)), 0, 59) && inRange(leadingNumber(column(text, 4, 2)), 0, 59);
+}
+
+std::optional<std::int32_t> readTimeField(std::string_view date, std::string_view time, bool utc)
+{
+    return isTimeOfDay(time) ? console::parsePassTime(date, time, utc) : std::nullopt;
+}
+
 bool isHeaderLine(std::string_view line) { return equalIgnoringCase(column(line, 0, 7), "Quorvel"); }
 
 // Written only for a pass with an abort time. An abort at exactly 00:00:00
@@ -52,13 +69,6 @@ bool lineHasAbort(std::string_view line)
     std::string_view marker = column(line, kAbortTimeColumn + 1, 1);
     if (marker.empty() || marker[0] == ' ') return false;
     return leadingNumber(column(line, kAbortTimeColumn, 6)) > 0 || column(line, kAbortTimeColumn, 6) == "000000";
-}
-
-void clearScreen(platform::Host& host, const console::ConsoleStyle& style)
-{
-    host.screen.setTextBackground(style.backgroundColor);
-    host.screen.wholeScreenWindow();
-    host.screen.clearWindow();
 }
 
 bool writeWholeFile(std::FILE* file, std::string_view text)
@@ -75,10 +85,10 @@ std::string passFileRoot(char suffix) { return suffix ? std::string("pass") + su
 std::string formatPassLine(const PassRecord& pass)
 {
     std::string line = console::formatLine("%3d  ", pass.priority) + rightAligned(pass.name, kPassNameLength) + " " +
-                       dateText(pass.aos) + " " + compactTimeText(pass.aos) + " " + compactTimeText(pass.maxTime) +
-                       " " + compactTimeText(pass.los) + " " + dateText(pass.los) +
+                       passDateText(pass.aos) + " " + compactTimeText(pass.aos) + " " + compactTimeText(pass.maxTime) +
+                       " " + compactTimeText(pass.los) + " " + passDateText(pass.los) +
                        console::formatLine(" %2d               ", pass.maxElevation);
-    if (pass.hasAbort()) line += compactTimeText(pass.abortTime) + " " + dateText(pass.abortTime);
+    if (pass.hasAbort()) line += compactTimeText(pass.abortTime) + " " + passDateText(pass.abortTime);
     return line + "\n";
 }
 
@@ -86,18 +96,14 @@ std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader)
 {
     if (line.size() < 4 || line[3] != ' ' || line.size() + 1 <= kShortestPassLine) return std::nullopt;
     bool utc = !hasHeader;
-    std::string_view aosDate = column(line, kAosDateColumn, 7), losDate = column(line, kLosDateColumn, 7);
-    std::string_view maxText = column(line, kMaxTimeColumn, 6);
-    auto los = readPassTime(losDate, column(line, kLosTimeColumn, 6), utc);
-    auto aos = readPassTime(aosDate, column(line, kAosTimeColumn, 6), utc);
-    auto maxTime = readPassTime(aosDate, maxText, utc);
+    std::string_view aosDate = column(line, kAosDateColumn, 7);
+    auto los = readTimeField(column(line, kLosDateColumn, 7), column(line, kLosTimeColumn, 6), utc);
+    auto aos = readTimeField(aosDate, column(line, kAosTimeColumn, 6), utc);
+    auto maxTime = readTimeField(aosDate, column(line, kMaxTimeColumn, 6), utc);
     if (!los || !aos || !maxTime) return std::nullopt;
-    // The file gives no date for the maximum. One before AOS fell after
-    // midnight: it lies on the day of LOS, which is then the following day.
-    if (*maxTime < *aos) {
-        auto onLosDay = readPassTime(losDate, maxText, utc);
-        maxTime = onLosDay && *onLosDay >= *aos ? *onLosDay : *maxTime + 86400;
-    }
+    // The file gives no date for the maximum: it is the first such time of
+    // day from AOS on, the next day's when it falls after midnight.
+    if (*maxTime < *aos) maxTime = sameTimeNextDay(*maxTime, utc);
 
     PassRecord pass;
     pass.aos = *aos;
@@ -105,9 +111,10 @@ std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader)
     pass.maxTime = *maxTime;
     pass.maxElevation = static_cast<std::int16_t>(leadingNumber(column(line, kElevationColumn, 2)));
     pass.name = firstToken(line.substr(kNameColumn)).substr(0, kPassNameLength);
-    pass.priority = hasHeader && line[2] != ' ' ? static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF) : 1;
+    pass.priority = 1;
+    if (hasHeader && line[2] != ' ') pass.priority = static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF);
     if (lineHasAbort(line)) {
-        auto abort = readPassTime(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
+        auto abort = readTimeField(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
         if (abort) {
             pass.abortTime = *abort;
             pass.abortFromFile = true;
@@ -140,7 +147,7 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
         list.passes.push_back(std::move(*pass));
     }
     std::fclose(file);
-    clearScreen(host, style);
+    clearScreen(host, style.backgroundColor);
     return list.count();
 }
 
@@ -152,7 +159,8 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     std::FILE* file = platform::openFile(tmpName, "wb");
     bool written = false;
     if (file) {
-        console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", list.count()),
+        auto count = static_cast<unsigned>(list.count());
+        console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", count),
                             console::kMessageStays, kBoxBackground, kNoticeColor, kBoxTimeoutMs);
         std::string text = headerLine(now) + kColumnHeading;
         for (int i = 0; i < list.count(); ++i) {
@@ -175,7 +183,7 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     host.commands.run("copy " + root + ".tmp " + root + ".txt");
     host.commands.run("del " + root + ".tmp");
     list.skipOnSave = -1;
-    clearScreen(host, style);
+    clearScreen(host, style.backgroundColor);
     return 1;
 }
 
