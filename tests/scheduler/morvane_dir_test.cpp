@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "scheduler/exit_info.h"
 #include "support/scratch_dir.h"
 
@@ -70,6 +72,24 @@ TEST(MorvaneDir, LooksUpBySatelliteRoot)
     auto suffixed = lookupMorvaneDir("AO-16", 'B');
     ASSERT_TRUE(suffixed);
     EXPECT_EQ(suffixed->configName, "b.cfg");  // the long line's rest reads as a line of its own
+}
+
+TEST(MorvaneDir, SurvivesJunk)
+{
+    ScratchDir dir;
+    std::mt19937 random(1995);
+    const std::string pieces[] = {"\"", " ", "\t", ",", ";", "\r\n", "\n", std::string(1, '\0'), "AR-13", "x.cfg"};
+    for (int sample = 0; sample < 200; ++sample) {
+        std::string bytes;
+        for (int n = static_cast<int>(random() % 40); n > 0; --n)
+            bytes += random() % 3 ? pieces[random() % std::size(pieces)] : std::string(1, static_cast<char>(random()));
+        dir.write("morvane.dir", bytes);
+        auto entry = lookupMorvaneDir("AR-13", 0);
+        if (entry) {
+            EXPECT_FALSE(entry->configName.empty());
+            EXPECT_FALSE(entry->arguments.empty());
+        }
+    }
 }
 
 TEST(SatelliteRoot, MorvaneRootPassNameAndKeyAgree)
