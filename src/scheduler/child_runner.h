@@ -11,6 +11,7 @@
 
 #include "console/toolkit.h"
 #include "platform/host.h"
+#include "scheduler/config.h"
 #include "swap/swap_execute.h"
 
 namespace quorvel::scheduler {
@@ -21,18 +22,24 @@ inline constexpr int kNoSwapping = 16;  // swapType value: children run with Quo
 struct ChildRunSettings {
     int swapType = 3;             // as read at start-up; a later configuration reading does not change it
     int swapEnvironmentSize = 0;  // bytes asked with "command /e:%d"; 0 runs the text itself
-    int backgroundColor = 0;      // screen background restored by returnFromChild
 };
 
 struct ChildRunner {
     platform::Host& host;
-    const console::ConsoleStyle& style;
+    const console::ConsoleStyle& style;  // its backgroundColor is restored by returnFromChild
     swap::SwapState& swap;
     ChildRunSettings settings;
     std::string rememberedFolder;           // kept by prepareForChild; empty when none
     std::function<void()> stopScreenSaver;  // may be empty
     std::function<void()> detectDrivers;    // may be empty: resident drivers looked for again
 };
+
+// Start-up: the swap media allowed by swapType (taken here, once per run) and
+// the runner's settings from the configuration.
+void setUpChildRuns(ChildRunner& runner, const Config& config);
+// After the configuration is read again: the environment size follows it,
+// swapType keeps its start-up value.
+void takeConfigChanges(ChildRunner& runner, const Config& config);
 
 // The line handed to the swapped run: "command /e:%d", with " /c " and the
 // text when the text is not empty; the text itself when the size is 0.
