@@ -493,12 +493,12 @@ void CommandInterpreter::copyFiles(std::string_view rest)
         say("Required parameter missing");
         return;
     }
-    const std::string& sourceSpec = words[0];
+    const std::string& sourceNames = words[0];
     std::string target = words.size() > 1 ? words[1] : std::string(".");
     std::vector<FoundFile> sources;
-    for (std::size_t pos = 0; pos <= sourceSpec.size();) {
-        std::size_t plus = std::min(sourceSpec.find('+', pos), sourceSpec.size());
-        std::string piece = sourceSpec.substr(pos, plus - pos);
+    for (std::size_t pos = 0; pos <= sourceNames.size();) {
+        std::size_t plus = std::min(sourceNames.find('+', pos), sourceNames.size());
+        std::string piece = sourceNames.substr(pos, plus - pos);
         if (!piece.empty()) {
             std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
             if (found.empty()) say("File not found - " + piece);
@@ -510,7 +510,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     bool patterned = hasWildcard(target);
     // Several sources into one named file are joined, as DOS does.
     bool join = !intoFolder && !patterned &&
-                (sourceSpec.find('+') != std::string::npos || hasWildcard(sourceSpec) || sources.size() > 1);
+                (sourceNames.find('+') != std::string::npos || hasWildcard(sourceNames) || sources.size() > 1);
     int copied = 0;
     std::string joined = hostPath(target);
     for (const FoundFile& source : sources) {
