@@ -13,13 +13,14 @@ inline constexpr int kKeyEscape = 27, kKeyI = 73, kKeyEnter = 13;
 // the quit delay counts from the moment this text shows at row 25, column 30.
 constexpr const char* kPbIdleTrigger = "F1,25,30,'DIR: Up-To-Date  AUTO: Idle' ";
 
-std::string delayText(std::int32_t seconds)
+std::string delayText(std::int64_t seconds)
 {
-    char text[32];
+    char text[48];
     if (seconds < 60)
-        std::snprintf(text, sizeof text, "+%ld", static_cast<long>(seconds));
+        std::snprintf(text, sizeof text, "+%lld", static_cast<long long>(seconds));
     else
-        std::snprintf(text, sizeof text, "+%ld:%02ld", static_cast<long>(seconds / 60), static_cast<long>(seconds % 60));
+        std::snprintf(text, sizeof text, "+%lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
     return text;
 }
 
@@ -29,8 +30,9 @@ std::string pbKeys(const LauncherArguments& arguments, std::int32_t now)
     case 'A':
         return "=" + arguments.endTime + " 'Q'";
     case 'I': {
-        std::int32_t untilNext = arguments.nextStart - now;
-        std::int32_t firstKey = arguments.injectI;
+        // Wide arithmetic: the arguments are outside input and may be anything.
+        std::int64_t untilNext = static_cast<std::int64_t>(arguments.nextStart) - now;
+        std::int64_t firstKey = arguments.injectI;
         std::string keys = formatDelay(firstKey, kKeyI);
         if (firstKey < untilNext) keys += formatDelay(untilNext - firstKey + 1, kKeyEnter);
         return keys + kPbIdleTrigger + formatQuitDelay(arguments.abortIdleSeconds);
@@ -44,13 +46,13 @@ std::string pbKeys(const LauncherArguments& arguments, std::int32_t now)
 
 }  // namespace
 
-std::string formatDelay(std::int32_t seconds, int keyCode)
+std::string formatDelay(std::int64_t seconds, int keyCode)
 {
     if (seconds <= 0) return "";
     return delayText(seconds) + " " + std::to_string(keyCode) + " ";
 }
 
-std::string formatQuitDelay(std::int32_t seconds)
+std::string formatQuitDelay(std::int64_t seconds)
 {
     if (seconds <= 0) return "";
     return delayText(seconds) + " 'Q'\n";

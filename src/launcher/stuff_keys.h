@@ -15,9 +15,9 @@ enum class StuffTarget { Pg, Pb };
 
 // "+S K " below a minute, "+M:SS K " from a minute on (K the key code);
 // "" for 0 seconds or less.
-std::string formatDelay(std::int32_t seconds, int keyCode);
+std::string formatDelay(std::int64_t seconds, int keyCode);
 // The same delay followed by the quit key: "+S 'Q'\n" or "+M:SS 'Q'\n"; "" for 0 or less.
-std::string formatQuitDelay(std::int32_t seconds);
+std::string formatQuitDelay(std::int64_t seconds);
 
 // The whole command line for the target at the instant now (calendar
 // seconds); mode N has none (STUFFIT is not used when a pass starts at once).

@@ -147,8 +147,19 @@ bool PlainKeyboard::pollKey(int timeoutMs)
     if (ready <= 0 || !(input.revents & POLLIN)) return false;
     unsigned char byte = 0;
     if (::read(STDIN_FILENO, &byte, 1) != 1) return false;
+    if (byte == 27) discardSequence();
     pending_ = byte;
     return true;
+}
+
+// The rest of a cursor or function key's escape sequence, which arrives with
+// its Esc: the whole key then reads as one Esc instead of a burst of letters.
+void PlainKeyboard::discardSequence()
+{
+    pollfd input {STDIN_FILENO, POLLIN, 0};
+    unsigned char byte = 0;
+    while (::poll(&input, 1, 0) > 0 && (input.revents & POLLIN) && ::read(STDIN_FILENO, &byte, 1) == 1) {
+    }
 }
 
 bool PlainKeyboard::keyAvailable() { return pollKey(0); }

@@ -1,7 +1,8 @@
 // The terminal as the companion programs use it: standard output as a line
 // console (colours and screen control only when it is a terminal, plain text
 // otherwise), standard input as a keyboard read without echo (no terminal
-// means no key ever comes), and the terminal bell as the speaker.
+// means no key ever comes; a cursor or function key reads as Esc), and the
+// terminal bell as the speaker.
 #pragma once
 
 #include <string>
@@ -48,6 +49,7 @@ public:
 
 private:
     bool pollKey(int timeoutMs);  // reads one byte into pending_ when one comes in time
+    void discardSequence();
     bool terminal_;
     int pending_ = -1;  // a byte read ahead, -1 for none
 };

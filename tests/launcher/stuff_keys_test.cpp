@@ -9,7 +9,7 @@ namespace {
 TEST(FormatDelay, SecondsMinutesAndNothing)
 {
     struct Case {
-        std::int32_t seconds;
+        std::int64_t seconds;
         int key;
         const char* text;
     };
@@ -69,6 +69,11 @@ TEST(StuffitCommandLine, IdleModeWithoutTimeForEnterBeforeTheNextPass)
     a.nextStart = 1000 + 31;
     EXPECT_EQ(stuffitCommandLine(StuffTarget::Pb, a, 1000),
               "stuffit +30 73 +2 13 F1,25,30,'DIR: Up-To-Date  AUTO: Idle' +1:30 'Q'\n");
+    a.nextStart = INT32_MIN;  // nonsense from the command line is only a pass without an Enter
+    EXPECT_EQ(stuffitCommandLine(StuffTarget::Pb, a, 1700000000),
+              "stuffit +30 73 F1,25,30,'DIR: Up-To-Date  AUTO: Idle' +1:30 'Q'\n");
+    a.nextStart = INT32_MAX;
+    EXPECT_EQ(stuffitCommandLine(StuffTarget::Pb, a, -1700000000).substr(0, 25), "stuffit +30 73 +64124726:");
 }
 
 TEST(LauncherArguments, DecimalsStopAtTheFirstOtherCharacterAndWrapToTheirWidth)
