@@ -7,6 +7,7 @@
 
 #include "console/time_text.h"
 #include "platform/files.h"
+#include "scheduler/line_tokens.h"
 #include "scheduler/pass_time.h"
 #include "scheduler/text_fields.h"
 
@@ -14,30 +15,7 @@ namespace quorvel::scheduler {
 
 namespace {
 
-constexpr std::string_view kFieldSeparators = " \t,";
-constexpr std::string_view kAfterQuoteSeparators = " \t,\"";
 constexpr std::string_view kTimeSeparators = " \t,-";
-
-// strtok's walk over a line: skip separators, take the token, and step
-// over the one separator that ended it.
-struct Tokens {
-    std::string_view line;
-    std::size_t pos = 0;
-
-    std::string_view next(std::string_view separators)
-    {
-        std::size_t start = line.find_first_not_of(separators, pos);
-        if (start == std::string_view::npos) {
-            pos = line.size();
-            return {};
-        }
-        std::size_t end = line.find_first_of(separators, start);
-        if (end == std::string_view::npos) end = line.size();
-        pos = std::min(end + 1, line.size());
-        return line.substr(start, end - start);
-    }
-    std::string_view rest() const { return line.substr(pos); }
-};
 
 std::string convertedName(std::string_view name, int displaySatelliteCaps)
 {
@@ -66,22 +44,12 @@ std::optional<SatellitePriority> parsePriorityLine(std::string_view line, int di
 {
     if (line.empty() || line[0] == ';') return std::nullopt;
     Tokens tokens{line};
-    std::string_view name;
-    std::string_view firstSeparators = kFieldSeparators;
-    if (line[0] == '"') {
-        std::size_t close = line.find('"', 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        name = line.substr(1, close - 1);
-        tokens.pos = close + 1;
-        firstSeparators = kAfterQuoteSeparators;
-    } else {
-        name = tokens.next(kFieldSeparators);
-    }
-    if (name.empty()) return std::nullopt;
+    auto leading = readLeadingName(tokens);
+    if (!leading) return std::nullopt;
 
     SatellitePriority entry;
-    entry.satName = convertedName(name, displaySatelliteCaps);
-    entry.priority = static_cast<std::uint8_t>(leadingNumber(tokens.next(firstSeparators)) & 0xFF);
+    entry.satName = convertedName(leading->name, displaySatelliteCaps);
+    entry.priority = static_cast<std::uint8_t>(leadingNumber(tokens.next(leading->nextSeparators)) & 0xFF);
     entry.maxRuns = static_cast<std::uint8_t>(leadingNumber(tokens.next(kFieldSeparators)) & 0xFF);
     entry.programKind = static_cast<std::int16_t>(leadingNumber(tokens.next(kFieldSeparators)));
     entry.minElevation = static_cast<std::int16_t>(leadingNumber(tokens.next(kFieldSeparators)));
