@@ -91,15 +91,26 @@ void listMessages(platform::CompanionHost& host, const std::vector<MonitorSatell
     }
 }
 
-// The directory file is deleted only once its copy has been made, so that a
-// failed copy never loses the only record of what the satellite holds.
+// The size of a file, -1 when there is none.
+long long fileSize(const std::string& dosName)
+{
+    std::vector<platform::FoundFile> found = platform::findFiles(dosName);
+    return found.empty() ? -1 : static_cast<long long>(found.front().size);
+}
+
+// The directory file is deleted only when its copy is there: the command
+// interpreter's copy reports no failure, and a failed copy (disk full, say)
+// must not take the only record of what the satellite holds with it.
 void retireDirectoryFiles(platform::CompanionHost& host, const std::vector<MonitorSatellite>& satellites)
 {
     for (const MonitorSatellite& satellite : satellites) {
-        std::string copy = "copy " + csvName(satellite.directory, "PRC_DL1.CSV") + " " +
-                           csvName(satellite.directory, "PRC_DL1.old") + " ";
+        const std::string csv = csvName(satellite.directory, "PRC_DL1.CSV");
+        const std::string old = csvName(satellite.directory, "PRC_DL1.old");
+        std::string copy = "copy " + csv + " " + old + " ";
         host.console.write(copy + "\n");
-        if (host.commands.run(copy) != 0) continue;
+        host.commands.run(copy);
+        long long csvSize = fileSize(csv);
+        if (csvSize >= 0 && fileSize(old) != csvSize) continue;
         std::string del = "del " + csvName(satellite.directory, "PRC_DL1.csv") + " ";
         host.console.write(del + "\n");
         host.commands.run(del);

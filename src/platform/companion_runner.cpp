@@ -1,7 +1,7 @@
 // The real host of the companion programs; see companion_runner.h.
 #include "platform/companion_runner.h"
 
-#include "platform/direct_commands.h"
+#include "platform/command_interpreter.h"
 #include "platform/plain_console.h"
 #include "platform/system_clock.h"
 
@@ -13,7 +13,7 @@ int runCompanion(int argc, char** argv, CompanionProgram program)
     PlainKeyboard keyboard;
     SystemClock clock;
     TerminalBell speaker;
-    DirectCommands commands;  // TEMPORARY: the command interpreter replaces it
+    CommandInterpreter commands;
     CompanionHost host{console, keyboard, clock, speaker, commands};
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return program(arguments, host);

@@ -1,6 +1,6 @@
 // main() of a companion program: the real host (standard output and input,
 // the system clock with QUORVEL_START, the terminal bell, the command
-// runner) built once and handed to the program with its arguments.
+// interpreter) built once and handed to the program with its arguments.
 #pragma once
 
 #include <string>

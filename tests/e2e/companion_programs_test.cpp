@@ -1,5 +1,6 @@
 // The built dravelon and nebult programs in a scratch station directory,
-// with stand-in scripts for STUFFIT and PG that record their arguments.
+// with stand-in scripts for STUFFIT, PG and PB that record their arguments,
+// and a whole pass cycle: track.bat as the scheduler writes it, run by qvbat.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_scripts.h"
 #include "support/scratch_dir.h"
 
 extern char** environ;
@@ -27,11 +29,19 @@ constexpr std::int32_t kStart = 1700000000;
 
 std::string program(const char* name) { return std::string(QUORVEL_BIN_DIR) + "/" + name; }
 
+std::string variableName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// This process's environment with the given NAME=value entries set.
 std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
 {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const std::string& entry : extra) env.push_back(entry);
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = std::any_of(extra.begin(), extra.end(),
+                                    [&](const std::string& x) { return variableName(x) == variableName(entry); });
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
@@ -177,18 +187,12 @@ private:
     std::size_t seen_ = 0;
 };
 
-void writeScript(const testing::ScratchDir& dir, const std::string& name, const std::string& body)
-{
-    dir.write(name, "#!/bin/sh\n" + body);
-    std::filesystem::permissions(dir.path() / name, std::filesystem::perms::owner_all);
-}
-
 class CompanionPrograms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writeScript(dir, "stuffit", "echo \"stuffit $*\" >> calls.log\n");
-        writeScript(dir, "pg.exe", "echo \"pg.exe $*\" >> calls.log\nrm -f *.out\n");
+        testing::writeScript(dir, "stuffit", "echo \"stuffit $*\" >> calls.log\n");
+        testing::writeScript(dir, "pg.exe", "echo \"pg.exe $*\" >> calls.log\nrm -f *.out\n");
         dir.write("pg.cfg", "");
         dir.write("pb.cfg", "");
         dir.write("msg1.out", "");
@@ -269,6 +273,34 @@ TEST_F(CompanionPrograms, NebultOnATerminalWaitsForKeys)
     EXPECT_EQ(run.finish(), 0);
     std::size_t question = run.output.find("(N/y)");
     EXPECT_EQ(run.output.find('n', question), std::string::npos);  // the answer is not echoed
+}
+
+
+TEST_F(CompanionPrograms, DravelonRenamesXulFilesWhenAsked)
+{
+    std::filesystem::remove("msg1.out");
+    dir.write("MSG2.XUL", "");
+    std::vector<std::string> args = launcherArguments();
+    args[8] = "1";
+    Outcome outcome = runWithoutTerminal(program("dravelon"), args, {startAt(kStart)});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_FALSE(dir.exists("MSG2.XUL"));
+    EXPECT_EQ(dir.read("calls.log"), "stuffit =12:34:56 27\npg.exe -u -q\nstuffit +30 73\n");  // PG found MSG2.out
+}
+
+TEST_F(CompanionPrograms, NebultRetiresTheDirectoryFilesOnY)
+{
+    dir.write("quorvel.pri", "AO-16 5 3 1 10 0000-2400 pb\\ao16\r\n");
+    dir.write("PB/AO16/PRC_DL1.CSV", "\"1a2b\",\"0\",\"W1AW\",\"0\",\"N0ABC\",\"0\",\"Hello\",\"0\"\r\n");
+    TerminalRun run(program("nebult"), {"N0ABC"}, {});
+    ASSERT_TRUE(run.waitFor("Sender   Title"));
+    ASSERT_TRUE(run.typeWhenEchoIsOff(" "));
+    ASSERT_TRUE(run.waitFor("Delete CSV files? (N/y)"));
+    ASSERT_TRUE(run.typeWhenEchoIsOff("y"));
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_FALSE(dir.exists("PB/AO16/PRC_DL1.CSV"));
+    EXPECT_NE(dir.read("PB/AO16/PRC_DL1.old").find("Hello"), std::string::npos);
+    EXPECT_NE(run.output.find("copy pb\\ao16\\PRC_DL1.CSV pb\\ao16\\PRC_DL1.old "), std::string::npos);
 }
 
 }  // namespace

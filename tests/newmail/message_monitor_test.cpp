@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 #include "newmail/message_monitor.h"
+#include "platform/files.h"
 #include "support/recording_console.h"
 #include "support/scratch_dir.h"
 
@@ -86,10 +88,26 @@ TEST_F(MessageMonitor, AnswersOtherThanYLeaveTheFiles)
     }
 }
 
+// The interpreter's copy and del, enough for "copy A B " and "del A ".
+int copyAndDelete(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string command, from, to;
+    words >> command >> from >> to;
+    std::error_code ignored;
+    if (command == "copy")
+        std::filesystem::copy_file(platform::hostPath(from), platform::hostPath(to),
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    if (command == "del") std::filesystem::remove(platform::hostPath(from), ignored);
+    return 0;
+}
+
 TEST_F(MessageMonitor, YCopiesEveryDirectoryFileToOldAndDeletesIt)
 {
     for (char answer : {'y', 'Y'}) {
+        SetUp();
         testing::FakeCompanionHost host;
+        host.commands.onRun = copyAndDelete;
         host.keyboard.typeKey('x');
         host.keyboard.typeKey(answer);
         platform::CompanionHost h = host.host();
@@ -102,16 +120,21 @@ TEST_F(MessageMonitor, YCopiesEveryDirectoryFileToOldAndDeletesIt)
         EXPECT_NE(host.console.text.find("(N/y)copy PB\\AO16\\PRC_DL1.CSV PB\\AO16\\PRC_DL1.old \n"
                                          "del PB\\AO16\\PRC_DL1.csv \n"),
                   std::string::npos);
+        EXPECT_FALSE(dir.exists("pb/ao16/PRC_DL1.CSV"));
+        EXPECT_NE(dir.read("pb/ao16/PRC_DL1.old").find("Hello"), std::string::npos);
+        EXPECT_FALSE(dir.exists("pb/ko23/prc_dl1.csv"));
     }
 }
 
 TEST_F(MessageMonitor, NoDeleteWhenTheCopyFailed)
 {
-    fake.commands.onRun = [](const std::string& line) { return line.find("UO22") != std::string::npos ? 1 : 0; };
-    fake.keyboard.type("xy");
+    fake.keyboard.type("xy");  // the copies make nothing
     run({"N0ABC"});
-    EXPECT_EQ(fake.commands.lines.size(), 5u);
-    for (const std::string& line : fake.commands.lines) EXPECT_NE(line, "del PB\\UO22\\PRC_DL1.csv ");
+    EXPECT_EQ(fake.commands.lines,
+              (std::vector<std::string>{"copy PB\\AO16\\PRC_DL1.CSV PB\\AO16\\PRC_DL1.old ",
+                                        "copy PB\\UO22\\PRC_DL1.CSV PB\\UO22\\PRC_DL1.old ",
+                                        "del PB\\UO22\\PRC_DL1.csv ",  // nothing there to lose
+                                        "copy PB\\KO23\\PRC_DL1.CSV PB\\KO23\\PRC_DL1.old "}));
 }
 
 TEST_F(MessageMonitor, RecordLimitAndPageWaits)
