@@ -13,7 +13,9 @@ namespace quorvel::newmail {
 namespace {
 
 constexpr const char* kUsage =
-    "\nUsage: NEBULT callsign\n\n   where callsign is the text from the destination field\n   that you wish to match.\n";
+    "\nUsage: NEBULT callsign\n\n"
+    "   where callsign is the text from the destination field\n"
+    "   that you wish to match.\n";
 
 std::string capitals(const std::string& text)
 {
