@@ -3,31 +3,16 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "platform/files.h"
+#include "scheduler/line_tokens.h"
 
 namespace quorvel::newmail {
 
 namespace {
 
-constexpr std::string_view kFieldSeparators = "\t ,";
-constexpr std::string_view kAfterQuotedName = "\t ,\"";
 constexpr std::string_view kRunTimeSeparators = "\t ,-";  // 0000-2359 gives both run times
-
-// The next token from pos on, separators skipped before it; pos moves past
-// the separator that ends it. Empty when the line has no more tokens.
-std::string_view nextToken(std::string_view line, std::size_t& pos, std::string_view separators)
-{
-    std::size_t start = line.find_first_not_of(separators, pos);
-    if (start == std::string_view::npos) {
-        pos = line.size();
-        return {};
-    }
-    std::size_t end = line.find_first_of(separators, start);
-    if (end == std::string_view::npos) end = line.size();
-    pos = end < line.size() ? end + 1 : end;
-    return line.substr(start, end - start);
-}
 
 std::string smallLetters(std::string_view text)
 {
@@ -41,28 +26,19 @@ std::string smallLetters(std::string_view text)
 bool parseMonitorSatellite(std::string_view line, MonitorSatellite& out)
 {
     if (line.empty() || line[0] == ';') return false;
-    std::size_t pos = 0;
-    std::string_view name;
-    std::string_view firstFieldSeparators = kFieldSeparators;
-    if (line[0] == '"') {
-        std::size_t close = line.find('"', 1);
-        if (close == std::string_view::npos) return false;
-        name = line.substr(1, close - 1);
-        pos = close + 1;
-        firstFieldSeparators = kAfterQuotedName;
-    } else {
-        name = nextToken(line, pos, kFieldSeparators);
-    }
-    if (name.empty()) return false;
+    scheduler::Tokens tokens{line};
+    std::optional<scheduler::LeadingName> leading = scheduler::readLeadingName(tokens);
+    if (!leading) return false;
+    std::string_view name = leading->name;
     if (name.size() > kSatelliteNameWidth) name = name.substr(name.size() - kSatelliteNameWidth);
 
     // Priority, runs, program kind and minimum elevation, then the two run times: not used here.
-    nextToken(line, pos, firstFieldSeparators);
-    for (int field = 0; field < 3; ++field) nextToken(line, pos, kFieldSeparators);
-    for (int field = 0; field < 2; ++field) nextToken(line, pos, kRunTimeSeparators);
+    tokens.next(leading->nextSeparators);
+    for (int field = 0; field < 3; ++field) tokens.next(scheduler::kFieldSeparators);
+    for (int field = 0; field < 2; ++field) tokens.next(kRunTimeSeparators);
 
     out.name = smallLetters(name);
-    out.directory = std::string(nextToken(line, pos, kFieldSeparators).substr(0, kDirectoryWidth));
+    out.directory = std::string(tokens.next(scheduler::kFieldSeparators).substr(0, kDirectoryWidth));
     return true;
 }
 

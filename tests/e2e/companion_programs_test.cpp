@@ -34,6 +34,28 @@ protected:
                 std::to_string(keyWaitMs), "0"};
     }
 
+    // One satellite whose directory file holds one message for N0ABC.
+    void writeNebultStation() const
+    {
+        dir.write("quorvel.pri", "AO-16 5 3 1 10 0000-2400 pb\\ao16\r\n");
+        dir.write("PB/AO16/PRC_DL1.CSV", "\"1a2b\",\"0\",\"W1AW\",\"0\",\"N0ABC\",\"0\",\"Hello\",\"0\"\r\n");
+    }
+
+    // Nebult on a terminal: a key after the list, then the answer to the delete question.
+    // The output from the question on.
+    std::string nebultAnswering(const std::string& answer)
+    {
+        writeNebultStation();
+        TerminalRun run(program("nebult"), {"N0ABC"}, {});
+        EXPECT_TRUE(run.waitFor("Sender   Title"));
+        EXPECT_TRUE(run.typeWhenEchoIsOff(" "));
+        EXPECT_TRUE(run.waitFor("Delete CSV files? (N/y)"));
+        EXPECT_TRUE(run.typeWhenEchoIsOff(answer));
+        EXPECT_EQ(run.finish(), 0);
+        std::size_t question = run.output.find("(N/y)");
+        return question == std::string::npos ? std::string() : run.output.substr(question);
+    }
+
     static std::string startAt(std::int32_t seconds) { return "QUORVEL_START=@" + std::to_string(seconds); }
 
     testing::ScratchDir dir;
@@ -80,31 +102,6 @@ TEST_F(CompanionPrograms, NebultWithoutCallsignGivesUsage)
     EXPECT_NE(outcome.output.find("Usage: NEBULT callsign"), std::string::npos);
 }
 
-TEST_F(CompanionPrograms, NebultWithoutTerminalListsAndLeavesTheFiles)
-{
-    dir.write("quorvel.pri", "AO-16 5 3 1 10 0000-2400 pb\\ao16\r\n");
-    dir.write("PB/AO16/PRC_DL1.CSV", "\"1a2b\",\"0\",\"W1AW\",\"0\",\"N0ABC\",\"0\",\"Hello\",\"0\"\r\n");
-    Outcome outcome = runWithoutTerminal(program("nebult"), {"n0abc"}, {});
-    EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(dir.read("N0ABC.mon"), "ao-16    1a2b     W1AW   Hello\r\n");
-    EXPECT_NE(outcome.output.find(" ao-16:     1a2b     W1AW   Hello\n"), std::string::npos);
-    EXPECT_TRUE(dir.exists("PB/AO16/PRC_DL1.CSV"));
-}
-
-TEST_F(CompanionPrograms, NebultOnATerminalWaitsForKeys)
-{
-    dir.write("quorvel.pri", "AO-16 5 3 1 10 0000-2400 pb\\ao16\r\n");
-    TerminalRun run(program("nebult"), {"N0ABC"}, {});
-    ASSERT_TRUE(run.waitFor("Sender   Title"));
-    ASSERT_TRUE(run.typeWhenEchoIsOff("x"));
-    ASSERT_TRUE(run.waitFor("Delete CSV files? (N/y)"));
-    ASSERT_TRUE(run.typeWhenEchoIsOff("n"));
-    EXPECT_EQ(run.finish(), 0);
-    std::size_t question = run.output.find("(N/y)");
-    EXPECT_EQ(run.output.find('n', question), std::string::npos);  // the answer is not echoed
-}
-
-
 TEST_F(CompanionPrograms, DravelonRenamesXulFilesWhenAsked)
 {
     std::filesystem::remove("msg1.out");
@@ -117,19 +114,29 @@ TEST_F(CompanionPrograms, DravelonRenamesXulFilesWhenAsked)
     EXPECT_EQ(dir.read("calls.log"), "stuffit =12:34:56 27\npg.exe -u -q\nstuffit +30 73\n");  // PG found MSG2.out
 }
 
-TEST_F(CompanionPrograms, NebultRetiresTheDirectoryFilesOnY)
+TEST_F(CompanionPrograms, NebultWithoutTerminalListsAndLeavesTheFiles)
 {
-    dir.write("quorvel.pri", "AO-16 5 3 1 10 0000-2400 pb\\ao16\r\n");
-    dir.write("PB/AO16/PRC_DL1.CSV", "\"1a2b\",\"0\",\"W1AW\",\"0\",\"N0ABC\",\"0\",\"Hello\",\"0\"\r\n");
-    TerminalRun run(program("nebult"), {"N0ABC"}, {});
-    ASSERT_TRUE(run.waitFor("Sender   Title"));
-    ASSERT_TRUE(run.typeWhenEchoIsOff(" "));
-    ASSERT_TRUE(run.waitFor("Delete CSV files? (N/y)"));
-    ASSERT_TRUE(run.typeWhenEchoIsOff("y"));
-    EXPECT_EQ(run.finish(), 0);
+    writeNebultStation();
+    Outcome outcome = runWithoutTerminal(program("nebult"), {"n0abc"}, {});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(dir.read("N0ABC.mon"), "ao-16    1a2b     W1AW   Hello\r\n");
+    EXPECT_NE(outcome.output.find(" ao-16:     1a2b     W1AW   Hello\n"), std::string::npos);
+    EXPECT_TRUE(dir.exists("PB/AO16/PRC_DL1.CSV"));
+}
+
+TEST_F(CompanionPrograms, NebultOnATerminalLeavesTheFilesOnNWithoutEchoingIt)
+{
+    std::string afterQuestion = nebultAnswering("n");
+    EXPECT_EQ(afterQuestion.find('n'), std::string::npos);
+    EXPECT_TRUE(dir.exists("PB/AO16/PRC_DL1.CSV"));
+}
+
+TEST_F(CompanionPrograms, NebultOnATerminalRetiresTheDirectoryFilesOnY)
+{
+    std::string afterQuestion = nebultAnswering("y");
+    EXPECT_NE(afterQuestion.find("copy pb\\ao16\\PRC_DL1.CSV pb\\ao16\\PRC_DL1.old "), std::string::npos);
     EXPECT_FALSE(dir.exists("PB/AO16/PRC_DL1.CSV"));
     EXPECT_NE(dir.read("PB/AO16/PRC_DL1.old").find("Hello"), std::string::npos);
-    EXPECT_NE(run.output.find("copy pb\\ao16\\PRC_DL1.CSV pb\\ao16\\PRC_DL1.old "), std::string::npos);
 }
 
 }  // namespace
