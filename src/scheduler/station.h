@@ -10,10 +10,15 @@
 #include "console/toolkit.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
+#include "platform/hardware_clock.h"
 #include "platform/host.h"
+#include "scheduler/child_runner.h"
 #include "scheduler/config.h"
+#include "scheduler/console_state.h"
+#include "scheduler/daily_batch.h"
 #include "scheduler/pass_list.h"
 #include "scheduler/priority_file.h"
+#include "swap/swap_execute.h"
 
 namespace quorvel::scheduler {
 
@@ -21,16 +26,24 @@ namespace quorvel::scheduler {
 enum LoopExit : std::int16_t {
     kNoLoopExit = 0,
     kPassStart = -1,  // the current pass reached its start point and may run
-    kTrackNow = -2,   // command s: the chosen satellite starts at once
+    kTrackNowExit = -2,  // command s: the chosen satellite starts at once
     kIdleTask = -3,   // the idle task is due, or command j
     kExitProgram = -4 // command x
 };
 
-inline constexpr int kCommandPages = 5;
 inline constexpr int kDownMarker = 127;  // countdown text of a pass that is already down
 
+// How the program ends: the exit code, and for a fatal error the message of
+// the fatal-error exit.
+struct ProgramEnd {
+    bool ended = false;
+    int exitCode = 0;
+    bool fatal = false;
+    std::string message;
+};
+
 struct Station {
-    explicit Station(platform::Host& h) : host(h) {}
+    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}, {}, {}} {}
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
@@ -50,6 +63,23 @@ struct Station {
     int satelliteWindowKey = 0;       // Ctrl key waiting for the next satellite-window update; 0 none
     int chosenSatellite = -1;         // priority-table index chosen by command s
     bool desqviewPresent = false;     // never on this host; kept for the time-slice calls
+    platform::HardwareClock* hardwareClock = nullptr;  // for the clock upkeep; none: no upkeep
+    DailyBatchState daily;            // time of the last daily batch
+    swap::SwapState swap;             // the swap medium of child runs
+    ChildRunner runner;               // the one way to run a child program
+    ProgramEnd end;                   // set when the program must end
+    ChildRun childRun = [this](std::string_view command) { return runChild(command); };
+
+    // Runs one child program from the main screen (folder kept, terminal handed over).
+    int runChild(std::string_view command)
+    {
+        prepareForChild(runner);
+        int result = runCommand(runner, command);
+        returnFromChild(runner);
+        return result;
+    }
+    void endProgram(int exitCode) { end = ProgramEnd{true, exitCode, false, {}}; }
+    void fatalExit(std::string message) { end = ProgramEnd{true, 1, true, std::move(message)}; }
 
     // The style of boxes with the settings in force now.
     void refreshStyle()
