@@ -42,7 +42,9 @@ std::string_view trimLeft(std::string_view text)
 std::string_view trim(std::string_view text)
 {
     text = trimLeft(text);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    // A line end closing a command line (as a program may hand one over) ends the command.
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
     return text;
 }
 
