@@ -19,6 +19,10 @@ namespace quorvel::scheduler {
 inline constexpr const char* kSwapFileName = "quorvel.swp";
 inline constexpr int kNoSwapping = 16;  // swapType value: children run with Quorvel in memory
 
+// A caller's way of running a child program (runCommand, with or without
+// prepareForChild and returnFromChild around it); the answer is runCommand's.
+using ChildRun = std::function<int(std::string_view command)>;
+
 struct ChildRunSettings {
     int swapType = 3;             // as read at start-up; a later configuration reading does not change it
     int swapEnvironmentSize = 0;  // bytes asked with "command /e:%d"; 0 runs the text itself
