@@ -29,6 +29,14 @@ enum LoopExit : std::int16_t {
 inline constexpr int kCommandPages = 5;
 inline constexpr int kDownMarker = 127;  // countdown text of a pass that is already down
 
+// The tracking drivers found resident by the last detection; page 3 of the
+// command panel lists the commands of those present.
+struct ResidentDrivers {
+    bool rotorDrv = false;
+    bool orbitDrv = false;
+    bool flipDrv = false;
+};
+
 struct Station {
     explicit Station(platform::Host& h) : host(h) {}
     Station(const Station&) = delete;
@@ -49,6 +57,7 @@ struct Station {
     int rotorSatelliteIndex = -1;     // element-set index steered by the rotor; -1 none
     int satelliteWindowKey = 0;       // Ctrl key waiting for the next satellite-window update; 0 none
     int chosenSatellite = -1;         // priority-table index chosen by command s
+    ResidentDrivers drivers;          // set by the driver detection
     bool desqviewPresent = false;     // never on this host; kept for the time-slice calls
 
     // The style of boxes with the settings in force now.
