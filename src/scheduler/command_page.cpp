@@ -1,6 +1,7 @@
 // The control panel; see command_page.h.
 #include "scheduler/command_page.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
