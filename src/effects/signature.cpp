@@ -10,7 +10,10 @@ namespace {
 
 constexpr std::uint8_t kScrambleOffset = 0x5A;  // added modulo 256 to every character
 
-constexpr std::uint8_t scramble(char c) { return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) + kScrambleOffset); }
+constexpr std::uint8_t scramble(char c)
+{
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) + kScrambleOffset);
+}
 
 constexpr std::array<std::uint8_t, kSignatureLength> kScrambled = {scramble('Q'), scramble('V'), scramble('R'),
                                                                    scramble('L')};

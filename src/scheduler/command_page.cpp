@@ -135,9 +135,10 @@ std::vector<PageLine> userCommandPage(const Config& config)
 {
     std::vector<PageLine> lines{{PageLine::kTitle, "User Defined Commands:"}};
     int count = std::clamp<int>(config.userCommandCount, 0, kUserCommandSlots);
-    for (int i = 0; i < count; ++i)
-        lines.push_back({PageLine::kCommand, console::formatLine("F%-2d %s", i + 1,
-                                                                 shownText(config.userCommand[static_cast<std::size_t>(i)]).c_str())});
+    for (int i = 0; i < count; ++i) {
+        std::string text = shownText(config.userCommand[static_cast<std::size_t>(i)]);
+        lines.push_back({PageLine::kCommand, console::formatLine("F%-2d %s", i + 1, text.c_str())});
+    }
     return lines;
 }
 
@@ -187,7 +188,8 @@ void drawCommandPage(Station& station, int step)
     }
     int next = (station.commandPage + 1) % kCommandPages;
     writeAt(screen, 1, kPageTop, c.futurePassColor, station.lastRunText);
-    writeAt(screen, 1, kPageTop + 1, c.titleColor, console::formatLine("Commands Page %1d of 5:", station.commandPage + 1));
+    writeAt(screen, 1, kPageTop + 1, c.titleColor,
+            console::formatLine("Commands Page %1d of 5:", station.commandPage + 1));
     writeAt(screen, 2, kPageTop + 2, c.commandColor, console::formatLine("Tab  go to page %1d of 5", next + 1));
     int row = kFirstPageRow;
     for (const PageLine& line : pageLines(station)) {
@@ -246,11 +248,14 @@ void drawLogo(platform::Host& host, const Config& config, int column, int row, b
             writeAt(screen, column, r, config.logoColor, std::string(1, static_cast<char>(179)));
             writeAt(screen, column + 24, r, config.logoColor, std::string(1, static_cast<char>(179)));
         }
-        writeAt(screen, column, row + 3, config.logoColor, static_cast<char>(192) + horizontal + static_cast<char>(217));
+        writeAt(screen, column, row + 3, config.logoColor,
+                static_cast<char>(192) + horizontal + static_cast<char>(217));
     } else {
-        writeAt(screen, column + 4, row + 1, config.logoColor, console::formatLine("%8s", std::string(callText).c_str()));
+        std::string call(callText);
+        writeAt(screen, column + 4, row + 1, config.logoColor, console::formatLine("%8s", call.c_str()));
     }
-    for (int capitalColumn : capitals) writeAt(screen, capitalColumn, row + 1, config.logoColor, std::string(1, kCapitalHigh));
+    for (int capitalColumn : capitals)
+        writeAt(screen, capitalColumn, row + 1, config.logoColor, std::string(1, kCapitalHigh));
     writeAt(screen, column + 15, row + 2, config.logoColor, "de  " + effects::signatureText());
     screen.setLineWrap(wrap);
 }

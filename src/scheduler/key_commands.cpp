@@ -270,8 +270,9 @@ void listOnePass(CommandContext& context)
     closeAndRedraw(context);
     if (number < 1 || number > s.list.count()) return;
     const PassRecord& pass = s.list.passes[static_cast<std::size_t>(number - 1)];
-    answer = console::formatLine(
-        "Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\nYour Entry? ", pass.name.c_str());
+    answer = console::formatLine("Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\n"
+                                 "Your Entry? ",
+                                 pass.name.c_str());
     int step = std::atoi(console::textEntry(host, s.style, answer, kLongEntryLength, 0).c_str());
     if (step <= 0) step = kDefaultPathStep;
     closeAndRedraw(context);
@@ -401,7 +402,8 @@ int commandKey(int key) { return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : ke
 const KeyCommand* findKeyCommand(int key)
 {
     int code = commandKey(key);
-    auto found = std::find_if(kKeyTable.begin(), kKeyTable.end(), [code](const KeyCommand& c) { return c.key == code; });
+    auto found =
+        std::find_if(kKeyTable.begin(), kKeyTable.end(), [code](const KeyCommand& c) { return c.key == code; });
     return found == kKeyTable.end() ? nullptr : &*found;
 }
 

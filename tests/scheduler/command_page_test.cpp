@@ -137,9 +137,10 @@ TEST_F(CommandPage, TrakBoxAndUserCommandPages)
 {
     station.commandPage = 3;
     drawCommandPage(station, 0);
-    EXPECT_EQ(rows(8, 12), (std::vector<std::string>{padded("^l  TrakBox <L>oad Sat."), padded("^t  TrakBox <T>erminal"),
-                                                     padded(" w  Update station data"), padded(" z  Update TrakBox Keps"),
-                                                     padded(" x  E<X>it Quorvel")}));
+    EXPECT_EQ(rows(8, 12),
+              (std::vector<std::string>{padded("^l  TrakBox <L>oad Sat."), padded("^t  TrakBox <T>erminal"),
+                                        padded(" w  Update station data"), padded(" z  Update TrakBox Keps"),
+                                        padded(" x  E<X>it Quorvel")}));
     station.config.userCommand = {"dir", "pb.exe", "c:\\radio\\tools\\setrig.exe 145.800"};
     station.config.userCommandCount = 3;
     drawCommandPage(station, 1);

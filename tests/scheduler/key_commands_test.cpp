@@ -56,7 +56,8 @@ TEST(KeyTable, CapitalsActAsSmallLettersAndCtrlKeysAreNotLetters)
     EXPECT_EQ(findKeyCommand('L')->what, "OrbitDRV: load");
     EXPECT_EQ(findKeyCommand(20)->what, "TrakBox: terminal");
     EXPECT_EQ(findKeyCommand('T')->what, "dumb terminal");
-    for (int unused : std::vector<int>{'q', 'Q', 'y', 1, key::kInsert, key::kLeft, 0}) EXPECT_EQ(findKeyCommand(unused), nullptr) << unused;
+    for (int unused : std::vector<int>{'q', 'Q', 'y', 1, key::kInsert, key::kLeft, 0})
+        EXPECT_EQ(findKeyCommand(unused), nullptr) << unused;
 }
 
 TEST_F(KeyCommands, PassWindowScrolling)
