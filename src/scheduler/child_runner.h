@@ -53,6 +53,8 @@ std::string childCommandLine(int swapEnvironmentSize, std::string_view text);
 // was shown in the error box. An empty text starts an interactive command
 // interpreter (left with exit) when swapping; with swapType 16 it runs nothing.
 int runCommand(ChildRunner& runner, std::string_view text);
+// runCommand of the runner as a ChildRun (no folder or screen handling around it).
+ChildRun runCommandThrough(ChildRunner& runner);
 void prepareForChild(ChildRunner& runner);
 void returnFromChild(ChildRunner& runner);
 

@@ -217,8 +217,8 @@ void saveExitState(Station& station, const LoopParts& parts)
 bool savePasses(Station& station)
 {
     std::string fatalMessage;
-    auto runChild = [&station](std::string_view command) { return runCommand(station.runner, command); };
-    if (savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix, runChild,
+    if (savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix,
+                     runCommandThrough(station.runner),
                      fatalMessage) == kPassFileFatal) {
         station.fatalExit(fatalMessage);
         return false;
