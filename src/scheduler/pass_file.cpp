@@ -42,6 +42,21 @@ std::string firstToken(std::string_view text)
     return std::string(text.substr(0, text.find(' ')));
 }
 
+bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) { return low <= value && value <= high; }
+
+// A time of day as the file holds it: hours 0-23, minutes and seconds 0-59.
+// Anything else would be read as a time on another day.
+bool isTimeOfDay(std::string_view text)
+{
+    return text.size() == 6 && inRange(leadingNumber(column(text, 0, 2)), 0, 23) &&
+           inRange(leadingNumber(column(text, 2, 2)), 0, 59) && inRange(leadingNumber(column(text, 4, 2)), 0, 59);
+}
+
+std::optional<std::int32_t> readTimeField(std::string_view date, std::string_view time, bool utc)
+{
+    return isTimeOfDay(time) ? readPassTime(date, time, utc) : std::nullopt;
+}
+
 bool isHeaderLine(std::string_view line) { return equalIgnoringCase(column(line, 0, 7), "Quorvel"); }
 
 // Written only for a pass with an abort time. An abort at exactly 00:00:00
@@ -86,18 +101,14 @@ std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader)
 {
     if (line.size() < 4 || line[3] != ' ' || line.size() + 1 <= kShortestPassLine) return std::nullopt;
     bool utc = !hasHeader;
-    std::string_view aosDate = column(line, kAosDateColumn, 7), losDate = column(line, kLosDateColumn, 7);
-    std::string_view maxText = column(line, kMaxTimeColumn, 6);
-    auto los = readPassTime(losDate, column(line, kLosTimeColumn, 6), utc);
-    auto aos = readPassTime(aosDate, column(line, kAosTimeColumn, 6), utc);
-    auto maxTime = readPassTime(aosDate, maxText, utc);
+    std::string_view aosDate = column(line, kAosDateColumn, 7);
+    auto los = readTimeField(column(line, kLosDateColumn, 7), column(line, kLosTimeColumn, 6), utc);
+    auto aos = readTimeField(aosDate, column(line, kAosTimeColumn, 6), utc);
+    auto maxTime = readTimeField(aosDate, column(line, kMaxTimeColumn, 6), utc);
     if (!los || !aos || !maxTime) return std::nullopt;
-    // The file gives no date for the maximum. One before AOS fell after
-    // midnight: it lies on the day of LOS, which is then the following day.
-    if (*maxTime < *aos) {
-        auto onLosDay = readPassTime(losDate, maxText, utc);
-        maxTime = onLosDay && *onLosDay >= *aos ? *onLosDay : *maxTime + 86400;
-    }
+    // The file gives no date for the maximum: it is the first such time of
+    // day from AOS on, the next day's when it falls after midnight.
+    if (*maxTime < *aos) maxTime = sameTimeNextDay(*maxTime, utc);
 
     PassRecord pass;
     pass.aos = *aos;
@@ -107,7 +118,7 @@ std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader)
     pass.name = firstToken(line.substr(kNameColumn)).substr(0, kPassNameLength);
     pass.priority = hasHeader && line[2] != ' ' ? static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF) : 1;
     if (lineHasAbort(line)) {
-        auto abort = readPassTime(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
+        auto abort = readTimeField(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
         if (abort) {
             pass.abortTime = *abort;
             pass.abortFromFile = true;

@@ -75,6 +75,14 @@ std::optional<std::int32_t> readPassTime(std::string_view date, std::string_view
     return utc ? platform::fromUtcBreakdown(t) : platform::fromLocalBreakdown(t);
 }
 
+std::int32_t sameTimeNextDay(std::int32_t time, bool utc)
+{
+    if (utc) return time + 86400;
+    std::tm t = platform::localBreakdown(time);
+    t.tm_mday += 1;
+    return platform::fromLocalBreakdown(t);
+}
+
 std::string countdownText(std::int32_t from, std::int32_t to)
 {
     std::int64_t left = static_cast<std::int64_t>(to) - from;

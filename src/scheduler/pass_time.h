@@ -19,6 +19,10 @@ std::string dateText(std::int32_t time);         // "DDMONYY", month in capitals
 // are Universal Time. Nothing when the month is not one of JAN..DEC (any case).
 std::optional<std::int32_t> readPassTime(std::string_view date, std::string_view time, bool utc);
 
+// The same time of day one calendar day later, in local time (daylight
+// saving changes kept out of the clock reading) or in Universal Time.
+std::int32_t sameTimeNextDay(std::int32_t time, bool utc);
+
 // "DD HH:MM:SS" from one instant to a later one; empty when to is earlier.
 std::string countdownText(std::int32_t from, std::int32_t to);
 
