@@ -79,10 +79,15 @@ public:
 
     // Back to the previous sample with a shorter step. At one second the
     // accuracy widens instead. The reduction is at least one second so
-    // that base steps of 2 and 3 also come down to 1.
+    // that base steps of 2 and 3 also come down to 1. The step after a
+    // start sample is the start step plus an ordinary step, so going back
+    // by the last step alone would land between the two samples, possibly
+    // beyond the crossing, and the pass would be lost as one already in
+    // progress; there the search goes back to the start sample itself.
     void retreat(std::int64_t& t)
     {
-        t = static_cast<std::int64_t>(static_cast<double>(t) - lastStep_);
+        t = afterStart_ ? startSampleTime_ : static_cast<std::int64_t>(static_cast<double>(t) - lastStep_);
+        afterStart_ = false;
         if (step_ == 1) accuracy_ += 0.5;
         step_ = std::max(step_ - std::max(base_ / 4, 1), 1);
         limited_ = true;
@@ -90,11 +95,11 @@ public:
 
     void startSample(const Sample& s, std::int64_t& t)
     {
+        startSampleTime_ = t;
         prevDiff_ = s.diff;
         prevThr_ = s.thr;
         lastStep_ = step_;
         t += step_;
-        start_ = false;
     }
 
     // After a bad crossing the step stays at the current step until that
@@ -110,6 +115,7 @@ public:
         n = std::max(n, 1.0);
         lastStep_ = n;
         t = static_cast<std::int64_t>(static_cast<double>(t) + n);
+        afterStart_ = start_;
         start_ = false;
     }
 
@@ -121,6 +127,7 @@ public:
     void restart() { start_ = true; }
     void stepOn(std::int64_t& t)
     {
+        afterStart_ = false;
         lastStep_ = step_;
         t += step_;
     }
@@ -145,8 +152,10 @@ private:
     double prevDiff_ = 0;
     int prevThr_ = 0;
     double lastStep_ = 0;  // N, seconds
-    bool start_ = true;
-    bool limited_ = false;  // a bad crossing has not stood yet
+    bool start_ = true;          // the next sample only sets up the comparison values
+    bool afterStart_ = false;    // the last step began at a start sample
+    std::int64_t startSampleTime_ = 0;
+    bool limited_ = false;       // a bad crossing has not stood yet
 };
 
 void badCrossingTone(platform::Host& host, const PassSearchSettings& settings)
