@@ -27,6 +27,7 @@ struct PassSearchSettings {
     int minKepTimeStep = 15;                     // base step, seconds; below 1 counts as 1
     double aoslosAccuracy = 1.0;                 // degrees a crossing may miss the threshold by
     std::array<std::int16_t, 8> horizonMask {};  // genKepMinElevation: degrees at 0, 45, ... 315
+    bool soundMuted = false;                     // the operator's mute: no tone at a bad crossing
 };
 
 // The pass list holds at most this many records; the search keeps it one below.
