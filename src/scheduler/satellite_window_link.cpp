@@ -1,0 +1,75 @@
+// The satellite window's link to the schedule; see satellite_window_link.h.
+#include "scheduler/satellite_window_link.h"
+
+#include "orbit/pass_path.h"
+#include "scheduler/pass_generation.h"
+
+namespace quorvel::scheduler {
+
+namespace {
+
+// The entry whose name the pass search finds this set by. The pass-name
+// look-up compares the set name's first six characters with the entry's
+// last six, which misses every satellite named longer than six.
+int searchedEntryOf(const PriorityTable& priorities, const orbit::KepTable& table, std::string_view setName)
+{
+    for (int i = 0; i < priorities.count(); ++i) {
+        int set = orbit::findKepSet(table, priorities.entries[static_cast<std::size_t>(i)].satName);
+        if (set >= 0 && table.sets[static_cast<std::size_t>(set)].name == setName) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+orbit::SatelliteWindowSettings satelliteWindowSettings(const Config& config, bool soundMuted)
+{
+    orbit::SatelliteWindowSettings s;
+    s.search = generationSettings(config, 0, soundMuted).search;
+    s.passesToDisplay = config.passesToDisplay;
+    s.displayAOSLOS = config.displayAOSLOS;
+    s.flashHorizon = config.flashHorizon;
+    s.horizonBeep = config.horizonBeep;
+    s.aboveHorizonColor = config.aboveHorizonColor;
+    s.belowHorizonColor = config.belowHorizonColor;
+    s.currentPassColor = config.currentPassColor;
+    return s;
+}
+
+std::optional<int> SatelliteWindowLink::minElevation(std::string_view setName) const
+{
+    int index = findPrioritySatellite(priorities_, setName);
+    if (index < 0) index = searchedEntryOf(priorities_, table_, setName);
+    if (index < 0) return std::nullopt;
+    return priorities_.entries[static_cast<std::size_t>(index)].minElevation;
+}
+
+bool SatelliteWindowLink::isCurrentPassSatellite(std::string_view setName) const
+{
+    if (list_.currentPass < 0 || list_.currentPass >= list_.count()) return false;
+    return shortPassName(setName, kPassNameLength) == list_.passes[static_cast<std::size_t>(list_.currentPass)].name;
+}
+
+std::int32_t SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, int minElevation)
+{
+    orbit::WatchedPass watched{list_.count(), 0};
+    if (list_.currentPass >= 0 && list_.currentPass < list_.count())
+        watched.aos = list_.passes[static_cast<std::size_t>(list_.currentPass)].aos;
+    return orbit::nextEventTime(host_, table_, cache_, search_, tableIndex, watched, divisorFlag, minElevation);
+}
+
+int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
+                          int passIndex, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer)
+{
+    if (passIndex < 0 || passIndex >= list.count()) return orbit::kPathNoKepSet;
+    const PassRecord& pass = list.passes[static_cast<std::size_t>(passIndex)];
+    int satellite = findPrioritySatellite(priorities, pass.name);
+    std::string_view lookupName =
+        satellite >= 0 ? std::string_view(priorities.entries[static_cast<std::size_t>(satellite)].satName)
+                       : std::string_view(pass.name);
+    orbit::PathPass path{pass.name, lookupName, pass.aos, pass.los};
+    return orbit::listPassPath(host, style, table, site, path, stepSeconds, print, stopAzimuth, printer);
+}
+
+}  // namespace quorvel::scheduler
