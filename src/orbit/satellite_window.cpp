@@ -177,7 +177,7 @@ void drawTimedLine(Drawing& d, int i, int k, const SatelliteLook& look, const st
     writeAt(screen, kTextColumn, row, look.color, timedLine(name, look.state, trend));
     if (set.displayMode != 0) {
         if (!isNeverSearchedMark(eventTime)) eventTime = kNeverSearched;
-    } else if (eventTime == 0 || eventTime <= d.now) {
+    } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime <= d.now)) {
         if (justPassed(eventTime, d.now) && d.settings.horizonBeep) horizonSweep(d.host, d.style, trend == kTrendRising);
         if (d.searching) {
             writeAt(screen, kTimeColumn, row, kCalculatingColor, "Calculate");
@@ -224,13 +224,12 @@ int blinkColor(int flashHorizon, const BlinkInput& input, int color)
 
 std::string shownSatelliteName(std::string_view name)
 {
-    if (name.size() <= kShownNameLength) {
-        std::string shown = " " + std::string(name);
-        shown.resize(kShownNameLength + 1, ' ');
-        return shown;
-    }
     if (name.size() == kShownNameLength + 1) return std::string(name);
-    return "X" + std::string(name.substr(name.size() - kShownNameLength));
+    // Built by appending: GCC 12 misreads a concatenation here in release builds.
+    std::string shown(1, name.size() <= kShownNameLength ? ' ' : 'X');
+    shown.append(name.size() <= kShownNameLength ? name : name.substr(name.size() - kShownNameLength));
+    shown.resize(kShownNameLength + 1, ' ');
+    return shown;
 }
 
 void horizonSweep(platform::Host& host, const console::ConsoleStyle& style, bool upwards)
@@ -301,7 +300,7 @@ std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& 
     bool known = k < table.count;
     if (known && table.sets[at].displayMode != 0) {
         if (!isNeverSearchedMark(eventTime)) eventTime = kNeverSearched;
-    } else if (eventTime == 0 || eventTime < now) {
+    } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime < now)) {
         bool rising = false;
         std::optional<int> minElevation;
         if (known) {

@@ -24,9 +24,11 @@
 
 namespace quorvel::orbit {
 
-// The event time of a satellite whose events are never searched (display
-// mode not 0). A few seconds more still mean the same: sorting moves equal
-// times apart by one second.
+// The event time of a satellite whose events are never searched again: one
+// of display mode not 0, or one whose search found no event before the end
+// of the 32-bit time (a satellite that never rises over the station). A few
+// seconds more still mean the same: sorting moves equal times apart by one
+// second.
 inline constexpr std::int32_t kNeverSearched = 999999999;
 // Event times from 1 to this value, and negative ones, are the results of an
 // interrupted or failed search, not times.
@@ -84,8 +86,9 @@ public:
     virtual std::optional<int> minElevation(std::string_view setName) const = 0;
     // True when the set's pass name is the name of the current pass.
     virtual bool isCurrentPassSatellite(std::string_view setName) const = 0;
-    // nextEventTime for the set at tableIndex from now: a time, or one of
-    // NextEventResult. minElevation is 0 for a set without a priority entry.
+    // nextEventTime for the set at tableIndex from now: a time, one of
+    // NextEventResult, or kNeverSearched when the search ran out of time
+    // without an event. minElevation is 0 for a set without a priority entry.
     virtual std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) = 0;
 };
 

@@ -330,6 +330,22 @@ TEST_F(TimedWindow, NeverSearchedSatellitesKeepDistinctRowsWhenSorted)
     }
 }
 
+TEST_F(TimedWindow, ASatelliteWithoutEventsIsNotSearchedAgain)
+{
+    writeSets(2);
+    schedule.answer = [](int i) { return i == 0 ? kNeverSearched : kStart + 60; };
+    EXPECT_EQ(draw(), kWindowDone);
+    fake.clock.advanceMs(120000);
+    EXPECT_EQ(draw(), kWindowDone);
+    std::vector<int> searched;
+    for (const auto& s : schedule.searches) searched.push_back(s.tableIndex);
+    EXPECT_EQ(searched, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(timeText(9), std::string(9, ' '));
+    platform::Host host = fake.host();
+    EXPECT_EQ(updateNextEvent(host, style, table, settings, window, schedule, fake.clock.now(), 2), 0);
+    EXPECT_EQ(schedule.searches.size(), 3u);
+}
+
 TEST_F(TimedWindow, SweepAfterAnEventThatJustPassed)
 {
     writeSets(1);

@@ -68,6 +68,12 @@ TEST_F(SatelliteWindowLinkTest, AnswersFromThePriorityTableAndThePassList)
     EXPECT_FALSE(link.isCurrentPassSatellite("ao-7"));
     list.currentPass = 5;
     EXPECT_FALSE(link.isCurrentPassSatellite("funcube-1"));
+
+    // A search that stops with the current pass not due ran out of time.
+    list.currentPass = 0;
+    EXPECT_EQ(link.nextEvent(7, false, 0), orbit::kNeverSearched);  // no such set
+    list.passes[0].aos = kStart;
+    EXPECT_EQ(link.nextEvent(1, false, 0), orbit::kEventStopped);   // the current pass is due
 }
 
 TEST_F(SatelliteWindowLinkTest, EventTimesFromTheRealSearch)
