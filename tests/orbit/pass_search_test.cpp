@@ -122,8 +122,9 @@ void expectWithinAccuracy(const std::vector<FoundPass>& found, const std::vector
         EXPECT_LE(found[i].aos, c.up1 != 0 ? c.up1 : c.down0) << "pass " << i;
         EXPECT_GE(found[i].los, c.down0) << "pass " << i;
         EXPECT_LE(found[i].los, c.downMinus1) << "pass " << i;
-        if (maximumAtMiddle)
+        if (maximumAtMiddle) {
             EXPECT_EQ(found[i].maxTime, (std::int64_t {found[i].aos} + found[i].los) / 2) << "pass " << i;
+        }
     }
 }
 
