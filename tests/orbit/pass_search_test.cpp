@@ -4,6 +4,7 @@
 // the stepping is mended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -195,6 +196,37 @@ TEST_F(PassSearch, FullListDropsThePassThatFilledIt)
     list.passes.resize(kPassListCapacity - 1);
     EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), kSearchListFull);
     EXPECT_EQ(list.count(), kPassListCapacity - 1);
+}
+
+TEST(OvershootRule, ACrossingBeyondTheAccuracyStandsOnlyWhereTheMaskStepped)
+{
+    struct Case {
+        double miss;
+        int thr, prevThr;
+        bool bad;
+    } cases[] = {
+        {2.5, 0, 0, true},  {2.5, 0, 2, true},   {2.5, 0, 3, false}, {2.5, 5, 2, false},
+        {1.0, 0, 0, false}, {0.99, 0, 0, false}, {2.5, 2, 0, true},  {-0.5, 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(crossingOvershot(c.miss, c.thr, c.prevThr, 1.0), c.bad) << c.miss << " " << c.thr << " " << c.prevThr;
+}
+
+// A 60-degree mask value at azimuth 90: AO-7 comes out from behind it 5
+// degrees above the mask, and the AOS stands because the mask fell by more
+// than that since the previous sample.
+TEST_F(PassSearch, MaskStepLetsAnOvershotAosStand)
+{
+    settings.horizonMask = {0, 0, 60, 0, 0, 0, 0, 0};
+    ASSERT_EQ(search("OSCAR 7", kNoon, kNoon + kDay), kSearchDone);
+    EXPECT_TRUE(fake.speaker.tones.empty());
+    auto pass = std::find_if(list.passes.begin(), list.passes.end(),
+                             [](const FoundPass& p) { return p.aos == 1733176892; });
+    ASSERT_NE(pass, list.passes.end());
+    int index = findKepSet(table, "OSCAR 7");
+    SatState atAos = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, settings.site,
+                                     dayNumberAt(pass->aos));
+    EXPECT_GT(atAos.elevation - horizonElevation(static_cast<int>(atAos.azimuth), settings.horizonMask), 2.5);
 }
 
 // With an accuracy of 0.01 degree every crossing is overshot until the step
