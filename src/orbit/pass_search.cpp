@@ -69,13 +69,7 @@ public:
         return s;
     }
 
-    // A crossing found more than the accuracy beyond the threshold is bad,
-    // unless the threshold itself moved by at least that much since the
-    // previous sample (a step of the horizon mask).
-    bool overshot(double miss, int thr) const
-    {
-        return miss > accuracy_ && (thr == prevThr_ || std::abs(thr - prevThr_) < miss);
-    }
+    bool overshot(double miss, int thr) const { return crossingOvershot(miss, thr, prevThr_, accuracy_); }
 
     // Back to the previous sample with a shorter step. At one second the
     // accuracy widens instead. The reduction is at least one second so
@@ -206,6 +200,11 @@ std::int64_t nextStart(const KepSet& set, int base, const FoundPass& found)
 }
 
 }  // namespace
+
+bool crossingOvershot(double miss, int thr, int prevThr, double accuracy)
+{
+    return miss > accuracy && (thr == prevThr || std::abs(thr - prevThr) < miss);
+}
 
 int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const PassSearchSettings& settings,
                  const SearchedSatellite& satellite, std::int32_t startTime, std::int32_t endTime,

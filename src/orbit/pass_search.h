@@ -30,6 +30,12 @@ struct PassSearchSettings {
     bool soundMuted = false;                     // the operator's mute: no tone at a bad crossing
 };
 
+// The overshoot rule: a crossing found miss degrees beyond the threshold
+// (thr now, prevThr at the previous sample, whole degrees) is bad when miss
+// exceeds the accuracy, unless the threshold itself moved by at least miss
+// (a step of the horizon mask).
+bool crossingOvershot(double miss, int thr, int prevThr, double accuracy);
+
 // The pass list holds at most this many records; the search keeps it one below.
 inline constexpr int kPassListCapacity = 400;
 

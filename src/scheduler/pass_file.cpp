@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "console/time_text.h"
 #include "platform/files.h"
 #include "scheduler/pass_time.h"
+#include "scheduler/pass_window.h"
 #include "scheduler/text_fields.h"
 
 namespace quorvel::scheduler {
@@ -54,7 +56,7 @@ bool isTimeOfDay(std::string_view text)
 
 std::optional<std::int32_t> readTimeField(std::string_view date, std::string_view time, bool utc)
 {
-    return isTimeOfDay(time) ? readPassTime(date, time, utc) : std::nullopt;
+    return isTimeOfDay(time) ? console::parsePassTime(date, time, utc) : std::nullopt;
 }
 
 bool isHeaderLine(std::string_view line) { return equalIgnoringCase(column(line, 0, 7), "Quorvel"); }
@@ -67,13 +69,6 @@ bool lineHasAbort(std::string_view line)
     std::string_view marker = column(line, kAbortTimeColumn + 1, 1);
     if (marker.empty() || marker[0] == ' ') return false;
     return leadingNumber(column(line, kAbortTimeColumn, 6)) > 0 || column(line, kAbortTimeColumn, 6) == "000000";
-}
-
-void clearScreen(platform::Host& host, const console::ConsoleStyle& style)
-{
-    host.screen.setTextBackground(style.backgroundColor);
-    host.screen.wholeScreenWindow();
-    host.screen.clearWindow();
 }
 
 bool writeWholeFile(std::FILE* file, std::string_view text)
@@ -90,10 +85,10 @@ std::string passFileRoot(char suffix) { return suffix ? std::string("pass") + su
 std::string formatPassLine(const PassRecord& pass)
 {
     std::string line = console::formatLine("%3d  ", pass.priority) + rightAligned(pass.name, kPassNameLength) + " " +
-                       dateText(pass.aos) + " " + compactTimeText(pass.aos) + " " + compactTimeText(pass.maxTime) +
-                       " " + compactTimeText(pass.los) + " " + dateText(pass.los) +
+                       passDateText(pass.aos) + " " + compactTimeText(pass.aos) + " " + compactTimeText(pass.maxTime) +
+                       " " + compactTimeText(pass.los) + " " + passDateText(pass.los) +
                        console::formatLine(" %2d               ", pass.maxElevation);
-    if (pass.hasAbort()) line += compactTimeText(pass.abortTime) + " " + dateText(pass.abortTime);
+    if (pass.hasAbort()) line += compactTimeText(pass.abortTime) + " " + passDateText(pass.abortTime);
     return line + "\n";
 }
 
@@ -116,7 +111,8 @@ std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader)
     pass.maxTime = *maxTime;
     pass.maxElevation = static_cast<std::int16_t>(leadingNumber(column(line, kElevationColumn, 2)));
     pass.name = firstToken(line.substr(kNameColumn)).substr(0, kPassNameLength);
-    pass.priority = hasHeader && line[2] != ' ' ? static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF) : 1;
+    pass.priority = 1;
+    if (hasHeader && line[2] != ' ') pass.priority = static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF);
     if (lineHasAbort(line)) {
         auto abort = readTimeField(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
         if (abort) {
@@ -151,7 +147,7 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
         list.passes.push_back(std::move(*pass));
     }
     std::fclose(file);
-    clearScreen(host, style);
+    clearScreen(host, style.backgroundColor);
     return list.count();
 }
 
@@ -163,7 +159,8 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     std::FILE* file = platform::openFile(tmpName, "wb");
     bool written = false;
     if (file) {
-        console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", list.count()),
+        auto count = static_cast<unsigned>(list.count());
+        console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", count),
                             console::kMessageStays, kBoxBackground, kNoticeColor, kBoxTimeoutMs);
         std::string text = headerLine(now) + kColumnHeading;
         for (int i = 0; i < list.count(); ++i) {
@@ -186,7 +183,7 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     host.commands.run("copy " + root + ".tmp " + root + ".txt");
     host.commands.run("del " + root + ".tmp");
     list.skipOnSave = -1;
-    clearScreen(host, style);
+    clearScreen(host, style.backgroundColor);
     return 1;
 }
 

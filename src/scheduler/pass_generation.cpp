@@ -65,6 +65,8 @@ int tableOrder(const PriorityTable& table, const PassRecord& pass)
     return index < 0 ? table.count() : index;
 }
 
+}  // namespace
+
 void drawGenerationScreen(Generation& generation, std::int32_t endTime)
 {
     platform::Host& host = generation.host;
@@ -86,6 +88,8 @@ void drawGenerationScreen(Generation& generation, std::int32_t endTime)
     screen.clearWindow();
     screen.gotoXY(1, 1);
 }
+
+namespace {
 
 bool searched(const GenerationSettings& settings, const SatellitePriority& entry)
 {

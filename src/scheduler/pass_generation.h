@@ -74,6 +74,10 @@ int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int 
 // satellites; nothing when none of them has a pass in the list.
 std::optional<std::pair<int, int>> findListedRange(const PriorityTable& table, const PassList& list);
 
+// The generation screen: the step and end time framed at the top, the
+// progress columns below, the output window left on the rows under them.
+void drawGenerationScreen(Generation& generation, std::int32_t endTime);
+
 // Searches, sorts, assigns abort times and saves, on the generation screen.
 int generatePassData(Generation& generation, const PriorityTable& table, PassList& list, std::string& fatalMessage);
 

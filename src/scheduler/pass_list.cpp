@@ -7,7 +7,8 @@ namespace quorvel::scheduler {
 
 std::string shortPassName(std::string_view satelliteName, std::size_t length)
 {
-    std::string name(satelliteName.size() > length ? satelliteName.substr(satelliteName.size() - length) : satelliteName);
+    if (satelliteName.size() > length) satelliteName.remove_prefix(satelliteName.size() - length);
+    std::string name(satelliteName);
     std::replace(name.begin(), name.end(), ' ', '~');
     return name;
 }

@@ -37,7 +37,10 @@ struct PassList {
 
     int count() const { return static_cast<int>(passes.size()); }
     // The pass after index i, or nullptr for the last pass.
-    const PassRecord* nextAfter(int i) const { return i + 1 < count() ? &passes[static_cast<std::size_t>(i + 1)] : nullptr; }
+    const PassRecord* nextAfter(int i) const
+    {
+        return i + 1 < count() ? &passes[static_cast<std::size_t>(i + 1)] : nullptr;
+    }
 };
 
 // The last length characters of a satellite name (the whole name when it

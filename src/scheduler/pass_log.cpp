@@ -18,8 +18,8 @@ std::string formatPassLogLine(int runCount, const PassRecord& pass, std::int32_t
     std::string line = console::formatLine("%3d %6s time=%s aos=%s los=%s date=%s el=%2d ", runCount,
                                            pass.name.c_str(), colonTimeText(now).c_str(),
                                            colonTimeText(pass.aos).c_str(), colonTimeText(pass.los).c_str(),
-                                           dateText(now).c_str(), pass.maxElevation);
-    if (pass.hasAbort()) line += "abort@ " + colonTimeText(pass.abortTime) + " " + dateText(pass.abortTime);
+                                           passDateText(now).c_str(), pass.maxElevation);
+    if (pass.hasAbort()) line += "abort@ " + colonTimeText(pass.abortTime) + " " + passDateText(pass.abortTime);
     return line + "\n";
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "console/time_text.h"
 #include "console/toolkit.h"
 #include "scheduler/pass_time.h"
 
@@ -46,11 +47,11 @@ bool overlapsNeighbour(const PassList& list, int i)
     return (i > 0 && at(i - 1).los > at(i).aos) || (i + 1 < list.count() && at(i).los > at(i + 1).aos);
 }
 
-int passColor(const ScheduleSettings& settings, const PassList& list, int i)
+int passColor(const Config& config, const PassList& list, int i)
 {
-    if (i == list.currentPass) return settings.currentPassColor;
-    if (i < list.currentPass) return settings.deadPassColor;
-    return i < list.count() && overlapsNeighbour(list, i) ? settings.conflictColor : settings.futurePassColor;
+    if (i == list.currentPass) return config.currentPassColor;
+    if (i < list.currentPass) return config.deadPassColor;
+    return i < list.count() && overlapsNeighbour(list, i) ? config.conflictColor : config.futurePassColor;
 }
 
 std::string passWindowLine(const PassList& list, int i)
@@ -58,78 +59,81 @@ std::string passWindowLine(const PassList& list, int i)
     if (i >= list.count()) return std::string(kPassLineWidth, ' ');
     const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
     return console::formatLine("%3u %2u %6s %7s %8s %8s %2d ", static_cast<unsigned>(i + 1),
-                               static_cast<unsigned>(pass.priority), pass.name.c_str(), dateText(pass.aos).c_str(),
+                               static_cast<unsigned>(pass.priority), pass.name.c_str(), passDateText(pass.aos).c_str(),
                                colonTimeText(pass.aos).c_str(), colonTimeText(pass.los).c_str(), pass.maxElevation) +
            (pass.hasAbort() ? colonTimeText(pass.abortTime) : std::string(8, ' '));
 }
 
 }  // namespace
 
-void drawSatelliteWindowFrame(platform::Host& host, const ScheduleSettings& settings, int offset)
+void drawSatelliteWindowFrame(platform::Host& host, const Config& config, int offset)
 {
     platform::Screen& screen = host.screen;
     int headingRow = 27 - offset, separatorRow = 26 - offset;
-    std::string heading = settings.displayAOSLOS ? "   Bird       Azim  Elev \x7f" "E Range dR/dt MA Time/Alt."
+    std::string heading = config.displayAOSLOS ? "   Bird       Azim  Elev \x7f" "E Range dR/dt MA Time/Alt."
                                                  : "   Bird        Azim   Elev \x7f" "E Range dR/dt MA  Alt.";
-    writeAt(screen, kTextColumn, headingRow, settings.titleColor, heading);
-    if (separatorRow > 1) frameRow(screen, separatorRow, settings.borderColor, kTeeLeft, kTeeRight);
-    frameSides(screen, headingRow, kBottomRow - 1, settings.borderColor);
-    frameRow(screen, kBottomRow, settings.borderColor, kBottomLeft, kBottomRight);
+    writeAt(screen, kTextColumn, headingRow, config.titleColor, heading);
+    if (separatorRow > 1) frameRow(screen, separatorRow, config.borderColor, kTeeLeft, kTeeRight);
+    frameSides(screen, headingRow, kBottomRow - 1, config.borderColor);
+    frameRow(screen, kBottomRow, config.borderColor, kBottomLeft, kBottomRight);
 }
 
-void drawPassWindow(platform::Host& host, const ScheduleSettings& settings, const PassList& list)
+void drawPassWindow(platform::Host& host, const Config& config, const PassList& list)
 {
     platform::Screen& screen = host.screen;
     bool wrap = screen.lineWrap();
     screen.setLineWrap(false);
     screen.wholeScreenWindow();
-    screen.setTextBackground(settings.backgroundColor);
-    int rows = settings.passesToDisplay;
+    screen.setTextBackground(config.backgroundColor);
+    int rows = config.passesToDisplay;
     if (rows > 0) {
-        writeAt(screen, kTextColumn, 2, settings.titleColor, kPassHeading);
+        writeAt(screen, kTextColumn, 2, config.titleColor, kPassHeading);
         for (int i = list.windowTop; i < list.windowTop + rows; ++i)
-            writeAt(screen, kTextColumn, 3 + i - list.windowTop, passColor(settings, list, i), passWindowLine(list, i));
+            writeAt(screen, kTextColumn, 3 + i - list.windowTop, passColor(config, list, i), passWindowLine(list, i));
     }
-    frameRow(screen, 1, settings.borderColor, kTopLeft, kTopRight);
-    if (rows > 0) frameSides(screen, 2, rows + 2, settings.borderColor);
+    frameRow(screen, 1, config.borderColor, kTopLeft, kTopRight);
+    if (rows > 0) frameSides(screen, 2, rows + 2, config.borderColor);
     if (rows >= kFullWindowRows)
-        frameRow(screen, rows + 3, settings.borderColor, kBottomLeft, kBottomRight);
+        frameRow(screen, rows + 3, config.borderColor, kBottomLeft, kBottomRight);
     else
-        drawSatelliteWindowFrame(host, settings, rows > 0 ? 23 - rows : 25);
+        drawSatelliteWindowFrame(host, config, rows > 0 ? 23 - rows : 25);
     screen.setLineWrap(wrap);
 }
 
-void movePassCursor(platform::Host& host, ScheduleSettings& settings, PassList& list, int delta, bool& alarmDone,
+void movePassCursor(platform::Host& host, Config& config, PassList& list, int delta, bool& alarmDone,
                     bool saverShowing)
 {
     list.currentPass = std::clamp(list.currentPass + delta, 0, std::max(0, list.count() - 1));
     alarmDone = false;
-    if (!saverShowing && settings.currentPassColor >= kBlinkBit) settings.currentPassColor -= kBlinkBit;
-    int rows = std::max(1, settings.passesToDisplay);
+    if (!saverShowing && config.currentPassColor >= kBlinkBit) config.currentPassColor -= kBlinkBit;
+    int rows = std::max<int>(1, config.passesToDisplay);
     if (list.currentPass >= list.windowTop + rows) list.windowTop = list.currentPass - rows + 1;
     if (list.currentPass < list.windowTop) list.windowTop = list.currentPass;
-    if (!saverShowing) drawPassWindow(host, settings, list);
+    if (!saverShowing) drawPassWindow(host, config, list);
+}
+
+void clearScreen(platform::Host& host, int backgroundColor)
+{
+    host.screen.setTextBackground(backgroundColor);
+    host.screen.wholeScreenWindow();
+    host.screen.clearWindow();
 }
 
 std::string currentPassCountdown(const PassList& list, std::int32_t now)
 {
     if (list.currentPass < 0 || list.currentPass >= list.count()) return {};
     const PassRecord& pass = list.passes[static_cast<std::size_t>(list.currentPass)];
-    std::string countdown = countdownText(now, pass.aos);
+    std::string countdown = console::formatCountdown(now, pass.aos);
     if (countdown.empty() && pass.los < now) countdown = std::string(1, kPassDownMarker);
     return countdown;
 }
 
-void redrawMainScreen(platform::Host& host, const ScheduleSettings& settings, const PassList& list, std::int32_t now,
+void redrawMainScreen(platform::Host& host, const Config& config, const PassList& list, std::int32_t now,
                       const MainScreenPainters& painters, bool clearFirst)
 {
     host.screen.setCursorVisible(false);
-    if (clearFirst) {
-        host.screen.setTextBackground(settings.backgroundColor);
-        host.screen.wholeScreenWindow();
-        host.screen.clearWindow();
-    }
-    drawPassWindow(host, settings, list);
+    if (clearFirst) clearScreen(host, config.backgroundColor);
+    drawPassWindow(host, config, list);
     if (painters.commandPage) painters.commandPage();
     if (painters.rotorBox) painters.rotorBox();
     if (painters.satelliteWindow) painters.satelliteWindow();

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "console/time_text.h"
 #include "platform/files.h"
 #include "scheduler/pass_time.h"
 #include "scheduler/text_fields.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr std::string_view kFieldSeparators = " \t,";
 constexpr std::string_view kAfterQuoteSeparators = " \t,\"";
 constexpr std::string_view kTimeSeparators = " \t,-";
-constexpr std::size_t kTimeTokenLength = 5;
 
 // strtok's walk over a line: skip separators, take the token, and step
 // over the one separator that ended it.
@@ -85,8 +85,8 @@ std::optional<SatellitePriority> parsePriorityLine(std::string_view line, int di
     entry.maxRuns = static_cast<std::uint8_t>(leadingNumber(tokens.next(kFieldSeparators)) & 0xFF);
     entry.programKind = static_cast<std::int16_t>(leadingNumber(tokens.next(kFieldSeparators)));
     entry.minElevation = static_cast<std::int16_t>(leadingNumber(tokens.next(kFieldSeparators)));
-    entry.runStart = static_cast<std::int16_t>(minutesOfDayText(tokens.next(kTimeSeparators).substr(0, kTimeTokenLength)));
-    entry.runEnd = static_cast<std::int16_t>(minutesOfDayText(tokens.next(kTimeSeparators).substr(0, kTimeTokenLength)));
+    entry.runStart = static_cast<std::int16_t>(console::parseHourMinute(tokens.next(kTimeSeparators)));
+    entry.runEnd = static_cast<std::int16_t>(console::parseHourMinute(tokens.next(kTimeSeparators)));
     entry.directory = std::string(tokens.rest().substr(0, kDirectoryLength));
     if (entry.maxRuns == 0) entry.maxRuns = static_cast<std::uint8_t>(maximumRuns);
     return entry;

@@ -2,6 +2,7 @@
 #include "scheduler/schedule_startup.h"
 
 #include "scheduler/pass_file.h"
+#include "scheduler/pass_window.h"
 #include "scheduler/run_record.h"
 
 namespace quorvel::scheduler {
@@ -22,16 +23,16 @@ int noPasses(platform::Host& host, const console::ConsoleStyle& style, std::stri
     return kScheduleFatal;
 }
 
-int readPriorities(platform::Host& host, const console::ConsoleStyle& style, const ScheduleSettings& settings,
+int readPriorities(platform::Host& host, const console::ConsoleStyle& style, const Config& config,
                    char suffix, ScheduleAtStart& schedule)
 {
-    return loadPriorityFile(host, style, schedule.priorities, schedule.list, settings.displaySatelliteCaps,
-                            settings.maximumRuns, suffix);
+    return loadPriorityFile(host, style, schedule.priorities, schedule.list, config.displaySatelliteCaps,
+                            config.maximumRuns, suffix);
 }
 
 }  // namespace
 
-int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const ScheduleSettings& settings,
+int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config,
                         char suffix, const ScheduleStartHooks& hooks, ScheduleAtStart& schedule,
                         std::string& fatalMessage)
 {
@@ -42,21 +43,19 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
 
     PassList& list = schedule.list;
     loadPassFile(host, style, list, now, kMaxPasses, suffix);
-    if (list.count() < settings.sortGenThreshold && hooks.generatePasses) {
-        readPriorities(host, style, settings, suffix, schedule);
+    if (list.count() < config.sortGenThreshold && hooks.generatePasses) {
+        readPriorities(host, style, config, suffix, schedule);
         hooks.generatePasses(list, schedule.priorities);
         now = host.clock.now();
     }
     if (list.count() == 0) return noPasses(host, style, fatalMessage);
 
-    if (readPriorities(host, style, settings, suffix, schedule) == 0) {
+    if (readPriorities(host, style, config, suffix, schedule) == 0) {
         console::messageBox(host, style,
                             "Quorvel priority file not found, all priorities will be equal\r\n\r\n"
                             "    Abort times previously set will not be modified",
                             console::kMessageTimed, 1, 12, 2000);
-        host.screen.setTextBackground(style.backgroundColor);
-        host.screen.wholeScreenWindow();
-        host.screen.clearWindow();
+        clearScreen(host, style.backgroundColor);
     }
 
     if (!list.hasHeader) {

@@ -12,7 +12,7 @@
 #include "scheduler/console_state.h"
 #include "scheduler/pass_list.h"
 #include "scheduler/priority_file.h"
-#include "scheduler/schedule_settings.h"
+#include "scheduler/config.h"
 
 namespace quorvel::scheduler {
 
@@ -41,7 +41,7 @@ struct ScheduleAtStart {
 
 // Returns 0, or kScheduleFatal with fatalMessage set (after the boxes that
 // explain it).
-int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const ScheduleSettings& settings,
+int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config,
                         char suffix, const ScheduleStartHooks& hooks, ScheduleAtStart& schedule,
                         std::string& fatalMessage);
 

@@ -4,6 +4,7 @@
 // the stepping is mended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,14 +58,20 @@ class PassSearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ifstream in(std::string(QUORVEL_TEST_DATA) + "/tle-amateur-2024.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        dir.write("keps.txt", text.str());
+        copyData("tle-amateur-2024.txt", "keps.txt");
+        copyData("tle-amsat-bulletin-2026.txt", "bulletin.txt");
         settings.kep.kepFileName = "keps.txt";
         // A narrow output window keeps every progress line: a bad-crossing
         // line (74 characters) fills two rows and the next line starts below.
         fake.screen.setWindow(1, 1, 37, 25);
+    }
+
+    void copyData(const char* name, const std::string& as)
+    {
+        std::ifstream in(std::string(QUORVEL_TEST_DATA) + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        dir.write(as, text.str());
     }
 
     int search(std::string_view name, std::int32_t start, std::int32_t end, int minElevation = 0)
@@ -104,7 +111,10 @@ protected:
     FoundList list;
 };
 
-void expectWithinAccuracy(const std::vector<FoundPass>& found, const std::vector<Crossings>& reference)
+// Passes of a short period without a bad crossing have their maximum at
+// the middle of the pass.
+void expectWithinAccuracy(const std::vector<FoundPass>& found, const std::vector<Crossings>& reference,
+                          bool maximumAtMiddle = true)
 {
     ASSERT_EQ(found.size(), reference.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -113,7 +123,9 @@ void expectWithinAccuracy(const std::vector<FoundPass>& found, const std::vector
         EXPECT_LE(found[i].aos, c.up1 != 0 ? c.up1 : c.down0) << "pass " << i;
         EXPECT_GE(found[i].los, c.down0) << "pass " << i;
         EXPECT_LE(found[i].los, c.downMinus1) << "pass " << i;
-        EXPECT_EQ(found[i].maxTime, (std::int64_t {found[i].aos} + found[i].los) / 2) << "pass " << i;
+        if (maximumAtMiddle) {
+            EXPECT_EQ(found[i].maxTime, (std::int64_t {found[i].aos} + found[i].los) / 2) << "pass " << i;
+        }
     }
 }
 
@@ -184,6 +196,37 @@ TEST_F(PassSearch, FullListDropsThePassThatFilledIt)
     list.passes.resize(kPassListCapacity - 1);
     EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), kSearchListFull);
     EXPECT_EQ(list.count(), kPassListCapacity - 1);
+}
+
+TEST(OvershootRule, ACrossingBeyondTheAccuracyStandsOnlyWhereTheMaskStepped)
+{
+    struct Case {
+        double miss;
+        int thr, prevThr;
+        bool bad;
+    } cases[] = {
+        {2.5, 0, 0, true},  {2.5, 0, 2, true},   {2.5, 0, 3, false}, {2.5, 5, 2, false},
+        {1.0, 0, 0, false}, {0.99, 0, 0, false}, {2.5, 2, 0, true},  {-0.5, 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(crossingOvershot(c.miss, c.thr, c.prevThr, 1.0), c.bad) << c.miss << " " << c.thr << " " << c.prevThr;
+}
+
+// A 60-degree mask value at azimuth 90: AO-7 comes out from behind it 5
+// degrees above the mask, and the AOS stands because the mask fell by more
+// than that since the previous sample.
+TEST_F(PassSearch, MaskStepLetsAnOvershotAosStand)
+{
+    settings.horizonMask = {0, 0, 60, 0, 0, 0, 0, 0};
+    ASSERT_EQ(search("OSCAR 7", kNoon, kNoon + kDay), kSearchDone);
+    EXPECT_TRUE(fake.speaker.tones.empty());
+    auto pass = std::find_if(list.passes.begin(), list.passes.end(),
+                             [](const FoundPass& p) { return p.aos == 1733176892; });
+    ASSERT_NE(pass, list.passes.end());
+    int index = findKepSet(table, "OSCAR 7");
+    SatState atAos = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, settings.site,
+                                     dayNumberAt(pass->aos));
+    EXPECT_GT(atAos.elevation - horizonElevation(static_cast<int>(atAos.azimuth), settings.horizonMask), 2.5);
 }
 
 // With an accuracy of 0.01 degree every crossing is overshot until the step
@@ -268,6 +311,59 @@ TEST_F(PassSearch, NextEventStopsForKeysAndTheCurrentPass)
     settings.kep.kepFileName = "none.txt";
     table = KepTable {};
     EXPECT_EQ(next("ISS", kNoon), kEventNoKepSets);
+}
+
+// AO-73 crossing the zenith at the demo station. A bad LOS used to be
+// followed by ordinary steps of diff^2 / 16 from inside the pass (hundreds
+// of seconds near the zenith), overshooting again until the accuracy had
+// widened: the LOS came at 1791348058, 29 s after the satellite was 1
+// degree below the horizon. The retried crossing is now stepped at the
+// current step and the LOS lies in the band.
+TEST_F(PassSearch, NearOverheadPassAfterABadLos)
+{
+    settings.kep.kepFileName = "bulletin.txt";
+    settings.site = {52.21, 0.09, 20};
+    ASSERT_EQ(search("AO-73", 1791288000, 1791347400), kSearchDone);  // from 2026-10-06 12:00 UTC
+    EXPECT_NE(progress().find("bad LOS"), std::string::npos) << progress();
+    ASSERT_EQ(list.passes.size(), 6u);
+    list.passes.erase(list.passes.begin(), list.passes.begin() + 5);
+    // reference_orbit.py crossings: up 0, up 1, down 0, down -1.
+    expectWithinAccuracy(list.passes, {{1791347304, 1791347320, 1791348013, 1791348029}}, false);
+    EXPECT_EQ(list.passes[0].maxElevation, 88);
+}
+
+// AO-10 (period 699 minutes) at the default station. The jump to AOS + 0.85
+// of a period after the 157-minute pass of 1733309476 lands at 1733345148,
+// inside the next pass, which the search then took for one already in
+// progress and never listed. Long periods now go on from the LOS.
+TEST_F(PassSearch, HighOrbitPassesAreNotSkippedByTheJump)
+{
+    ASSERT_EQ(search("PHASE 3B", kNoon, 1733345000), kSearchDone);
+    ASSERT_EQ(list.passes.size(), 4u);
+    const FoundPass& shortPass = list.passes[2];
+    EXPECT_EQ(shortPass.aos, 1733309476);
+    const FoundPass& skipped = list.passes[3];
+    int jump = static_cast<int>(0.85 * 86400 / table.sets[static_cast<std::size_t>(findKepSet(table, "PHASE 3B"))].meanMotion);
+    EXPECT_GT(shortPass.aos + jump, skipped.aos);
+    EXPECT_LT(shortPass.aos + jump, skipped.los);
+    EXPECT_EQ(skipped.maxElevation, 18);
+    EXPECT_GE(elevationAt("PHASE 3B", skipped.aos), 0);
+    EXPECT_LT(elevationAt("PHASE 3B", skipped.aos - 60), 0);
+}
+
+// On a 10-hour AO-10 pass the running maximum beats the middle of the pass
+// (where the satellite is far lower); the stored maximum is the highest
+// sample's time and rounded elevation, not the time of a start sample.
+TEST_F(PassSearch, LongPassKeepsItsHighestSample)
+{
+    ASSERT_EQ(search("PHASE 3B", kNoon, kNoon + 3600 * 12), kSearchDone);
+    ASSERT_EQ(list.passes.size(), 1u);
+    const FoundPass& pass = list.passes[0];
+    std::int32_t middle = static_cast<std::int32_t>((std::int64_t {pass.aos} + pass.los) / 2);
+    EXPECT_NE(pass.maxTime, middle);
+    EXPECT_GT(pass.maxTime, pass.aos);
+    EXPECT_EQ(pass.maxElevation, static_cast<int>(elevationAt("PHASE 3B", pass.maxTime) + 0.5));
+    EXPECT_LT(elevationAt("PHASE 3B", middle) + 0.5, pass.maxElevation);
 }
 
 }  // namespace

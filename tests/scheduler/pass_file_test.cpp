@@ -28,7 +28,10 @@ struct PassFileTest : ::testing::Test {
 
     PassFileTest() { testing::actOutFileCommands(fake.commands); }
 
-    int save(PassList& list, std::int32_t now, char suffix = 0) { return savePassFile(host, style, list, now, suffix, fatal); }
+    int save(PassList& list, std::int32_t now, char suffix = 0)
+    {
+        return savePassFile(host, style, list, now, suffix, fatal);
+    }
     PassList load(std::int32_t now, int maxCount = kMaxPasses, char suffix = 0)
     {
         PassList list;
@@ -78,8 +81,8 @@ TEST_F(PassFileTest, HeaderGivesTheOffsetInWholeHours)
         PassList list;
         ASSERT_EQ(save(list, localInstant(2024, 7, 1, 12, 0, 0)), 1);
         std::string text = dir.read("pass.txt");
-        EXPECT_EQ(text.substr(0, text.find('\n') + 1), std::string("Quorvel Version 1.970 pass file, time is ") + c.header)
-            << c.zone;
+        std::string firstLine = text.substr(0, text.find('\n') + 1);
+        EXPECT_EQ(firstLine, std::string("Quorvel Version 1.970 pass file, time is ") + c.header) << c.zone;
     }
 }
 

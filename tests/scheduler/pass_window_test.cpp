@@ -26,7 +26,7 @@ int foreground(const platform::Screen& screen, int column, int row) { return scr
 struct PassWindowTest : ::testing::Test {
     FakeHost fake{1700000000};
     platform::Host host = fake.host();
-    ScheduleSettings settings;
+    Config config;
     PassList list;
 
     // Passes 1 and 2 overlap; 0 and 3 stand alone.
@@ -41,7 +41,7 @@ struct PassWindowTest : ::testing::Test {
 TEST_F(PassWindowTest, FourRowsPutTheSatelliteFrameInRowsSevenAndEight)
 {
     list.currentPass = 1;
-    drawPassWindow(host, settings, list);
+    drawPassWindow(host, config, list);
     const platform::Screen& screen = fake.screen;
     EXPECT_EQ(screen.rowText(1, 27, 80), kTop);
     EXPECT_EQ(screen.rowText(2, 27, 80), framed("  #  P  Bird   Date   AOS Time LOS Time El Abort at"));
@@ -56,20 +56,20 @@ TEST_F(PassWindowTest, FourRowsPutTheSatelliteFrameInRowsSevenAndEight)
     EXPECT_EQ(screen.rowText(3, 1, 26), std::string(26, ' '));  // the left side is not touched
 
     // Dead before the current pass, current, overlapping neighbours in conflict, the rest future.
-    EXPECT_EQ(foreground(screen, 28, 3), settings.deadPassColor);
-    EXPECT_EQ(foreground(screen, 28, 4), settings.currentPassColor);
-    EXPECT_EQ(foreground(screen, 28, 5), settings.conflictColor);
-    EXPECT_EQ(foreground(screen, 28, 6), settings.futurePassColor);
-    EXPECT_EQ(foreground(screen, 27, 1), settings.borderColor);
-    EXPECT_EQ(foreground(screen, 28, 2), settings.titleColor);
+    EXPECT_EQ(foreground(screen, 28, 3), config.deadPassColor);
+    EXPECT_EQ(foreground(screen, 28, 4), config.currentPassColor);
+    EXPECT_EQ(foreground(screen, 28, 5), config.conflictColor);
+    EXPECT_EQ(foreground(screen, 28, 6), config.futurePassColor);
+    EXPECT_EQ(foreground(screen, 27, 1), config.borderColor);
+    EXPECT_EQ(foreground(screen, 28, 2), config.titleColor);
 }
 
 TEST_F(PassWindowTest, RowsPastTheListAreBlankAndTheAosLosHeadingFollowsTheSetting)
 {
-    settings.passesToDisplay = 6;
-    settings.displayAOSLOS = 1;
+    config.passesToDisplay = 6;
+    config.displayAOSLOS = 1;
     list.windowTop = 1;
-    drawPassWindow(host, settings, list);
+    drawPassWindow(host, config, list);
     EXPECT_EQ(fake.screen.rowText(5, 27, 80), framed("  4  1  RS-12 15NOV23 01:43:20 01:53:20  7         "));
     EXPECT_EQ(fake.screen.rowText(6, 27, 80), framed(""));
     EXPECT_EQ(fake.screen.rowText(8, 27, 80), framed(""));
@@ -79,8 +79,8 @@ TEST_F(PassWindowTest, RowsPastTheListAreBlankAndTheAosLosHeadingFollowsTheSetti
 
 TEST_F(PassWindowTest, FullHeightAndNoRows)
 {
-    settings.passesToDisplay = 22;
-    drawPassWindow(host, settings, list);
+    config.passesToDisplay = 22;
+    drawPassWindow(host, config, list);
     EXPECT_EQ(fake.screen.rowText(24, 27, 80), framed(""));
     EXPECT_EQ(fake.screen.rowText(25, 27, 80), kBottom);
     for (int row = 1; row <= 25; ++row)
@@ -88,8 +88,8 @@ TEST_F(PassWindowTest, FullHeightAndNoRows)
 
     FakeHost other;
     platform::Host otherHost = other.host();
-    settings.passesToDisplay = 0;
-    drawPassWindow(otherHost, settings, list);
+    config.passesToDisplay = 0;
+    drawPassWindow(otherHost, config, list);
     EXPECT_EQ(other.screen.rowText(1, 27, 80), kTop);
     EXPECT_EQ(other.screen.rowText(2, 27, 80), framed("   Bird        Azim   Elev \x7f" "E Range dR/dt MA  Alt."));
     EXPECT_EQ(other.screen.rowText(3, 27, 80), framed(""));
@@ -103,23 +103,23 @@ TEST_F(PassWindowTest, MovingTheCurrentPassScrollsAndStopsTheBlink)
         int delta, current, top;
     };
     bool alarmDone = true;
-    settings.currentPassColor = 10 + kBlinkBit;
+    config.currentPassColor = 10 + kBlinkBit;
     for (Step step : {Step{5, 5, 2}, Step{-4, 1, 1}, Step{-10, 0, 0}, Step{100, 9, 6}, Step{-3, 6, 6}}) {
-        movePassCursor(host, settings, list, step.delta, alarmDone, false);
+        movePassCursor(host, config, list, step.delta, alarmDone, false);
         EXPECT_EQ(list.currentPass, step.current) << step.delta;
         EXPECT_EQ(list.windowTop, step.top) << step.delta;
         EXPECT_FALSE(alarmDone);
-        EXPECT_EQ(settings.currentPassColor, 10);
+        EXPECT_EQ(config.currentPassColor, 10);
     }
-    EXPECT_EQ(foreground(fake.screen, 28, 3), settings.currentPassColor);  // pass 7 at the top row
+    EXPECT_EQ(foreground(fake.screen, 28, 3), config.currentPassColor);  // pass 7 at the top row
 
     // While the screen saver shows nothing is drawn and the blink stays.
     FakeHost saver;
     platform::Host saverHost = saver.host();
-    settings.currentPassColor = 10 + kBlinkBit;
-    movePassCursor(saverHost, settings, list, 1, alarmDone, true);
+    config.currentPassColor = 10 + kBlinkBit;
+    movePassCursor(saverHost, config, list, 1, alarmDone, true);
     EXPECT_EQ(list.currentPass, 7);
-    EXPECT_EQ(settings.currentPassColor, 10 + kBlinkBit);
+    EXPECT_EQ(config.currentPassColor, 10 + kBlinkBit);
     EXPECT_EQ(saver.screen.rowText(1), std::string(80, ' '));
 }
 
@@ -132,7 +132,7 @@ TEST_F(PassWindowTest, RedrawClearsAndCallsEveryPartWithTheCountdown)
     fake.screen.gotoXY(1, 10);
     fake.screen.write("stale");
     std::int32_t aos = list.passes[0].aos;
-    redrawMainScreen(host, settings, list, aos - 3723, painters, true);
+    redrawMainScreen(host, config, list, aos - 3723, painters, true);
     EXPECT_EQ(calls, (std::vector<std::string>{"page", "rotor", "satellites", "status 00 01:02:03"}));
     EXPECT_EQ(fake.screen.rowText(10, 1, 5), "     ");
     EXPECT_EQ(fake.screen.rowText(1, 27, 80), kTop);
@@ -140,7 +140,7 @@ TEST_F(PassWindowTest, RedrawClearsAndCallsEveryPartWithTheCountdown)
 
     EXPECT_EQ(currentPassCountdown(list, aos + 10), "");  // in the pass
     EXPECT_EQ(currentPassCountdown(list, list.passes[0].los + 1), "\x7f");
-    redrawMainScreen(host, settings, list, aos, MainScreenPainters{}, false);  // parts not there yet
+    redrawMainScreen(host, config, list, aos, MainScreenPainters{}, false);  // parts not there yet
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ struct PriorityFileTest : ::testing::Test {
 TEST_F(PriorityFileTest, NameAloneWarnsAndFifteenSatellitesAtMost)
 {
     std::string text = "; station satellites\n\nAO-16\n";
-    for (int i = 2; i <= 16; ++i) text += "SAT-" + std::to_string(i) + " " + std::to_string(i % 3) + " 2 1 0 0000-2359\n";
+    for (int i = 2; i <= 16; ++i)
+        text += "SAT-" + std::to_string(i) + " " + std::to_string(i % 3) + " 2 1 0 0000-2359\n";
     dir.write("quorvel.pri", text);
     list.hasHeader = true;
     EXPECT_EQ(loadPriorityFile(host, style, table, list, 0, 4, 0), 15);

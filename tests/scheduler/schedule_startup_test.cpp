@@ -24,13 +24,13 @@ struct StartupTest : ::testing::Test {
     WatchedHost fake{localInstant(2025, 3, 3, 12, 0, 0)};
     platform::Host host = fake.host();
     console::ConsoleStyle style;
-    ScheduleSettings settings;
+    Config config;
     ScheduleStartHooks hooks;
     ScheduleAtStart schedule;
     std::string fatal;
 
     StartupTest() { testing::actOutFileCommands(fake.commands); }
-    int start() { return loadScheduleAtStart(host, style, settings, 0, hooks, schedule, fatal); }
+    int start() { return loadScheduleAtStart(host, style, config, 0, hooks, schedule, fatal); }
 };
 
 TEST_F(StartupTest, LoadsStateListAndPriorities)
@@ -66,7 +66,7 @@ TEST_F(StartupTest, FileWithoutHeaderIsRewrittenWithOne)
 {
     dir.write("pass.txt", kTwoPasses);
     dir.write("quorvel.pri", kPriorities);
-    settings.sortGenThreshold = 2;
+    config.sortGenThreshold = 2;
     int abortsAssigned = 0;
     hooks.assignAbortTimes = [&](PassList& list, const PriorityTable&) {
         EXPECT_EQ(list.passes[0].priority, 7);
