@@ -1,6 +1,9 @@
 // The satellite window's link to the schedule; see satellite_window_link.h.
 #include "scheduler/satellite_window_link.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "orbit/pass_path.h"
 #include "scheduler/pass_generation.h"
 
@@ -76,6 +79,32 @@ int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& sty
                        : std::string_view(pass.name);
     orbit::PathPass path{pass.name, lookupName, pass.aos, pass.los};
     return orbit::listPassPath(host, style, table, site, path, stepSeconds, print, stopAzimuth, printer);
+}
+
+void runPathListingChoice(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
+                          const std::function<void()>& redraw, platform::Printer& printer)
+{
+    if (priorities.count() == 0) return;
+    auto closeAndRedraw = [&] {
+        console::closeBox(host, style.backgroundColor, 7);
+        if (redraw) redraw();
+    };
+    closeAndRedraw();
+    std::string buffer = "Enter pass number to print,\r\nor enter 0 to abort.\r\nYour Entry? ";
+    int number = console::enterNumber(host, style, buffer);
+    closeAndRedraw();
+    if (number < 1 || number > list.count()) return;
+    const PassRecord& pass = list.passes[static_cast<std::size_t>(number - 1)];
+    buffer = console::formatLine(
+        "Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\nYour Entry? ", pass.name.c_str());
+    int step = std::atoi(console::textEntry(host, style, buffer, 300, 0).c_str());
+    if (step <= 0) step = 60;
+    closeAndRedraw();
+    buffer = "Enter 1 to output to printer, anthing else if just to CRT.\r\nYour Entry? ";
+    bool print = std::atoi(console::textEntry(host, style, buffer, 80, 0).c_str()) == 1;
+    listScheduledPassPath(host, style, table, site, priorities, list, number - 1, step, print, orbit::kNoRotorStop,
+                          printer);
 }
 
 }  // namespace quorvel::scheduler

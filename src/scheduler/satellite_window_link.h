@@ -4,6 +4,7 @@
 // pass), and the path listing of a listed pass.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -53,5 +54,13 @@ private:
 int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
                           const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
                           int passIndex, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer);
+
+// The generation menu's choice 3: with at least one satellite in the
+// priority table, asks for the pass number (0 aborts), the step in seconds
+// (60 when not above 0) and whether to print (1), then lists that pass's
+// path interactively. redraw puts the main screen back between the prompts.
+void runPathListingChoice(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
+                          const std::function<void()>& redraw, platform::Printer& printer);
 
 }  // namespace quorvel::scheduler

@@ -113,5 +113,30 @@ TEST_F(SatelliteWindowLinkTest, PathOfAPassFoundByItsPriorityName)
               orbit::kPathNoKepSet);
 }
 
+TEST_F(SatelliteWindowLinkTest, MenuChoiceThreeAsksAndLists)
+{
+    list.passes.push_back(makePass("cube-1", kStart, 600));
+    list.passes.push_back(makePass("ao-7", kStart, 120));
+    platform::Host host = fake.host();
+    platform::PrinterStream printer(">prn.txt");
+    int redraws = 0;
+    auto redraw = [&] { ++redraws; };
+
+    fake.keyboard.type("2\r-5\r1\rx");  // a step not above 0 takes 60
+    runPathListingChoice(host, style, table, settings.search.site, priorities, list, redraw, printer);
+    EXPECT_EQ(redraws, 3);
+    EXPECT_EQ(fake.keyboard.pending(), 0u);
+    EXPECT_EQ(dir.read("prn.txt").substr(0, 49), "\r\nComputing ao-7 path with step size 60 seconds\r\n");
+
+    fake.keyboard.type("0\r");
+    runPathListingChoice(host, style, table, settings.search.site, priorities, list, redraw, printer);
+    EXPECT_EQ(redraws, 5);
+    EXPECT_EQ(fake.keyboard.pending(), 0u);
+
+    priorities.entries.clear();  // nothing to ask without satellites
+    runPathListingChoice(host, style, table, settings.search.site, priorities, list, redraw, printer);
+    EXPECT_EQ(redraws, 5);
+}
+
 }  // namespace
 }  // namespace quorvel::scheduler
