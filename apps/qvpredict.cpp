@@ -1,6 +1,7 @@
 // qvpredict: satellite states and passes from an element file, run in a
 // station folder; it takes the station from quorvel.cfg there when present,
-// else the built-in defaults.
+// else the built-in defaults, and the satellites' minimum elevations from
+// quorvel.pri when present.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/system_clock.h"
 #include "scheduler/config.h"
+#include "scheduler/priority_file.h"
 
 namespace {
 
@@ -45,6 +47,15 @@ orbit::PredictSettings stationSettings(platform::Host& host)
     settings.twoLineKeps = config.twoLineKeps;
     settings.displaySatelliteCaps = config.displaySatelliteCaps;
     settings.horizonMask = config.genKepMinElevation;
+    settings.minKepTimeStep = config.minKepTimeStep;
+    settings.aoslosAccuracy = config.aoslosAccuracy;
+    if (platform::fileExists(scheduler::priorityFileName(0))) {
+        scheduler::PriorityTable priorities;
+        scheduler::PassList noPasses;
+        scheduler::loadPriorityFile(host, console::ConsoleStyle {}, priorities, noPasses, config.displaySatelliteCaps,
+                                    config.maximumRuns, 0);
+        for (const auto& entry : priorities.entries) settings.minElevations.emplace_back(entry.satName, entry.minElevation);
+    }
     return settings;
 }
 

@@ -7,6 +7,7 @@
 #include "orbit/day_number.h"
 #include "orbit/field_text.h"
 #include "orbit/kep_loader.h"
+#include "orbit/pass_search.h"
 #include "platform/civil_time.h"
 
 namespace quorvel::orbit {
@@ -47,6 +48,76 @@ bool parseIsoInstant(std::string_view text, std::int32_t& calendarSeconds)
     std::int64_t seconds = platform::fromUtcBreakdown(utc);
     calendarSeconds = static_cast<std::int32_t>(seconds);
     return utc.tm_year >= 1 && utc.tm_year < 138;  // 1901 to 2037 fits the 32-bit seconds
+}
+
+// The tool's search has no screen, keyboard or speaker to speak of, and its
+// clock stands at the search's start; the list it fills is its own.
+class QuietClock : public platform::Clock {
+public:
+    explicit QuietClock(std::int32_t now) : now_(now) {}
+    std::int32_t now() override { return now_; }
+    std::int64_t milliseconds() override { return static_cast<std::int64_t>(now_) * 1000; }
+    void sleepMs(int) override {}
+    int setTime(std::int32_t, std::string*) override { return 1; }
+
+private:
+    std::int32_t now_;
+};
+class NoKeys : public platform::Keyboard {
+public:
+    bool keyAvailable() override { return false; }
+    int readKey() override { return 0; }
+    bool waitForKeyOrTimeout(int) override { return false; }
+};
+class NoSound : public platform::Speaker {
+public:
+    void toneOn(int) override {}
+    void toneOff() override {}
+};
+class NoCommands : public platform::Commands {
+public:
+    int run(const std::string&) override { return -1; }
+};
+class FoundPasses : public PassSearchList {
+public:
+    int count() const override { return static_cast<int>(passes.size()); }
+    void append(const FoundPass& pass) override { passes.push_back(pass); }
+    void dropLast() override { passes.pop_back(); }
+    bool currentPassDue(std::int32_t) const override { return false; }
+    std::vector<FoundPass> passes;
+};
+
+int minElevationFor(const KepTable& table, int index, const PredictSettings& settings)
+{
+    for (const auto& [name, minElevation] : settings.minElevations)
+        if (findKepSet(table, name) == index) return minElevation;
+    return 0;
+}
+
+int printPasses(KepTable& table, int index, const PredictSettings& settings, std::int32_t start, std::int32_t end,
+                std::FILE* out)
+{
+    platform::Screen screen;
+    QuietClock clock(start);
+    NoKeys keyboard;
+    NoSound speaker;
+    NoCommands commands;
+    platform::Host host {screen, keyboard, clock, speaker, commands};
+    PassSearchSettings search;
+    search.kep = {table.currentKepFile, settings.twoLineKeps, settings.displaySatelliteCaps};
+    search.site = settings.site;
+    search.minKepTimeStep = settings.minKepTimeStep;
+    search.aoslosAccuracy = settings.aoslosAccuracy;
+    search.horizonMask = settings.horizonMask;
+    OrbitCache cache;
+    FoundPasses found;
+    // The search looks the set up by name; the set the tool found is the first of that name.
+    SearchedSatellite satellite {table.sets[static_cast<std::size_t>(index)].name,
+                                 minElevationFor(table, index, settings)};
+    searchPasses(host, table, cache, search, satellite, start, end, found);
+    for (const FoundPass& p : found.passes)
+        std::fprintf(out, "%d %d %d %d\n", p.aos, p.los, p.maxTime, p.maxElevation);
+    return 0;
 }
 
 void fail(std::FILE* err, const std::string& message) { std::fprintf(err, "qvpredict: %s\n", message.c_str()); }
@@ -108,10 +179,7 @@ int runPredict(const std::vector<std::string>& args, const PredictSettings& sett
         fail(err, "satellite " + name + " not in " + table.currentKepFile);
         return 1;
     }
-    if (passes) {
-        fail(err, "pass search not available");
-        return 1;
-    }
+    if (passes) return printPasses(table, index, settings, times[0], times[1], out);
     OrbitCache cache;
     for (std::int32_t t : times) {
         SatState s = computeSatState(cache, table.sets[index], index, settings.site, dayNumberAt(t));

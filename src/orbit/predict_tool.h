@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orbit/kep_set.h"
@@ -22,6 +23,11 @@ struct PredictSettings {
     int twoLineKeps = 1;
     int displaySatelliteCaps = 0;
     std::array<std::int16_t, 8> horizonMask {};  // genKepMinElevation, for the pass search
+    int minKepTimeStep = 15;                     // seconds
+    double aoslosAccuracy = 1.0;                 // degrees
+    // quorvel.pri's satellites (name, minimum elevation in degrees), in file
+    // order; the first whose name finds the same element set applies.
+    std::vector<std::pair<std::string, int>> minElevations;
 };
 
 // Calendar seconds from "1733140800" or "2024-12-02T12:00:00Z"; false for anything else.

@@ -114,7 +114,7 @@ TEST(Predict, ErrorsAreOneLineAndExitCodeOne)
         {{"state", "keps.txt", "XX-99", "0"}, "qvpredict: satellite XX-99 not in keps.txt\n"},
         {{"state", "keps.txt", "OSCAR 7", "soon"},
          "qvpredict: bad time soon (calendar seconds or YYYY-MM-DDTHH:MM:SSZ)\n"},
-        {{"passes", "keps.txt", "OSCAR 7", "0", "86400"}, "qvpredict: pass search not available\n"},
+        {{"passes", "keps.txt", "XX-99", "0", "86400"}, "qvpredict: satellite XX-99 not in keps.txt\n"},
     };
     for (const Case& c : cases) {
         PredictRun run = predict(c.args);
@@ -124,6 +124,25 @@ TEST(Predict, ErrorsAreOneLineAndExitCodeOne)
     }
     EXPECT_EQ(predict({"state", "keps.txt"}).code, 1);
     EXPECT_EQ(predict({}).code, 1);
+}
+
+TEST(Predict, PassesPrintOneLinePerPassWithTheSatellitesMinimumElevation)
+{
+    ScratchDir dir;
+    copyData(dir, "tle-amateur-2024.txt", "keps.txt");
+    // AO-7's first two passes after 2024-12-02 12:00 UTC (the second reaches 10 degrees).
+    PredictRun run = predict({"passes", "keps.txt", "OSCAR 7", "1733140800", "1733151000"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "1733143751 1733145056 1733144403 58\n1733150625 1733151510 1733151067 10\n");
+
+    PredictSettings picky;
+    picky.minElevations = {{"UO-11", 30}, {"oscar 7", 5}};
+    run = predict({"passes", "keps.txt", "OSCAR 7", "1733140800", "1733151000"}, picky);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<double> first = fields(run.out);
+    ASSERT_EQ(first.size(), 8u) << run.out;
+    EXPECT_GT(first[0], 1733143751 + 30);  // later and earlier by the climb to 5 degrees
+    EXPECT_LT(first[1], 1733145056 - 30);
 }
 
 TEST(Predict, InstantsAreCalendarSecondsOrIsoUtc)

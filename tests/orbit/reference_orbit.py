@@ -7,6 +7,13 @@ Date - 15019), and evaluates the station-relative state with the model's
 stored constants. Run it once; its output is pasted into orbit_model_test.cpp:
 
     python3 tests/orbit/reference_orbit.py
+
+With "crossings" it scans the elevation second by second instead and prints,
+for each pass, when the satellite crosses 0 and 1 degree on the way up and 0
+and -1 degree on the way down (the band an AOS or LOS found with an accuracy
+of 1 degree must lie in; up 1 is 0 for a pass that stays below 1 degree), for pass_search_test.cpp:
+
+    python3 tests/orbit/reference_orbit.py crossings
 """
 import datetime
 import math
@@ -159,7 +166,41 @@ CASES = [
      ["1986-08-16T06:00:00", "1986-08-17T00:00:00"]),
 ]
 
+CROSSING_CASES = [
+    ("tle-amateur-2024.txt", "OSCAR 7 (AO-7)", (33.08, -97.15, 206), "2024-12-02T12:00:00", 24 * 3600),
+    ("tle-amateur-2024.txt", "ISS (ZARYA)", (33.08, -97.15, 206), "2024-12-02T12:00:00", 24 * 3600),
+    ("tle-amsat-bulletin-2026.txt", "AO-73", (52.21, 0.09, 20), "2026-10-07T04:20:00", 3600),
+]
+
+
+def crossings():
+    for file, name, site, start, seconds in CROSSING_CASES:
+        el = two_line_set(os.path.join(DATA, file), name)
+        begin = datetime.datetime.fromisoformat(start).replace(tzinfo=datetime.timezone.utc)
+        first = int(begin.timestamp())
+        print(f"// {name} from {file}, station {site}: up 0, up 1, down 0, down -1")
+        previous, marks = None, {}
+        for t in range(first, first + seconds + 1):
+            elevation = state(el, site, day_number(begin) + (t - first) / 86400.0)[1]
+            if previous is not None:
+                for level, up_key, down_key in ((0, "up0", "down0"), (1, "up1", None), (-1, None, "downm1")):
+                    if up_key and previous < level <= elevation:
+                        marks[up_key] = t
+                    if down_key and previous > level >= elevation:
+                        marks[down_key] = t
+                if "downm1" in marks:
+                    if "up0" in marks:  # up 1 is 0 for a pass that never reaches 1 degree
+                        print("    {%d, %d, %d, %d}," % (marks["up0"], marks.get("up1", 0), marks["down0"],
+                                                         marks["downm1"]))
+                    marks = {}
+            previous = elevation
+
+
 if __name__ == "__main__":
+    import sys
+    if sys.argv[1:] == ["crossings"]:
+        crossings()
+        sys.exit(0)
     for file, name, reader, site, instants in CASES:
         el = reader(os.path.join(DATA, file), name)
         print(f"// {name} from {file}, station {site}")

@@ -1,0 +1,97 @@
+// Pass generation for a station's 15 satellites over 48 hours: the searches,
+// the sort, the abort times and the pass file, as at start-up. The figure
+// to watch is the CPU time per generation (target: under 50 ms).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "console/toolkit.h"
+#include "orbit/pass_search.h"
+#include "platform/host.h"
+#include "scheduler/pass_generation.h"
+
+namespace {
+
+using namespace quorvel;
+
+constexpr std::int32_t kBulletinNoon = 1791288000;  // 2026-10-06 12:00 UTC, the day after the epochs
+
+class StillClock : public platform::Clock {
+public:
+    std::int32_t now() override { return kBulletinNoon; }
+    std::int64_t milliseconds() override { return std::int64_t {kBulletinNoon} * 1000; }
+    void sleepMs(int) override {}
+    int setTime(std::int32_t, std::string*) override { return 1; }
+};
+class NoKeys : public platform::Keyboard {
+public:
+    bool keyAvailable() override { return false; }
+    int readKey() override { return 0; }
+    bool waitForKeyOrTimeout(int) override { return false; }
+};
+class NoSound : public platform::Speaker {
+public:
+    void toneOn(int) override {}
+    void toneOff() override {}
+};
+class NoCommands : public platform::Commands {
+public:
+    int run(const std::string&) override { return 0; }
+};
+
+scheduler::PriorityTable fifteenSatellites()
+{
+    scheduler::PriorityTable table;
+    int priority = 1;
+    for (const char* name : {"AO-07", "UO-11", "LO-19", "AO-27", "FO-29", "GO-32", "ISS", "NO-44", "SO-50", "CO-55",
+                             "RS-22", "CO-65", "CO-66", "RS-30", "AO-73"}) {
+        scheduler::SatellitePriority s;
+        s.satName = name;
+        s.priority = static_cast<std::uint8_t>(priority++ % 4 + 1);
+        s.runEnd = 1439;
+        table.entries.push_back(s);
+    }
+    table.nonZeroCount = table.count();
+    return table;
+}
+
+void generate48HoursFor15Satellites(benchmark::State& state)
+{
+    auto folder = std::filesystem::temp_directory_path() / "quorvel-bench-generation";
+    std::filesystem::create_directories(folder);
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::filesystem::copy_file(std::string(QUORVEL_SOURCE_DIR) + "/tests/data/tle-amsat-bulletin-2026.txt",
+                               "orbs280n.ele", std::filesystem::copy_options::overwrite_existing);
+
+    platform::Screen screen;
+    StillClock clock;
+    NoKeys keyboard;
+    NoSound speaker;
+    NoCommands commands;
+    platform::Host host {screen, keyboard, clock, speaker, commands};
+    console::ConsoleStyle style;
+    orbit::KepTable kepTable;
+    orbit::OrbitCache cache;
+    scheduler::GenerationSettings settings;
+    settings.search.site = {52.21, 0.09, 20};  // the demo station
+    settings.kepSearchHours = 48;
+    scheduler::Generation generation {host, style, kepTable, cache, settings};
+    scheduler::PriorityTable table = fifteenSatellites();
+    std::string fatal;
+    int passes = 0;
+    for (auto _ : state) {
+        scheduler::PassList list;
+        if (scheduler::generatePassData(generation, table, list, fatal) != scheduler::kGenerationDone)
+            state.SkipWithError("generation failed");
+        passes = list.count();
+    }
+    state.counters["passes"] = passes;
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(generate48HoursFor15Satellites)->Unit(benchmark::kMillisecond);
+
+}  // namespace

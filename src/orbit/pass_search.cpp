@@ -1,0 +1,338 @@
+#include "orbit/pass_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "console/time_text.h"
+#include "console/toolkit.h"
+#include "orbit/day_number.h"
+#include "orbit/kep_loader.h"
+
+namespace quorvel::orbit {
+
+namespace {
+
+using console::formatLine;
+
+// Above this period (minutes) a pass can outlast the jump of 0.85 of a
+// period from its AOS, so the search goes on from the LOS instead.
+constexpr double kJumpPeriodLimitMinutes = 225.0;
+constexpr double kMinutesPerDay = 1440.0;
+constexpr int kBadCrossingToneHz = 1000;
+constexpr int kBadCrossingToneMs = 100;
+constexpr std::size_t kShownNameLength = 12;
+constexpr double kInPassDivisor = 16.0;
+constexpr double kOutOfPassDivisor = 5.0;
+constexpr double kAfterBadAosDivisor = 20.0;
+
+int roundedHalfUp(double degrees) { return static_cast<int>(degrees + 0.5); }
+
+std::string shownName(const std::string& name)
+{
+    return name.size() > kShownNameLength ? name.substr(name.size() - kShownNameLength) : name;
+}
+
+bool flatMask(const std::array<std::int16_t, 8>& mask)
+{
+    return std::all_of(mask.begin(), mask.end(), [&](std::int16_t v) { return v == mask[0]; });
+}
+
+struct Sample {
+    SatState state;
+    int thr = 0;      // threshold, whole degrees
+    double diff = 0;  // elevation above the threshold, degrees
+};
+
+// The stepping both searches share: samples against the threshold, the
+// overshoot rule, the step reduction and the ordinary step. Times are kept
+// 64-bit so that a search near the end of the 32-bit range stops instead of
+// wrapping.
+class Stepper {
+public:
+    Stepper(OrbitCache& cache, const KepSet& set, int tableIndex, const PassSearchSettings& settings, int raiseTo)
+        : cache_(cache), set_(set), tableIndex_(tableIndex), site_(settings.site), mask_(settings.horizonMask),
+          flat_(flatMask(settings.horizonMask)), raiseTo_(raiseTo), base_(std::max(settings.minKepTimeStep, 1)),
+          step_(base_), accuracy_(settings.aoslosAccuracy)
+    {
+    }
+
+    Sample sampleAt(std::int64_t t)
+    {
+        Sample s;
+        s.state = computeSatState(cache_, set_, tableIndex_, site_, dayNumberAt(static_cast<std::int32_t>(t)));
+        int maskValue = flat_ ? mask_[0] : horizonElevation(static_cast<int>(s.state.azimuth), mask_);
+        s.thr = std::max(maskValue, raiseTo_);
+        s.diff = s.state.elevation - s.thr;
+        return s;
+    }
+
+    bool overshot(double miss, int thr) const { return crossingOvershot(miss, thr, prevThr_, accuracy_); }
+
+    // Back to the previous sample with a shorter step. At one second the
+    // accuracy widens instead. The reduction is at least one second so
+    // that base steps of 2 and 3 also come down to 1. The step after a
+    // start sample is the start step plus an ordinary step, so going back
+    // by the last step alone would land between the two samples, possibly
+    // beyond the crossing, and the pass would be lost as one already in
+    // progress; there the search goes back to the start sample itself.
+    void retreat(std::int64_t& t)
+    {
+        t = afterStart_ ? startSampleTime_ : static_cast<std::int64_t>(static_cast<double>(t) - lastStep_);
+        afterStart_ = false;
+        if (step_ == 1) accuracy_ += 0.5;
+        step_ = std::max(step_ - std::max(base_ / 4, 1), 1);
+        limited_ = true;
+    }
+
+    void startSample(const Sample& s, std::int64_t& t)
+    {
+        startSampleTime_ = t;
+        prevDiff_ = s.diff;
+        prevThr_ = s.thr;
+        lastStep_ = step_;
+        t += step_;
+    }
+
+    // After a bad crossing the step stays at the current step until that
+    // crossing stands: near the zenith diff^2 / 16 is hundreds of seconds
+    // and would overshoot the retried crossing again.
+    void ordinaryStep(const Sample& s, std::int64_t& t, double divisor)
+    {
+        prevDiff_ = s.diff;
+        prevThr_ = s.thr;
+        double n = s.diff * s.diff / divisor;
+        if (limited_) n = std::min(n, static_cast<double>(step_));
+        n = std::max(n, static_cast<double>(step_));
+        n = std::max(n, 1.0);
+        lastStep_ = n;
+        t = static_cast<std::int64_t>(static_cast<double>(t) + n);
+        afterStart_ = start_;
+        start_ = false;
+    }
+
+    void crossingStands()
+    {
+        step_ = base_;
+        limited_ = false;
+    }
+    void restart() { start_ = true; }
+    void stepOn(std::int64_t& t)
+    {
+        afterStart_ = false;
+        lastStep_ = step_;
+        t += step_;
+    }
+
+    bool inStart() const { return start_; }
+    double prevDiff() const { return prevDiff_; }
+    int step() const { return step_; }
+    int base() const { return base_; }
+    OrbitCache& cache() { return cache_; }
+
+private:
+    OrbitCache& cache_;
+    const KepSet& set_;
+    int tableIndex_;
+    Site site_;
+    std::array<std::int16_t, 8> mask_;
+    bool flat_;
+    int raiseTo_;
+    int base_;
+    int step_;
+    double accuracy_;
+    double prevDiff_ = 0;
+    int prevThr_ = 0;
+    double lastStep_ = 0;  // N, seconds
+    bool start_ = true;          // the next sample only sets up the comparison values
+    bool afterStart_ = false;    // the last step began at a start sample
+    std::int64_t startSampleTime_ = 0;
+    bool limited_ = false;       // a bad crossing has not stood yet
+};
+
+void badCrossingTone(platform::Host& host, const PassSearchSettings& settings)
+{
+    if (settings.soundMuted) return;
+    host.speaker.toneOn(kBadCrossingToneHz);
+    host.clock.sleepMs(kBadCrossingToneMs);
+    host.speaker.toneOff();
+}
+
+constexpr std::int64_t kLastInstant = std::numeric_limits<std::int32_t>::max();
+
+// The pass in progress and the running maximum of searchPasses.
+struct PassInProgress {
+    bool pending = false;            // an AOS stood and no LOS yet
+    std::int32_t aos = 0;
+    double aosAzimuth = 0;
+    std::string aosDate, aosTime;    // DDMONYY, HH:MM:SS
+    int runningMax = 0;              // degrees, rounded
+    std::int32_t highestTime = 0;    // the highest sample since the AOS
+    double highestElevation = -90;   // degrees
+};
+
+// The maximum of a finished pass: the middle of the pass, unless the
+// running maximum beats it; then the highest sample when it is higher than
+// the middle (long passes of high orbits), else the middle all the same.
+void storeMaximum(Stepper& stepper, const KepSet& set, int tableIndex, const PassSearchSettings& settings,
+                  const PassInProgress& pass, FoundPass& found)
+{
+    std::int32_t middle = static_cast<std::int32_t>((static_cast<std::int64_t>(found.aos) + found.los) / 2);
+    SatState atMiddle = computeSatState(stepper.cache(), set, tableIndex, settings.site, dayNumberAt(middle));
+    int middleRounded = roundedHalfUp(atMiddle.elevation);
+    found.maxTime = middle;
+    found.maxElevation = static_cast<std::int16_t>(middleRounded);
+    if (atMiddle.elevation + 0.5 >= pass.runningMax) return;
+    int highestRounded = roundedHalfUp(pass.highestElevation);
+    if (highestRounded > middleRounded) {
+        found.maxTime = pass.highestTime;
+        found.maxElevation = static_cast<std::int16_t>(highestRounded);
+    }
+}
+
+std::int64_t nextStart(const KepSet& set, int base, const FoundPass& found)
+{
+    bool longPeriod = set.meanMotion <= 0 || kMinutesPerDay / set.meanMotion > kJumpPeriodLimitMinutes;
+    if (longPeriod) return static_cast<std::int64_t>(found.los) + base;
+    return found.aos + static_cast<std::int64_t>(0.85 * 86400.0 / set.meanMotion);
+}
+
+}  // namespace
+
+bool crossingOvershot(double miss, int thr, int prevThr, double accuracy)
+{
+    return miss > accuracy && (thr == prevThr || std::abs(thr - prevThr) < miss);
+}
+
+int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const PassSearchSettings& settings,
+                 const SearchedSatellite& satellite, std::int32_t startTime, std::int32_t endTime,
+                 PassSearchList& list)
+{
+    if (loadKepSets(table, settings.kep, false) == kNoKepSets) return kSearchNoKepSets;
+    int index = findKepSet(table, satellite.name);
+    if (index < 0) return kSearchNoKepSet;
+    const KepSet& set = table.sets[static_cast<std::size_t>(index)];
+    std::string shown = shownName(set.name);
+    Stepper stepper(cache, set, index, settings, satellite.minElevation);
+    PassInProgress pass;
+    std::int64_t t = startTime;
+    bool interrupted = false;
+
+    for (;;) {
+        Sample s = stepper.sampleAt(t);
+        bool ended = false;  // a bad crossing or a LOS took the place of the ordinary step
+        if (stepper.inStart()) {
+            pass.runningMax = roundedHalfUp(s.state.elevation);
+            stepper.startSample(s, t);
+        } else {
+            pass.runningMax = std::max(pass.runningMax, roundedHalfUp(s.diff));
+            if (pass.pending && s.state.elevation > pass.highestElevation) {
+                pass.highestElevation = s.state.elevation;
+                pass.highestTime = static_cast<std::int32_t>(t);
+            }
+            if (s.diff >= 0 && stepper.prevDiff() < 0 && !pass.pending) {
+                pass.aos = static_cast<std::int32_t>(t);
+                auto texts = console::formatPassTime(pass.aos, {.colon = true, .withDate = true});
+                pass.aosDate = texts.date;
+                pass.aosTime = texts.time;
+                host.screen.write(formatLine("% 4d %-12s  %s %s % 4.0lf", list.count() + 1, shown.c_str(),
+                                             pass.aosDate.c_str(), pass.aosTime.c_str(), s.state.azimuth));
+                if (stepper.overshot(s.diff, s.thr)) {
+                    stepper.retreat(t);
+                    host.screen.write(formatLine("\r%-12s bad AOS, missed horizon by %3.2lf deg, recalc, step size %-4d  \r",
+                                                 shown.c_str(), s.diff, stepper.step()));
+                    badCrossingTone(host, settings);
+                    stepper.restart();
+                    ended = true;
+                } else {
+                    pass.pending = true;
+                    pass.aosAzimuth = s.state.azimuth;
+                    pass.highestElevation = s.state.elevation;
+                    pass.highestTime = pass.aos;
+                    stepper.crossingStands();
+                }
+            }
+            if (!ended && s.diff <= 0 && stepper.prevDiff() > 0 && pass.pending) {
+                ended = true;
+                if (stepper.overshot(-s.diff, s.thr)) {
+                    stepper.retreat(t);
+                    host.screen.write(formatLine("\r%-12s bad LOS, missed horizon by %3.2lf deg, recalc, step size %d  \r",
+                                                 shown.c_str(), -s.diff, stepper.step()));
+                    badCrossingTone(host, settings);
+                    stepper.stepOn(t);
+                } else {
+                    stepper.crossingStands();
+                    pass.pending = false;
+                    FoundPass found;
+                    found.aos = pass.aos;
+                    found.los = static_cast<std::int32_t>(t);
+                    std::string length = console::formatCountdown(found.aos, found.los);
+                    host.screen.write(formatLine("\r% 4d %-12s  %s %s % 4.0lf  % 4.0lf     %s  ", list.count() + 1,
+                                                 shown.c_str(), pass.aosDate.c_str(), pass.aosTime.c_str(),
+                                                 pass.aosAzimuth, s.state.azimuth, length.c_str()));
+                    storeMaximum(stepper, set, index, settings, pass, found);
+                    list.append(found);
+                    host.screen.write(formatLine("      % 6d\r\n", found.maxElevation));
+                    t = nextStart(set, stepper.base(), found);
+                    stepper.restart();
+                }
+            }
+        }
+        if (!ended) stepper.ordinaryStep(s, t, pass.pending ? kInPassDivisor : kOutOfPassDivisor);
+
+        if (list.count() >= kPassListCapacity) {
+            list.dropLast();
+            return kSearchListFull;
+        }
+        if (host.keyboard.keyAvailable()) {
+            host.keyboard.readKey();
+            interrupted = true;
+        }
+        if ((t >= endTime && !pass.pending) || t > kLastInstant) break;
+        if (interrupted) break;
+        if (list.count() > 0 && list.currentPassDue(host.clock.now())) break;
+    }
+    return interrupted ? kSearchKeyPressed : kSearchDone;
+}
+
+std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& cache,
+                           const PassSearchSettings& settings, int tableIndex, const WatchedPass& watched,
+                           bool divisorFlag, int minElevation)
+{
+    if (loadKepSets(table, settings.kep, false) == kNoKepSets) return kEventNoKepSets;
+    if (tableIndex < 0 || tableIndex >= table.count) return kEventStopped;
+    const KepSet& set = table.sets[static_cast<std::size_t>(tableIndex)];
+    Stepper stepper(cache, set, tableIndex, settings, std::max(minElevation, 0));
+    double divisor = divisorFlag ? kInPassDivisor : kOutOfPassDivisor;
+    std::int64_t t = host.clock.now();
+    bool interrupted = false;
+
+    for (;;) {
+        Sample s = stepper.sampleAt(t);
+        bool ended = false;
+        if (stepper.inStart()) {
+            stepper.startSample(s, t);
+        } else if (s.diff >= 0 && stepper.prevDiff() < 0) {
+            if (!stepper.overshot(s.diff, s.thr)) return static_cast<std::int32_t>(t);
+            stepper.retreat(t);
+            stepper.restart();
+            divisor = kAfterBadAosDivisor;
+            ended = true;
+        } else if (s.diff <= 0 && stepper.prevDiff() > 0) {
+            if (!stepper.overshot(-s.diff, s.thr)) return static_cast<std::int32_t>(t);
+            stepper.retreat(t);
+            ended = true;
+        }
+        if (!ended) {
+            stepper.ordinaryStep(s, t, divisor);
+            if (host.keyboard.keyAvailable()) interrupted = true;
+        }
+        if (interrupted) return kEventKeyWaiting;
+        if (watched.passCount < 0 || t > kLastInstant) return kEventStopped;
+        if (watched.passCount > 0 && watched.aos <= host.clock.now()) return kEventStopped;
+    }
+}
+
+}  // namespace quorvel::orbit

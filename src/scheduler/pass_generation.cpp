@@ -1,0 +1,263 @@
+#include "scheduler/pass_generation.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "console/time_text.h"
+#include "scheduler/pass_file.h"
+
+namespace quorvel::scheduler {
+
+namespace {
+
+constexpr int kMinFreeSlots = 5;
+constexpr std::int32_t kRestartAfterLos = 15;  // seconds after a satellite's last listed LOS
+constexpr int kYellow = 14, kBlue = 1, kGreen = 2, kFrameBackground = 0;
+
+constexpr const char* kGenerationMenuPrompt =
+    "Pass Data Generation:\r\n0 - Abort\r\n1 - Append to present\r\n2 - Start at first pass\r\n"
+    "3 - Print azimuth and elevation for a single pass\r\n\r\nYour Entry? ";
+
+std::int32_t clampedTime(std::int64_t t)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+// The schedule as the pass search sees it: found passes become records of
+// the satellite with its pass name and priority.
+class ListForSearch : public orbit::PassSearchList {
+public:
+    ListForSearch(PassList& list, const SatellitePriority& entry)
+        : list_(list), passName_(shortPassName(entry.satName, kPassNameLength)), priority_(entry.priority)
+    {
+    }
+    int count() const override { return list_.count(); }
+    void append(const orbit::FoundPass& found) override
+    {
+        PassRecord pass;
+        pass.aos = found.aos;
+        pass.los = found.los;
+        pass.maxTime = found.maxTime;
+        pass.maxElevation = found.maxElevation;
+        pass.name = passName_;
+        pass.priority = priority_;
+        list_.passes.push_back(pass);
+    }
+    void dropLast() override { list_.passes.pop_back(); }
+    bool currentPassDue(std::int32_t now) const override
+    {
+        if (list_.currentPass < 0 || list_.currentPass >= list_.count()) return false;
+        const PassRecord& pass = list_.passes[static_cast<std::size_t>(list_.currentPass)];
+        return pass.aos <= now && pass.priority > 0;
+    }
+
+private:
+    PassList& list_;
+    std::string passName_;
+    std::uint8_t priority_;
+};
+
+// Position of a pass's satellite in the table; those not in it come last.
+int tableOrder(const PriorityTable& table, const PassRecord& pass)
+{
+    int index = findPrioritySatellite(table, pass.name);
+    return index < 0 ? table.count() : index;
+}
+
+}  // namespace
+
+void drawGenerationScreen(Generation& generation, std::int32_t endTime)
+{
+    platform::Host& host = generation.host;
+    platform::Screen& screen = host.screen;
+    screen.setCursorVisible(true);
+    screen.setTextColor(kYellow);
+    screen.wholeScreenWindow();
+    screen.clearWindow();
+    console::drawFrame(host, generation.style, 1, 1, 80, 3, kBlue, kYellow);
+    screen.setWindow(2, 2, 79, 3);
+    screen.gotoXY(3, 1);
+    screen.write(console::formatLine("Generating pass data with min step %d seconds, to %s",
+                                     generation.settings.search.minKepTimeStep,
+                                     console::dateText(endTime).c_str()));
+    console::drawFrame(host, generation.style, 1, 4, 80, 25, kFrameBackground, kGreen);
+    screen.gotoXY(2, 2);
+    screen.write("  #  Satellite     AOS              Azup  Azdn     Pass Length  Max Elevation");
+    screen.setWindow(2, 6, 79, 24);
+    screen.clearWindow();
+    screen.gotoXY(1, 1);
+}
+
+namespace {
+
+bool searched(const GenerationSettings& settings, const SatellitePriority& entry)
+{
+    return entry.priority > 0 || settings.genKepZeroPriority == 1;
+}
+
+}  // namespace
+
+GenerationSettings generationSettings(const Config& config, char suffix, bool soundMuted)
+{
+    GenerationSettings s;
+    s.search.kep = {config.kepFileName, config.twoLineKeps, config.displaySatelliteCaps};
+    s.search.site = {config.siteLatitude, config.siteLongitude, config.siteElevation};
+    s.search.minKepTimeStep = config.minKepTimeStep;
+    s.search.aoslosAccuracy = config.aoslosAccuracy;
+    s.search.horizonMask = config.genKepMinElevation;
+    s.search.soundMuted = soundMuted;
+    s.kepSearchHours = config.kepSearchHours;
+    s.genKepZeroPriority = config.genKepZeroPriority;
+    s.abortMin = config.abortMin;
+    s.abortElevationMin = config.abortElevationMin;
+    s.suffix = suffix;
+    return s;
+}
+
+int findLastPass(const PriorityTable& table, int satellite, const PassList& list)
+{
+    if (satellite < 0 || satellite >= table.count()) return -1;
+    std::string passName = shortPassName(table.entries[static_cast<std::size_t>(satellite)].satName, kPassNameLength);
+    for (int i = list.count() - 1; i >= 0; --i) {
+        std::string_view name = list.passes[static_cast<std::size_t>(i)].name;
+        name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+        if (orbit::startsWithIgnoringCase(passName, name)) return i;
+    }
+    return -1;
+}
+
+int searchSatellitePasses(Generation& generation, const PriorityTable& table, int satellite, PassList& list,
+                          std::int32_t endTime)
+{
+    const SatellitePriority& entry = table.entries[static_cast<std::size_t>(satellite)];
+    int last = findLastPass(table, satellite, list);
+    std::int32_t start = last >= 0
+        ? clampedTime(static_cast<std::int64_t>(list.passes[static_cast<std::size_t>(last)].los) + kRestartAfterLos)
+        : generation.host.clock.now();
+    ListForSearch sink(list, entry);
+    orbit::SearchedSatellite searchedSatellite {entry.satName, entry.minElevation};
+    return orbit::searchPasses(generation.host, generation.kepTable, generation.cache, generation.settings.search,
+                               searchedSatellite, start, endTime, sink);
+}
+
+int comparePassAos(const PassRecord& a, const PassRecord& b)
+{
+    return a.aos < b.aos ? -1 : (a.aos > b.aos ? 1 : 0);
+}
+
+void sortPassesByAos(PassList& list, const PriorityTable& table)
+{
+    std::stable_sort(list.passes.begin(), list.passes.end(), [&](const PassRecord& a, const PassRecord& b) {
+        int order = comparePassAos(a, b);
+        return order != 0 ? order < 0 : tableOrder(table, a) < tableOrder(table, b);
+    });
+}
+
+int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int end, int lookahead, int abortMin,
+                     int abortElevationMin, bool reset)
+{
+    first = std::max(first, 0);
+    end = std::min(end, list.count());
+    if (reset) {
+        for (int i = first; i < end; ++i) {
+            list.passes[static_cast<std::size_t>(i)].abortTime = -1;
+            list.passes[static_cast<std::size_t>(i)].abortFromFile = false;
+        }
+    }
+    int set = 0;
+    for (int i = first; i < end; ++i) {
+        PassRecord& earlier = list.passes[static_cast<std::size_t>(i)];
+        for (int j = 1; j <= lookahead && i + j < end; ++j) {
+            const PassRecord& later = list.passes[static_cast<std::size_t>(i + j)];
+            int satellite = findPrioritySatellite(table, later.name);
+            int threshold = std::max(abortElevationMin,
+                                     satellite < 0 ? 0 : int {table.entries[static_cast<std::size_t>(satellite)].minElevation});
+            if (earlier.abortFromFile || !withinRunTimes(table, later, later.aos)) continue;
+            if (later.aos >= earlier.los || later.priority <= earlier.priority) continue;
+            if (later.maxElevation < threshold) continue;
+            if (earlier.abortTime < 0 || static_cast<std::int64_t>(earlier.abortTime) + abortMin > later.aos) {
+                earlier.abortTime = later.aos;
+                ++set;
+            }
+        }
+    }
+    return set;
+}
+
+std::optional<std::pair<int, int>> findListedRange(const PriorityTable& table, const PassList& list)
+{
+    std::optional<std::pair<int, int>> range;
+    for (int s = 0; s < table.count(); ++s) {
+        int last = findLastPass(table, s, list);
+        if (last < 0) continue;
+        if (!range)
+            range = std::pair {last, last};
+        else
+            range = std::pair {std::min(range->first, last), std::max(range->second, last)};
+    }
+    return range;
+}
+
+int generatePassData(Generation& generation, const PriorityTable& table, PassList& list, std::string& fatalMessage)
+{
+    const GenerationSettings& settings = generation.settings;
+    platform::Host& host = generation.host;
+    int oldCount = list.count();
+    if (kMaxPasses - oldCount < kMinFreeSlots) return kGenerationNoRoom;
+
+    std::int64_t searchSeconds = static_cast<std::int64_t>(settings.kepSearchHours) * 3600;
+    auto range = findListedRange(table, list);
+    std::int64_t from = range ? list.passes[static_cast<std::size_t>(range->second)].los : host.clock.now();
+    std::int32_t endTime = clampedTime(from + searchSeconds);
+
+    drawGenerationScreen(generation, endTime);
+    for (int s = 0; s < table.count(); ++s) {
+        if (!searched(settings, table.entries[static_cast<std::size_t>(s)])) continue;
+        int result = searchSatellitePasses(generation, table, s, list, endTime);
+        if (result == orbit::kSearchListFull || result == orbit::kSearchKeyPressed) break;
+    }
+    sortPassesByAos(list, table);
+
+    int reexamined = settings.genKepZeroPriority == 1 ? table.count() : table.nonZeroCount;
+    assignAbortTimes(list, table, std::max(oldCount - 1 - reexamined, 0), list.count(), table.count(),
+                     settings.abortMin, settings.abortElevationMin, false);
+    list.listChanged = true;
+    if (savePassFile(host, generation.style, list, host.clock.now(), settings.suffix, fatalMessage) == kPassFileFatal)
+        return kGenerationFatal;
+    console::closeBox(host, generation.style.backgroundColor, 7);
+    host.screen.clearWindow();
+    return kGenerationDone;
+}
+
+int askGenerationChoice(platform::Host& host, const console::ConsoleStyle& style)
+{
+    return console::singleKeypressEntry(host, style, kGenerationMenuPrompt, false, false);
+}
+
+int runGenerationChoice(Generation& generation, const PriorityTable& table, PassList& list, int choice,
+                        std::string& fatalMessage)
+{
+    if (choice == 2) {
+        list.passes.clear();
+        list.currentPass = 0;
+        list.windowTop = 0;
+    }
+    if (choice != 1 && choice != 2) return kGenerationDone;
+    return generatePassData(generation, table, list, fatalMessage);
+}
+
+ScheduleStartHooks generationStartHooks(Generation& generation, std::string& fatalMessage)
+{
+    ScheduleStartHooks hooks;
+    hooks.generatePasses = [&generation, &fatalMessage](PassList& list, const PriorityTable& table) {
+        generatePassData(generation, table, list, fatalMessage);
+    };
+    hooks.assignAbortTimes = [&generation](PassList& list, const PriorityTable& table) {
+        assignAbortTimes(list, table, 0, list.count(), table.count(), generation.settings.abortMin,
+                         generation.settings.abortElevationMin, false);
+    };
+    return hooks;
+}
+
+}  // namespace quorvel::scheduler

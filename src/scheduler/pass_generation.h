@@ -1,0 +1,99 @@
+// Pass generation: the schedule filled from the element sets for the
+// satellites of the priority table (the pass search per satellite), sorted
+// by AOS, its overlaps resolved by priority through abort times, and saved.
+// Also the abort-time rule the priority command applies to a whole list,
+// the generation menu, and the start-up's use of both.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "console/toolkit.h"
+#include "orbit/kep_set.h"
+#include "orbit/orbit_model.h"
+#include "orbit/pass_search.h"
+#include "platform/host.h"
+#include "scheduler/config.h"
+#include "scheduler/pass_list.h"
+#include "scheduler/priority_file.h"
+#include "scheduler/schedule_startup.h"
+
+namespace quorvel::scheduler {
+
+// The settings generation reads, named as the keys of quorvel.cfg.
+struct GenerationSettings {
+    orbit::PassSearchSettings search;  // kepFileName, twoLineKeps, station, minKepTimeStep, aoslosAccuracy, mask
+    int kepSearchHours = 48;           // hours searched past the last listed pass (or now)
+    int genKepZeroPriority = 0;        // 1: satellites of priority 0 are searched too
+    int abortMin = 60;                 // seconds: an abort time is moved later only by more than this
+    int abortElevationMin = 2;         // degrees: lower passes abort nothing
+    char suffix = 0;                   // suffix letter of the station's files; 0 none
+};
+
+GenerationSettings generationSettings(const Config& config, char suffix, bool soundMuted);
+
+// The run-long state generation works with.
+struct Generation {
+    platform::Host& host;
+    const console::ConsoleStyle& style;
+    orbit::KepTable& kepTable;
+    orbit::OrbitCache& cache;
+    GenerationSettings settings;
+};
+
+enum GeneratePassDataResult {
+    kGenerationDone = 0,
+    kGenerationNoRoom = 1,   // fewer than 5 free slots: nothing searched or saved
+    kGenerationFatal = -1,   // the pass file could not be written; fatalMessage says why
+};
+
+// The index of the last pass of the satellite (priority table entry) in the
+// list, searching from the end; -1 when none.
+int findLastPass(const PriorityTable& table, int satellite, const PassList& list);
+
+// The pass search of one satellite, appending to the list from 15 s after
+// its last listed pass (or from now) to endTime. Results as searchPasses.
+int searchSatellitePasses(Generation& generation, const PriorityTable& table, int satellite, PassList& list,
+                          std::int32_t endTime);
+
+// -1, 0 or 1 by the sign of a's AOS - b's AOS.
+int comparePassAos(const PassRecord& a, const PassRecord& b);
+// The whole list by AOS; passes of equal AOS in the order of their
+// satellites in the table (those not in it last), so every run agrees.
+void sortPassesByAos(PassList& list, const PriorityTable& table);
+
+// Overlaps resolved in [first, end): a later pass of higher priority cuts
+// an earlier one short. With reset every abort time there is cleared first.
+// Returns the number of abort times set.
+int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int end, int lookahead, int abortMin,
+                     int abortElevationMin, bool reset);
+
+// The lowest and highest index among the last listed passes of the table's
+// satellites; nothing when none of them has a pass in the list.
+std::optional<std::pair<int, int>> findListedRange(const PriorityTable& table, const PassList& list);
+
+// The generation screen: the step and end time framed at the top, the
+// progress columns below, the output window left on the rows under them.
+void drawGenerationScreen(Generation& generation, std::int32_t endTime);
+
+// Searches, sorts, assigns abort times and saves, on the generation screen.
+int generatePassData(Generation& generation, const PriorityTable& table, PassList& list, std::string& fatalMessage);
+
+// The generation menu's prompt; the answer is one decimal digit.
+int askGenerationChoice(platform::Host& host, const console::ConsoleStyle& style);
+// Choice 1 generates on the present list, 2 discards it and generates from
+// now; any other choice does nothing (3, the path listing of one pass, is
+// the satellite window's). Results as generatePassData; kGenerationDone
+// when nothing was done.
+int runGenerationChoice(Generation& generation, const PriorityTable& table, PassList& list, int choice,
+                        std::string& fatalMessage);
+
+// The start-up's generation and the abort times of a pass file read
+// without the program's header, as hooks of loadScheduleAtStart. A pass
+// file that cannot be written leaves its message in fatalMessage (the
+// start-up ends with it when the list stays empty anyway).
+ScheduleStartHooks generationStartHooks(Generation& generation, std::string& fatalMessage);
+
+}  // namespace quorvel::scheduler

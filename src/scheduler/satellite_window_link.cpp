@@ -1,0 +1,110 @@
+// The satellite window's link to the schedule; see satellite_window_link.h.
+#include "scheduler/satellite_window_link.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "orbit/pass_path.h"
+#include "scheduler/pass_generation.h"
+
+namespace quorvel::scheduler {
+
+namespace {
+
+// The entry whose name the pass search finds this set by. The pass-name
+// look-up compares the set name's first six characters with the entry's
+// last six, which misses every satellite named longer than six.
+int searchedEntryOf(const PriorityTable& priorities, const orbit::KepTable& table, std::string_view setName)
+{
+    for (int i = 0; i < priorities.count(); ++i) {
+        int set = orbit::findKepSet(table, priorities.entries[static_cast<std::size_t>(i)].satName);
+        if (set >= 0 && table.sets[static_cast<std::size_t>(set)].name == setName) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+orbit::SatelliteWindowSettings satelliteWindowSettings(const Config& config, bool soundMuted)
+{
+    orbit::SatelliteWindowSettings s;
+    s.search = generationSettings(config, 0, soundMuted).search;
+    s.passesToDisplay = config.passesToDisplay;
+    s.displayAOSLOS = config.displayAOSLOS;
+    s.flashHorizon = config.flashHorizon;
+    s.horizonBeep = config.horizonBeep;
+    s.aboveHorizonColor = config.aboveHorizonColor;
+    s.belowHorizonColor = config.belowHorizonColor;
+    s.currentPassColor = config.currentPassColor;
+    return s;
+}
+
+std::optional<int> SatelliteWindowLink::minElevation(std::string_view setName) const
+{
+    int index = findPrioritySatellite(priorities_, setName);
+    if (index < 0) index = searchedEntryOf(priorities_, table_, setName);
+    if (index < 0) return std::nullopt;
+    return priorities_.entries[static_cast<std::size_t>(index)].minElevation;
+}
+
+bool SatelliteWindowLink::isCurrentPassSatellite(std::string_view setName) const
+{
+    if (list_.currentPass < 0 || list_.currentPass >= list_.count()) return false;
+    return shortPassName(setName, kPassNameLength) == list_.passes[static_cast<std::size_t>(list_.currentPass)].name;
+}
+
+std::int32_t SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, int minElevation)
+{
+    orbit::WatchedPass watched{list_.count(), 0};
+    if (list_.currentPass >= 0 && list_.currentPass < list_.count())
+        watched.aos = list_.passes[static_cast<std::size_t>(list_.currentPass)].aos;
+    std::int32_t time =
+        orbit::nextEventTime(host_, table_, cache_, search_, tableIndex, watched, divisorFlag, minElevation);
+    // Stopped while the current pass is not due: the search reached the end
+    // of the 32-bit time (seconds of work for a satellite that never rises),
+    // so it is not repeated at every drawing.
+    bool currentPassDue = watched.passCount > 0 && watched.aos <= host_.clock.now();
+    return time == orbit::kEventStopped && !currentPassDue ? orbit::kNeverSearched : time;
+}
+
+int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
+                          int passIndex, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer)
+{
+    if (passIndex < 0 || passIndex >= list.count()) return orbit::kPathNoKepSet;
+    const PassRecord& pass = list.passes[static_cast<std::size_t>(passIndex)];
+    int satellite = findPrioritySatellite(priorities, pass.name);
+    std::string_view lookupName =
+        satellite >= 0 ? std::string_view(priorities.entries[static_cast<std::size_t>(satellite)].satName)
+                       : std::string_view(pass.name);
+    orbit::PathPass path{pass.name, lookupName, pass.aos, pass.los};
+    return orbit::listPassPath(host, style, table, site, path, stepSeconds, print, stopAzimuth, printer);
+}
+
+void runPathListingChoice(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
+                          const std::function<void()>& redraw, platform::Printer& printer)
+{
+    if (priorities.count() == 0) return;
+    auto closeAndRedraw = [&] {
+        console::closeBox(host, style.backgroundColor, 7);
+        if (redraw) redraw();
+    };
+    closeAndRedraw();
+    std::string buffer = "Enter pass number to print,\r\nor enter 0 to abort.\r\nYour Entry? ";
+    int number = console::enterNumber(host, style, buffer);
+    closeAndRedraw();
+    if (number < 1 || number > list.count()) return;
+    const PassRecord& pass = list.passes[static_cast<std::size_t>(number - 1)];
+    buffer = console::formatLine(
+        "Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\nYour Entry? ", pass.name.c_str());
+    int step = std::atoi(console::textEntry(host, style, buffer, 300, 0).c_str());
+    if (step <= 0) step = 60;
+    closeAndRedraw();
+    buffer = "Enter 1 to output to printer, anthing else if just to CRT.\r\nYour Entry? ";
+    bool print = std::atoi(console::textEntry(host, style, buffer, 80, 0).c_str()) == 1;
+    listScheduledPassPath(host, style, table, site, priorities, list, number - 1, step, print, orbit::kNoRotorStop,
+                          printer);
+}
+
+}  // namespace quorvel::scheduler

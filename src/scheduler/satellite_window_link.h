@@ -1,0 +1,66 @@
+// The satellite window and the path listing joined to the schedule: the
+// window's settings from the configuration, its questions answered from the
+// priority table and the pass list (with nextEventTime watching the current
+// pass), and the path listing of a listed pass.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "console/toolkit.h"
+#include "orbit/kep_set.h"
+#include "orbit/orbit_model.h"
+#include "orbit/pass_search.h"
+#include "orbit/satellite_window.h"
+#include "platform/host.h"
+#include "platform/printer.h"
+#include "scheduler/config.h"
+#include "scheduler/pass_list.h"
+#include "scheduler/priority_file.h"
+
+namespace quorvel::scheduler {
+
+// currentPassColor is the configured one; the main loop copies its blinking
+// value (128 added during the alarm) in before each drawing.
+orbit::SatelliteWindowSettings satelliteWindowSettings(const Config& config, bool soundMuted);
+
+class SatelliteWindowLink : public orbit::WindowSchedule {
+public:
+    SatelliteWindowLink(platform::Host& host, orbit::KepTable& table, orbit::OrbitCache& cache,
+                        const orbit::PassSearchSettings& search, const PriorityTable& priorities, const PassList& list)
+        : host_(host), table_(table), cache_(cache), search_(search), priorities_(priorities), list_(list)
+    {
+    }
+
+    std::optional<int> minElevation(std::string_view setName) const override;
+    bool isCurrentPassSatellite(std::string_view setName) const override;
+    std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override;
+
+private:
+    platform::Host& host_;
+    orbit::KepTable& table_;
+    orbit::OrbitCache& cache_;
+    const orbit::PassSearchSettings& search_;
+    const PriorityTable& priorities_;
+    const PassList& list_;
+};
+
+// The path listing of the pass at passIndex (the generation menu's choice 3
+// with stop kNoRotorStop, the flip decision with rotorStop). The element set
+// is looked up by the satellite's priority-file name, which the pass search
+// found it by; a pass whose satellite is not in the table by its pass name.
+// kPathNoKepSet also for an index outside the list.
+int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
+                          int passIndex, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer);
+
+// The generation menu's choice 3: with at least one satellite in the
+// priority table, asks for the pass number (0 aborts), the step in seconds
+// (60 when not above 0) and whether to print (1), then lists that pass's
+// path interactively. redraw puts the main screen back between the prompts.
+void runPathListingChoice(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
+                          const std::function<void()>& redraw, platform::Printer& printer);
+
+}  // namespace quorvel::scheduler
