@@ -134,7 +134,7 @@ protected:
         settings.kepSearchHours = 12;
     }
 
-    Generation generation() { return Generation {host, style, kepTable, cache, settings}; }
+    Generation generation() { return Generation {host, style, kepTable, cache, settings, testing::runThroughCommands(host)}; }
 
     ScratchDir dir;
     FakeHost fake {kNoon};
