@@ -78,13 +78,13 @@ public:
     // by the last step alone would land between the two samples, possibly
     // beyond the crossing, and the pass would be lost as one already in
     // progress; there the search goes back to the start sample itself.
-    void retreat(std::int64_t& t)
+    void retreat(std::int64_t& t, bool limitSteps)
     {
         t = afterStart_ ? startSampleTime_ : static_cast<std::int64_t>(static_cast<double>(t) - lastStep_);
         afterStart_ = false;
         if (step_ == 1) accuracy_ += 0.5;
         step_ = std::max(step_ - std::max(base_ / 4, 1), 1);
-        limited_ = true;
+        limited_ = limited_ || limitSteps;
     }
 
     void startSample(const Sample& s, std::int64_t& t)
@@ -96,7 +96,8 @@ public:
         t += step_;
     }
 
-    // After a bad crossing the step stays at the current step until that
+    // After a bad crossing (in nextEventTime a bad LOS; a bad AOS has its
+    // divisor of 20 there) the step stays at the current step until that
     // crossing stands: near the zenith diff^2 / 16 is hundreds of seconds
     // and would overshoot the retried crossing again.
     void ordinaryStep(const Sample& s, std::int64_t& t, double divisor)
@@ -240,7 +241,7 @@ int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const
                 host.screen.write(formatLine("% 4d %-12s  %s %s % 4.0lf", list.count() + 1, shown.c_str(),
                                              pass.aosDate.c_str(), pass.aosTime.c_str(), s.state.azimuth));
                 if (stepper.overshot(s.diff, s.thr)) {
-                    stepper.retreat(t);
+                    stepper.retreat(t, true);
                     host.screen.write(formatLine("\r%-12s bad AOS, missed horizon by %3.2lf deg, recalc, step size %-4d  \r",
                                                  shown.c_str(), s.diff, stepper.step()));
                     badCrossingTone(host, settings);
@@ -257,7 +258,7 @@ int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const
             if (!ended && s.diff <= 0 && stepper.prevDiff() > 0 && pass.pending) {
                 ended = true;
                 if (stepper.overshot(-s.diff, s.thr)) {
-                    stepper.retreat(t);
+                    stepper.retreat(t, true);
                     host.screen.write(formatLine("\r%-12s bad LOS, missed horizon by %3.2lf deg, recalc, step size %d  \r",
                                                  shown.c_str(), -s.diff, stepper.step()));
                     badCrossingTone(host, settings);
@@ -316,13 +317,13 @@ std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& ca
             stepper.startSample(s, t);
         } else if (s.diff >= 0 && stepper.prevDiff() < 0) {
             if (!stepper.overshot(s.diff, s.thr)) return static_cast<std::int32_t>(t);
-            stepper.retreat(t);
+            stepper.retreat(t, false);
             stepper.restart();
             divisor = kAfterBadAosDivisor;
             ended = true;
         } else if (s.diff <= 0 && stepper.prevDiff() > 0) {
             if (!stepper.overshot(-s.diff, s.thr)) return static_cast<std::int32_t>(t);
-            stepper.retreat(t);
+            stepper.retreat(t, true);
             ended = true;
         }
         if (!ended) {

@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -72,6 +74,28 @@ TEST(Qvpredict, TakesTheStationFromQuorvelCfg)
     run = runProgram(dir, kQvpredict, {"state", "orbs337n.ele", "PHASE 3B", "1733109300"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, 41), "1733109300 237.481935 39.496085 36410.450");
+}
+
+TEST(Qvpredict, PassesWithTheSatellitesMinimumElevationFromQuorvelPri)
+{
+    ScratchDir dir;
+    dir.write("keps.txt", dataText("tle-amateur-2024.txt"));
+    std::vector<std::string> args {"passes", "keps.txt", "OSCAR 7", "2024-12-02T12:00:00Z", "1733151000"};
+    ProgramRun run = runProgram(dir, kQvpredict, args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "1733143751 1733145056 1733144403 58\n1733150625 1733151510 1733151067 10\n");
+
+    // AO-7 only from 20 degrees: the second pass (10 degrees) is no pass.
+    dir.write("quorvel.pri", "; satellite priority runs kind minimum window\r\n\"OSCAR 7\" 3 1 0 20 0000-2359\r\n");
+    run = runProgram(dir, kQvpredict, args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::int64_t aos = 0, los = 0, maxTime = 0, maxElevation = 0;
+    lines >> aos >> los >> maxTime >> maxElevation;
+    EXPECT_GT(aos, 1733143751 + 60);
+    EXPECT_LT(los, 1733145056 - 60);
+    EXPECT_EQ(maxElevation, 58);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
 }
 
 TEST(Qvpredict, VerboseFormAndErrors)

@@ -332,6 +332,21 @@ TEST_F(PassSearch, NearOverheadPassAfterABadLos)
     EXPECT_EQ(list.passes[0].maxElevation, 88);
 }
 
+// The same pass seen by nextEventTime from anywhere in its first half.
+// After a bad LOS it went back to a sample near the zenith and stepped
+// diff^2 / 5 from there again: LOS times up to 1011 s late (1791349024).
+// Now the LOS lies in the band whatever the sample grid.
+TEST_F(PassSearch, NearOverheadLosFromNextEventTime)
+{
+    settings.kep.kepFileName = "bulletin.txt";
+    settings.site = {52.21, 0.09, 20};
+    for (std::int32_t now = 1791347340; now < 1791347660; now += 7) {
+        std::int32_t los = next("AO-73", now);
+        EXPECT_GE(los, 1791348013) << now;
+        EXPECT_LE(los, 1791348029) << now;
+    }
+}
+
 // AO-10 (period 699 minutes) at the default station. The jump to AOS + 0.85
 // of a period after the 157-minute pass of 1733309476 lands at 1733345148,
 // inside the next pass, which the search then took for one already in
