@@ -10,6 +10,7 @@
 #include "console/toolkit.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
+#include "orbit/satellite_window.h"
 #include "platform/hardware_clock.h"
 #include "platform/host.h"
 #include "scheduler/child_runner.h"
@@ -68,6 +69,7 @@ struct Station {
     bool alarmDone = false;           // the AOS alarm has sounded for the current pass
     bool saverShowing = false;        // the screen saver has the screen
     int rotorSatelliteIndex = -1;     // element-set index steered by the rotor; -1 none
+    orbit::SatelliteWindow window;    // the satellite window's rows, event times and samples
     int satelliteWindowKey = 0;       // Ctrl key waiting for the next satellite-window update; 0 none
     int chosenSatellite = -1;         // priority-table index chosen by command s
     ResidentDrivers drivers;          // set by the driver detection
