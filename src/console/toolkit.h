@@ -31,6 +31,9 @@ enum MessageMode : std::int16_t {
 // Size of the shared buffer that messages and prompts are formatted in.
 inline constexpr std::size_t kLineBufferSize = 300;
 
+// printf-style formatting into a text of at most kLineBufferSize - 1 characters.
+std::string formatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 void openBox(platform::Host& host, const ConsoleStyle& style, std::string_view text, int extraRows,
              int background, int foreground, int minimumWidth);
 void drawFrame(platform::Host& host, const ConsoleStyle& style, int left, int top, int right, int bottom,

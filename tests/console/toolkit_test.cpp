@@ -1,0 +1,205 @@
+#include "console/toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fakes.h"
+
+namespace quorvel::console {
+namespace {
+
+using platform::key::kF1;
+using testing::FakeHost;
+
+TEST(Toolkit, BoxGeometryOfTwoPieces)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    ConsoleStyle style;
+    messageBox(host, style, "A\r\nBC", kMessageStays, 1, 14, 2000);
+    // W = 5, H = 3: columns 38-44, rows 12-15.
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(38, 12).ch), 201);
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(44, 12).ch), 187);
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(38, 15).ch), 200);
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(44, 15).ch), 188);
+    EXPECT_EQ(fake.screen.cellAt(37, 12).ch, ' ');
+    EXPECT_EQ(fake.screen.rowText(13, 39, 43), " A   ");
+    EXPECT_EQ(fake.screen.rowText(14, 39, 43), " BC  ");
+    EXPECT_TRUE(fake.speaker.tones.empty());  // mode 0 never beeps
+    EXPECT_EQ(fake.screen.window(), (platform::TextWindow{1, 1, 80, 25}));
+}
+
+TEST(Toolkit, WaitKeyModeHasTwoExtraRowsAndEndsOnALateKey)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    ConsoleStyle style;
+    fake.keyboard.keyAfter(5000, 'q');
+    std::string seen;
+    // Look at the box before it is cleared: the key comes long after the time-out.
+    messageBox(host, style, "A\r\nBC", kMessageWaitKey, 1, 12, 2000);
+    EXPECT_EQ(fake.keyboard.pending(), 0u);
+    EXPECT_GE(fake.clock.milliseconds() - 1700000000000LL, 5000);
+    ASSERT_EQ(fake.speaker.tones.size(), 1u);
+    EXPECT_EQ(fake.speaker.tones[0].frequency, 800);
+    EXPECT_EQ(fake.speaker.tones[0].durationMs, 50);
+    EXPECT_EQ(fake.screen.rowText(12), std::string(80, ' '));  // cleared afterwards
+}
+
+TEST(Toolkit, WaitKeyModeShowsItsLineBelowTheText)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    ConsoleStyle style;
+    openBox(host, style, "A\r\nBC", 2, 1, 12, 0);
+    // H = 5 in mode 2: rows 11-16.
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(38, 11).ch), 201);
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(38, 16).ch), 200);
+}
+
+TEST(Toolkit, TimedModeEndsAtTheTimeOutOrEarlierKey)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    ConsoleStyle style;
+    std::int64_t start = fake.clock.milliseconds();
+    messageBox(host, style, "Notice", kMessageTimed, 1, 14, 2000);
+    EXPECT_EQ(fake.clock.milliseconds() - start, 2050);
+
+    fake.keyboard.keyAfter(300, 'k');
+    start = fake.clock.milliseconds();
+    messageBox(host, style, "Notice", kMessageTimed, 1, 14, 2000);
+    EXPECT_EQ(fake.clock.milliseconds() - start, 300);
+    EXPECT_EQ(fake.keyboard.pending(), 0u);
+}
+
+TEST(Toolkit, KeepOpenModeLeavesTheBoxAsTheWindow)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    ConsoleStyle style;
+    messageBox(host, style, "Working", kMessageKeepOpen, 1, 14, 0);
+    EXPECT_NE(fake.screen.window(), (platform::TextWindow{1, 1, 80, 25}));
+    EXPECT_EQ(fake.screen.textAttr() & 0x7F, 0x1E);
+}
+
+TEST(Toolkit, MutedSoundStillWaits)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    ConsoleStyle style;
+    style.soundMuted = true;
+    messageBox(host, style, "Quiet", kMessageTimed, 1, 14, 100);
+    EXPECT_TRUE(fake.speaker.tones.empty());
+}
+
+TEST(Toolkit, FrameColourAvoidsTheBoxBackground)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    ConsoleStyle style;
+    style.borderColor = 1;
+    drawFrame(host, style, 10, 5, 20, 8, 1, 14);
+    EXPECT_EQ(fake.screen.cellAt(10, 5).attr & 0x0F, 2);
+    drawFrame(host, style, 10, 5, 20, 8, 3, 14);
+    EXPECT_EQ(fake.screen.cellAt(10, 5).attr & 0x0F, 1);
+    EXPECT_TRUE(fake.screen.lineWrap());
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(20, 8).ch), 188);
+}
+
+TEST(Toolkit, OversizedTextIsCutToStayOnTheScreen)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    ConsoleStyle style;
+    std::string text(200, 'w');
+    for (int i = 0; i < 40; ++i) text += "\r\nline";
+    messageBox(host, style, text, kMessageStays, 1, 14, 0);
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(1, 1).ch), 201);
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(80, 25).ch), 188);
+    EXPECT_EQ(fake.screen.rowText(2, 3, 78), std::string(75, 'w') + ' ');
+    EXPECT_EQ(fake.screen.rowText(24, 3, 7), "line ");
+}
+
+TEST(Toolkit, SingleKeypressDigitsAndHex)
+{
+    struct Case {
+        int key;
+        bool hex;
+        int expected;
+    };
+    for (Case c : {Case{'b', false, 0}, Case{'b', true, 11}, Case{'B', true, 11}, Case{'7', false, 7},
+                   Case{'7', true, 7}, Case{'g', true, 0}, Case{kF1, true, 0}}) {
+        FakeHost fake;
+        auto host = fake.host();
+        fake.keyboard.typeKey(c.key);
+        EXPECT_EQ(singleKeypressEntry(host, ConsoleStyle{}, "Pick", c.hex, false), c.expected) << c.key;
+    }
+}
+
+TEST(Toolkit, SingleKeypressTitleIsCentred)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    fake.keyboard.typeKey('1');
+    singleKeypressEntry(host, ConsoleStyle{}, std::string(40, 'p'), false, true);
+    // W = 42, left = 19, window columns 21-61 (41 wide): the title at window column 41 / 2 - 11.
+    EXPECT_EQ(fake.screen.rowText(12, 29, 50), "Single Keypress Entry:");
+}
+
+TEST(Toolkit, TextEntryLimits)
+{
+    struct Case {
+        std::string prompt;
+        int maxLength;
+        std::size_t accepted;
+    };
+    for (const Case& c : {Case{"Your Entry? ", 12, 11}, Case{"Name? ", 300, 43}, Case{"X", 1, 0}}) {
+        FakeHost fake;
+        auto host = fake.host();
+        fake.keyboard.type(std::string(60, '9') + "\r");
+        std::string buffer = c.prompt;
+        textEntry(host, ConsoleStyle{}, buffer, c.maxLength, 0);
+        EXPECT_EQ(buffer.size(), c.accepted) << c.prompt;
+    }
+}
+
+TEST(Toolkit, TextEntryEditsWithBackspaceAndLeftArrow)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    fake.keyboard.type("abc\b");
+    fake.keyboard.typeKey(platform::key::kLeft);
+    fake.keyboard.typeKey(platform::key::kF1);
+    fake.keyboard.type("z\r");
+    std::string buffer = "Call sign? ";
+    EXPECT_EQ(textEntry(host, ConsoleStyle{}, buffer, 11, 0), "az");
+}
+
+TEST(Toolkit, NumbersFromAnswers)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    fake.keyboard.type("  42x\r");
+    std::string buffer = "Your Entry? ";
+    EXPECT_EQ(enterNumber(host, ConsoleStyle{}, buffer), 42);
+    fake.keyboard.type("x\r");
+    buffer = "Your Entry? ";
+    EXPECT_EQ(enterNumber(host, ConsoleStyle{}, buffer), 0);
+    fake.keyboard.type("123456789\r");
+    EXPECT_EQ(enterLongNumber(host, ConsoleStyle{}, "Seconds to add: "), 123456789);
+}
+
+TEST(Toolkit, WaitForKeyTimeOutsAndCodes)
+{
+    FakeHost fake;
+    auto host = fake.host();
+    EXPECT_EQ(waitForKey(host, 0), 0);
+    std::int64_t start = fake.clock.milliseconds();
+    EXPECT_EQ(waitForKey(host, 95), 0);
+    EXPECT_EQ(fake.clock.milliseconds() - start, 100);
+    fake.keyboard.keyAfter(40, kF1);
+    EXPECT_EQ(waitForKey(host, 1000), 187);
+}
+
+}  // namespace
+}  // namespace quorvel::console
