@@ -1,17 +1,15 @@
 // Quorvel, the unattended pass scheduler: builds the real Host on the
 // terminal and runs the scheduler.
+#include <string>
+
 #include "platform/commands.h"
-#include "platform/host.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_screen.h"
-#include "platform/terminal_speaker.h"
+#include "platform/terminal_host.h"
 #include "scheduler/startup.h"
 
 namespace {
 
-// Stand-in until the command interpreter lands: nothing can be started.
-// To be replaced by the real interpreter.
+// Stand-in until the command interpreter lands, to be replaced by it:
+// nothing can be started.
 class NoCommands : public quorvel::platform::Commands {
 public:
     int run(const std::string&) override { return -1; }
@@ -22,12 +20,8 @@ public:
 int main(int argc, char** argv)
 {
     using namespace quorvel;
-    platform::TerminalScreen screen;
-    screen.open();  // without a terminal the program still runs on the buffer alone
-    platform::SystemClock clock;
-    platform::TerminalKeyboard keyboard(screen);
-    platform::TerminalSpeaker speaker(screen);
     NoCommands commands;
-    platform::Host host{screen, keyboard, clock, speaker, commands};
+    platform::TerminalHost terminal(commands);
+    platform::Host host = terminal.host();
     return scheduler::runQuorvel(host, scheduler::readCommandLine(argc, argv));
 }
