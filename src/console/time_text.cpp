@@ -1,0 +1,137 @@
+// Time and date texts; see time_text.h.
+#include "console/time_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/civil_time.h"
+
+namespace quorvel::console {
+
+namespace {
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+constexpr int kTwoDigitYearPivot = 30;  // 00-30 are years of the 2000s
+
+// The C library's atoi over a fixed field of the text (missing characters read as nothing).
+int fieldValue(std::string_view text, std::size_t pos, std::size_t length)
+{
+    if (pos >= text.size()) return 0;
+    return std::atoi(std::string(text.substr(pos, length)).c_str());
+}
+
+std::tm twoDigitYear(std::tm time)
+{
+    if (time.tm_year >= 100) time.tm_year -= 100;
+    return time;
+}
+
+std::optional<int> monthIndex(std::string_view abbreviation)
+{
+    for (std::size_t m = 0; m < kMonthAbbreviations.size(); ++m) {
+        std::string_view name = kMonthAbbreviations[m];
+        if (abbreviation.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(abbreviation[i])) != name[i]) same = false;
+        if (same) return static_cast<int>(m);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::int32_t tzOffsetAt(std::int32_t calendarSeconds) { return platform::zoneOffsetAt(calendarSeconds); }
+
+double utcOffsetDays(std::int32_t calendarSeconds) { return tzOffsetAt(calendarSeconds) / double(kSecondsPerDay); }
+
+ZoneOffset computeTzOffset(std::int32_t now)
+{
+    platform::reloadTimeZone();
+    return ZoneOffset{tzOffsetAt(now), utcOffsetDays(now)};
+}
+
+std::tm localTimeOf(std::int32_t calendarSeconds) { return twoDigitYear(platform::localBreakdown(calendarSeconds)); }
+
+std::tm utcTimeOf(std::int32_t calendarSeconds) { return twoDigitYear(platform::utcBreakdown(calendarSeconds)); }
+
+std::int32_t toCalendarSeconds(const std::tm& time, bool isUtc)
+{
+    return isUtc ? platform::fromUtcBreakdown(time) : platform::fromLocalBreakdown(time);
+}
+
+PassTimeText formatPassTime(std::int32_t calendarSeconds, PassTimeForm form)
+{
+    std::tm t = form.utc ? utcTimeOf(calendarSeconds) : localTimeOf(calendarSeconds);
+    char text[64];
+    PassTimeText out;
+    if (form.combined) {
+        std::snprintf(text, sizeof text, "%2d/%2d/%2d %2d:%2d:%2d\r", t.tm_year, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                      t.tm_min, t.tm_sec);
+        out.time = text;
+        zeroFill(out.time);
+        if (out.time.size() > 8) out.time[8] = ' ';
+        return out;
+    }
+    std::snprintf(text, sizeof text, form.colon ? "%2d:%2d:%2d" : "%2d%2d%2d", t.tm_hour, t.tm_min, t.tm_sec);
+    out.time = text;
+    zeroFill(out.time);
+    if (form.withDate) {
+        std::snprintf(text, sizeof text, "%2d%s%2d", t.tm_mday, kMonthAbbreviations[t.tm_mon % 12], t.tm_year);
+        out.date = text;
+        zeroFill(out.date);
+    }
+    return out;
+}
+
+std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_view time, bool isUtc)
+{
+    std::optional<int> month = monthIndex(date.substr(std::min<std::size_t>(2, date.size()), 3));
+    if (!month) return std::nullopt;
+    std::tm t{};
+    t.tm_sec = fieldValue(time, 4, 2);
+    t.tm_min = fieldValue(time, 2, 2);
+    t.tm_hour = fieldValue(time, 0, 2);
+    int year = fieldValue(date, 5, 2);
+    t.tm_year = year <= kTwoDigitYearPivot ? year + 100 : year;
+    t.tm_mon = *month;
+    t.tm_mday = fieldValue(date, 0, 2);
+    return toCalendarSeconds(t, isUtc);
+}
+
+std::string formatCountdown(std::int32_t from, std::int32_t to)
+{
+    long difference = static_cast<long>(to) - from;
+    if (difference < 0) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%2ld %2ld:%2ld:%2ld", difference / kSecondsPerDay,
+                  difference % kSecondsPerDay / 3600, difference % 3600 / 60, difference % 60);
+    std::string out = text;
+    for (std::size_t i = 3; i < out.size(); ++i)
+        if (out[i] == ' ') out[i] = '0';
+    if (out[0] == ' ') out[0] = '0';
+    return out;
+}
+
+int parseHourMinute(std::string_view text)
+{
+    text = text.substr(0, 5);
+    return fieldValue(text, 0, 2) * 60 + fieldValue(text, 2, 2);
+}
+
+void zeroFill(std::string& text)
+{
+    for (char& c : text)
+        if (c == ' ') c = '0';
+}
+
+std::string dateText(std::int32_t calendarSeconds)
+{
+    std::string text = platform::standardDateText(calendarSeconds);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+}  // namespace quorvel::console
