@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# The CPU time a waiting Quorvel uses. Runs on a real terminal (a detached
-# tmux pane) and reports the CPU seconds (user + system) spent:
-#  - by idle_box, a box that waits for a key through the same Host and toolkit
-#    code as Quorvel's boxes, over IDLE_SECONDS (default 10) of waiting;
-#  - by quorvel B over 1.5 s of its 2-second start-up box.
-# A wait that sleeps in poll() gives figures close to 0 (target: under 0.05 s).
+# The CPU time a waiting Quorvel uses. Runs "quorvel B" in an empty folder on
+# a real terminal (a detached tmux pane), where it stops at the box about the
+# missing configuration file until a key comes, and reports the CPU seconds
+# (user + system) it spends there over IDLE_SECONDS (default 10). A wait that
+# sleeps in poll() gives a figure close to 0 (target: under 0.05 s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${IDLE_SECONDS:-10}
 build=build-bench
 scripts/install-deps
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target quorvel idle_box >/dev/null
+cmake --build "$build" -j2 --target quorvel >/dev/null
 
 socket="quorvel-bench-$$"
 scratch=$(mktemp -d)
@@ -50,13 +49,11 @@ measure() {
   before=$(cpu_ns "$pid")
   sleep "$4"
   after=$(cpu_ns "$pid")
-  tmux_ send-keys -t bench x
+  tmux_ send-keys -t bench Enter
   wait_for sh -c "! kill -0 $pid 2>/dev/null"
   tmux_ kill-server 2>/dev/null || true
   awk -v ns=$((after - before)) 'BEGIN {printf "%.4f\n", ns / 1e9}'
 }
 
-box=$(measure "$PWD/$build/bench/idle_box" "" "Hit any key" "$seconds")
-startup=$(measure "$PWD/$build/quorvel" "B" "Adding 'B'" 1.5)
-echo "CPU seconds while waiting at a box for $seconds s (idle_box): $box"
-echo "CPU seconds while quorvel B waits 1.5 s at its start-up box: $startup"
+seconds_used=$(measure "$PWD/$build/quorvel" B "Hit any key" "$seconds")
+echo "quorvel CPU seconds while waiting at a box for $seconds s: $seconds_used"

@@ -56,7 +56,7 @@ std::string mapDrive(std::string_view dosName)
         name.erase(0, 2);
         if (root && *root) {
             std::string base(root);
-            if (!name.empty() && name[0] != '/') name.insert(0, "/");
+            if (!name.empty() && name[0] != '/') name = "/" + name;
             name = base + name;
         }
     }

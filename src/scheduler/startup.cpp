@@ -3,6 +3,8 @@
 
 #include "platform/current_directory.h"
 #include "platform/program_exit.h"
+#include "scheduler/config.h"
+#include "scheduler/startup_config.h"
 
 namespace quorvel::scheduler {
 
@@ -44,14 +46,6 @@ int detectDesqview() { return 0; }
 
 void releaseTimeSlices(int /*count*/) {}
 
-console::ConsoleStyle defaultConsoleStyle()
-{
-    console::ConsoleStyle style;
-    style.backgroundColor = 0;
-    style.borderColor = 1;
-    return style;
-}
-
 int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const CommandLine& commandLine)
 {
     host.screen.textMode();
@@ -80,10 +74,13 @@ void fatalExit(platform::Host& host, std::string_view message)
 
 int runQuorvel(platform::Host& host, const CommandLine& commandLine)
 {
-    console::ConsoleStyle style = defaultConsoleStyle();
-    beginStartup(host, style, commandLine);
-    // The configuration reader comes next; until then there is none to read.
-    fatalExit(host, "\nQuorvel configuration file not found");
+    // Until the configuration is read, boxes take its defaults.
+    beginStartup(host, consoleStyle(Config{}, false), commandLine);
+    StartupSettings settings;
+    if (loadStartupSettings(host, false, commandLine.suffixLetter, settings) != kConfigRead)
+        fatalExit(host, kConfigNotFoundMessage);
+    // The rest of start-up and the main loop are still to come.
+    return 1;
 }
 
 }  // namespace quorvel::scheduler

@@ -1,6 +1,6 @@
 // Quorvel's start-up and its one fatal-error exit. Start-up so far: text
-// mode, the program's own folder, the multitasker check and the start-up
-// notices box; the configuration comes next.
+// mode, the program's own folder, the multitasker check, the start-up
+// notices box, and the configuration with the time-zone offset.
 #pragma once
 
 #include <string>
@@ -30,12 +30,10 @@ std::string programDirectory(std::string_view programPath);
 int detectDesqview();
 void releaseTimeSlices(int count);
 
-// The frame and screen colours before the configuration is read (its defaults).
-console::ConsoleStyle defaultConsoleStyle();
-
-// Start-up steps: 80 x 25 text mode in 7 on 0, the program's folder, the
-// multitasker check, and the box with the start-up notices (the suffix
-// letter). Returns the multitasker's version, 0 when absent.
+// The start-up steps before the configuration: 80 x 25 text mode in 7 on 0,
+// the program's folder, the multitasker check, and the box with the
+// start-up notices (the suffix letter) in the style's colours. Returns the
+// multitasker's version, 0 when absent.
 int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const CommandLine& commandLine);
 
 // The fatal-error screen: text mode, normal cursor, 7 on 0, cleared, the

@@ -1,6 +1,7 @@
 // Quorvel started in a real terminal (a tmux pane) as "quorvel B" in an
-// empty folder: the start-up box shows, the program ends by the fatal exit,
-// and however it ends (the fatal exit or a signal) the terminal is usable
+// empty folder: the start-up box shows, then the box about the missing
+// configuration file waits for a key, and the program ends by the fatal
+// exit. However it ends (the fatal exit or a signal) the terminal is usable
 // afterwards.
 #include <gtest/gtest.h>
 
@@ -67,7 +68,14 @@ TEST_P(StartupInTerminal, ShowsTheSuffixBoxAndGivesTheTerminalBack)
     EXPECT_NE(screen.find("\u2554\u2550\u2550"), std::string::npos);
     EXPECT_NE(screen.find("\u255a\u2550\u2550"), std::string::npos);
 
-    if (ending.signal == SIGINT) {
+    if (ending.signal == 0) {
+        ASSERT_TRUE(testing::eventually([&] {
+            screen = tmux.capture();
+            return screen.find("Error opening quorvelB.cfg") != std::string::npos &&
+                   screen.find("Hit any key to continue") != std::string::npos;
+        })) << screen;
+        tmux.sendKeys("Enter");
+    } else if (ending.signal == SIGINT) {
         tmux.sendKeys("C-c");
     } else if (ending.signal != 0) {
         ASSERT_TRUE(testing::eventually([&] { return !scratch.read("pid").empty(); }));

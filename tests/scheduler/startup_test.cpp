@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "scheduler/config.h"
 #include "support/fakes.h"
+#include "support/scratch_dir.h"
 
 namespace quorvel::scheduler {
 namespace {
@@ -36,7 +38,7 @@ struct StartupFixture : ::testing::Test {
 
     int start(std::vector<const char*> argv)
     {
-        return beginStartup(host, defaultConsoleStyle(), readCommandLine(static_cast<int>(argv.size()), argv.data()));
+        return beginStartup(host, consoleStyle(Config{}, false), readCommandLine(static_cast<int>(argv.size()), argv.data()));
     }
 };
 
@@ -134,7 +136,9 @@ TEST(StartupDeathTest, FatalExitEndsWithCodeOne)
     FakeHost fake;
     platform::Host host = fake.host();
     EXPECT_EXIT(fatalExit(host, "\nQuorvel Ran Out Of Passes\n"), ::testing::ExitedWithCode(1), "");
-    // Until the configuration is read, every start ends in the fatal exit.
+    // A start without a configuration file ends in the fatal exit.
+    testing::ScratchDir emptyFolder;
+    fake.keyboard.typeKey(platform::key::kEnter);  // for the box about the missing file
     const char* argv[] = {"quorvel"};
     EXPECT_EXIT(runQuorvel(host, readCommandLine(1, argv)), ::testing::ExitedWithCode(1), "");
 }
