@@ -128,8 +128,9 @@ void prepareShellReturn()
 }
 
 // Keys are read as raw bytes (terminal_keyboard.h): no echo, no line editing,
-// no CR to LF, no XON/XOFF flow control and no literal-next; Ctrl-C still
-// interrupts.
+// no CR to LF, no XON/XOFF flow control and no literal-next; Ctrl-Z and
+// Ctrl-\ are the keys 26 and 28 as on the PC. Ctrl-C still interrupts, as
+// Ctrl-Break did.
 void setProgramModes()
 {
     cbreak();
@@ -140,6 +141,8 @@ void setProgramModes()
     if (::tcgetattr(kInputFd, &modes) == 0) {
         modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
         modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+        modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+        modes.c_cc[VQUIT] = _POSIX_VDISABLE;
         ::tcsetattr(kInputFd, TCSADRAIN, &modes);
     }
     def_prog_mode();

@@ -85,7 +85,9 @@ TEST_P(StartupInTerminal, ShowsTheSuffixBoxAndGivesTheTerminalBack)
     ASSERT_TRUE(testing::eventually([&] { return !scratch.read("stty").empty(); })) << tmux.capture();
     EXPECT_EQ(std::stoi(scratch.read("status")), ending.exitStatus);
     const std::string modes = scratch.read("stty");
-    for (const char* mode : {"icanon", "echo", "icrnl", "ixon", "isig"}) EXPECT_TRUE(hasWord(modes, mode)) << mode << "\n" << modes;
+    for (const char* mode : {"icanon", "echo", "icrnl", "ixon", "isig", "iexten"})
+        EXPECT_TRUE(hasWord(modes, mode)) << mode << "\n" << modes;
+    EXPECT_NE(modes.find("susp = ^Z;"), std::string::npos) << modes;
 
     screen = tmux.capture();
     EXPECT_EQ(screen.find("Adding 'B'"), std::string::npos) << "the program's display is still up:\n" << screen;
