@@ -56,7 +56,7 @@ std::string mapDrive(std::string_view dosName)
         name.erase(0, 2);
         if (root && *root) {
             std::string base(root);
-            if (!name.empty() && name[0] != '/') name = "/" + name;
+            if (!name.empty() && name[0] != '/') base.push_back('/');
             name = base + name;
         }
     }
@@ -207,33 +207,25 @@ bool readLine(std::FILE* file, std::string& line, std::size_t maxLength)
 {
     line.clear();
     if (!file) return false;
-    int c = 0;
-    bool any = false;
-    while (line.size() < maxLength && (c = std::fgetc(file)) != EOF) {
-        any = true;
+    maxLength = std::max<std::size_t>(maxLength, 1);  // a limit of 0 would never move on
+    int c = std::fgetc(file);
+    if (c == EOF) return false;
+    for (; c != EOF; c = std::fgetc(file)) {
         if (c == '\n') return true;
         if (c == '\r') {
             int next = std::fgetc(file);
             if (next == '\n') return true;
             if (next != EOF) std::ungetc(next, file);
-            line.push_back('\r');
-            continue;
+            // A lone CR is kept as a character, except right at the limit,
+            // where it ends the line (only one character can be pushed back).
+            if (line.size() == maxLength) return true;
+        } else if (line.size() == maxLength) {
+            std::ungetc(c, file);
+            return true;
         }
         line.push_back(static_cast<char>(c));
     }
-    if (line.size() >= maxLength) {
-        // A line of exactly maxLength characters ends here when its line end follows.
-        int next = std::fgetc(file);
-        if (next == '\r') {
-            int after = std::fgetc(file);
-            if (after != '\n' && after != EOF) std::ungetc(after, file);
-            if (after != '\n') std::ungetc('\r', file);
-        } else if (next != '\n' && next != EOF) {
-            std::ungetc(next, file);
-        }
-        return true;
-    }
-    return any;
+    return true;
 }
 
 std::FILE* openFile(std::string_view dosName, const char* mode)

@@ -1,0 +1,64 @@
+// The orbit model's cost per evaluation (one satellite, successive instants,
+// as the pass search steps) and the cost of loading a 99-set element file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "orbit/day_number.h"
+#include "orbit/orbit_model.h"
+#include "orbit/two_line_file.h"
+
+namespace {
+
+using namespace quorvel::orbit;
+
+std::string dataFile(const char* name) { return std::string(QUORVEL_SOURCE_DIR) + "/tests/data/" + name; }
+
+void computeSatStateSuccessive(benchmark::State& state)
+{
+    KepTable table;
+    readTwoLineFile(table, dataFile("tle-amateur-2024.txt"), 0);
+    int index = findKepSet(table, "OSCAR 7");
+    Site site;
+    OrbitCache cache;
+    double t = epochDayNumber(table.sets[index].epoch);
+    for (auto _ : state) {
+        SatState s = computeSatState(cache, table.sets[index], index, site, t);
+        benchmark::DoNotOptimize(s);
+        t += 15.0 / 86400;  // the pass search's base step
+    }
+}
+BENCHMARK(computeSatStateSuccessive);
+
+// A 99-set file: the 2026 bulletin's 97 sets and two of the 2024 file's.
+std::string write99SetFile()
+{
+    std::string path = (std::filesystem::temp_directory_path() / "quorvel-bench-99.txt").string();
+    std::string text;
+    for (const char* name : {"tle-amsat-bulletin-2026.txt", "tle-amateur-2024.txt"}) {
+        std::FILE* in = std::fopen(dataFile(name).c_str(), "rb");
+        for (int c; in && (c = std::fgetc(in)) != EOF;) text.push_back(static_cast<char>(c));
+        if (in) std::fclose(in);
+    }
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    return path;
+}
+
+void load99SetFile(benchmark::State& state)
+{
+    std::string path = write99SetFile();
+    KepTable table;
+    for (auto _ : state) {
+        int count = readTwoLineFile(table, path, 0);
+        if (count != 99) state.SkipWithError("the file did not give 99 sets");
+        benchmark::DoNotOptimize(count);
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(load99SetFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

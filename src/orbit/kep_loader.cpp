@@ -1,0 +1,45 @@
+// Element-set loading; see kep_loader.h.
+#include "orbit/kep_loader.h"
+
+#include "orbit/kep_order.h"
+#include "orbit/two_line_file.h"
+#include "orbit/verbose_file.h"
+#include "platform/files.h"
+
+namespace quorvel::orbit {
+
+namespace {
+
+// Everything up to and including the last folder separator.
+std::string_view folderPart(std::string_view pattern)
+{
+    std::size_t separator = pattern.find_last_of("\\/");
+    return separator == std::string_view::npos ? std::string_view() : pattern.substr(0, separator + 1);
+}
+
+}  // namespace
+
+void pickElementFile(KepTable& table, std::string_view pattern)
+{
+    std::vector<platform::FoundFile> found = platform::findFiles(pattern, platform::FindKind::Files);
+    if (found.empty()) return;
+    // findFiles returns names in character-code order.
+    table.currentKepFile = std::string(folderPart(pattern)) + found.back().name;
+}
+
+int loadKepSets(KepTable& table, const KepSettings& settings, bool force)
+{
+    if (table.loadAttempted && !force) return table.count > 0 ? kKepSetsAlreadyLoaded : kNoKepSets;
+    table.loadAttempted = true;
+    pickElementFile(table, settings.kepFileName);
+    if (table.currentKepFile.empty()) return kNoKepSets;
+    if (settings.twoLineKeps == 1)
+        readTwoLineFile(table, table.currentKepFile, settings.displaySatelliteCaps);
+    else
+        readVerboseFile(table, table.currentKepFile, settings.displaySatelliteCaps);
+    if (table.count == 0) return kNoKepSets;
+    applyKepOrder(table);
+    return kKepSetsLoaded;
+}
+
+}  // namespace quorvel::orbit

@@ -1,0 +1,97 @@
+// Where a satellite is, seen from the station: a Keplerian ellipse whose mean
+// motion drifts with the set's decay rate and whose node and perigee turn at
+// the J2 secular rates, observed from a station on the reference ellipsoid.
+// The constants below are the stored values the model was always run with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "orbit/kep_set.h"
+
+namespace quorvel::orbit {
+
+inline constexpr double kPi = 3.1415926535;
+inline constexpr double kTwoPi = 6.283185307;
+inline constexpr double kDegreesToRadians = 0.017453292519444445;
+inline constexpr double kRadiansToDegrees = 57.29577951471995;
+inline constexpr double kSqrtGm = 54548481.1;            // K, km^1.5 per day
+inline constexpr double kJ2Term = 65915.3446;            // C = 1.5 J2 R^2, km^2
+inline constexpr double kSqrtGmJ2Term = 3595581929113.087;  // K C as stored
+inline constexpr double kGmVelocity = 398600.0;          // km^3/s^2, for velocities
+inline constexpr double kEquatorialRadius = 6378.16;     // km
+inline constexpr double kEllipsoidE2 = 0.006694541854587637;
+inline constexpr double kOneMinusE2 = 0.9933054581454124;
+inline constexpr double kEarthRotation = 7.29211585501966e-05;  // radians per second
+inline constexpr double kSpeedOfLight = 299792.5;        // km/s
+inline constexpr double kConvergence = 1e-8;
+
+struct Site {
+    double siteLatitude = 33.08;     // geodetic, degrees, north positive
+    double siteLongitude = -97.15;   // degrees, east positive
+    std::int32_t siteElevation = 206;  // metres above the ellipsoid
+};
+
+struct SatState {
+    std::int16_t phase = 0;     // mean anomaly in 256ths of a revolution, rounded
+    double elevation = 0;       // degrees, negative below the horizon
+    double azimuth = 0;         // degrees from true north through east, 0 to 360 (0 at the zenith)
+    double range = 0;           // km
+    double rangeRate = 0;       // km/s, positive when the range grows
+    double subLatitude = 0;     // geocentric, degrees
+    double subLongitude = 0;    // degrees east
+    double altitude = 0;        // km above a sphere of the equatorial radius
+    double doppler = 0;         // Hz, shift of the beacon frequency; 0 without a beacon
+    std::int32_t receivedHz = 0;  // beacon plus shift, truncated; 0 without a beacon
+};
+
+// The derived constants of one element set at one instant (angles in
+// radians, rates per day).
+struct OrbitConstants {
+    double epochDay = 0;       // t0, day number
+    double inclination = 0;
+    double raan = 0;
+    double argPerigee = 0;
+    double meanAnomaly = 0;
+    double eccentricity = 0;
+    double meanMotion = 0;     // n0, radians per day
+    double motionRate = 0;     // ndot, radians per day squared
+    double period = 0;         // days
+    double semiMajorAxis = 0;  // km
+    double raanRate = 0;       // radians per day
+    double perigeeRate = 0;    // radians per day
+    std::int32_t beaconHz = 0;
+    double latitude = 0;       // station, radians
+    double longitude = 0;      // station, radians
+    double heightKm = 0;       // station, whole km
+};
+
+// The constants last computed, for the satellite evaluated last. The pass
+// search evaluates one satellite many times in a row, so the
+// semi-major-axis iteration runs at most once per period.
+struct OrbitCache {
+    bool valid = false;        // false until the first evaluation
+    int tableIndex = -1;       // the set's KepTable index (-1 for a set outside a table)
+    KepSet set;                // copy of the set the constants belong to
+    Site site;
+    double computedAt = 0;     // day number the constants were computed for
+    OrbitConstants constants;
+};
+
+OrbitConstants initOrbit(const KepSet& set, const Site& site, double dayNumber);
+
+// Re-initialises the cache when another set (table index, catalogue number or
+// elements), another station, or an instant more than one period after the
+// last initialisation comes in.
+SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double dayNumber);
+
+// Azimuth in degrees, 0 to 360, from the topocentric south and east
+// components; 0 at the zenith (both 0).
+double topocentricAzimuth(double south, double east);
+
+// Minimum elevation, whole degrees, at an azimuth (whole degrees) from the
+// 8-value mask for 0, 45, ... 315 degrees, interpolated linearly.
+std::int16_t horizonElevation(int azimuth, const std::array<std::int16_t, 8>& mask);
+
+}  // namespace quorvel::orbit

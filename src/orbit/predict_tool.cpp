@@ -1,0 +1,123 @@
+// The qvpredict tool; see predict_tool.h.
+#include "orbit/predict_tool.h"
+
+#include <cctype>
+#include <ctime>
+
+#include "orbit/day_number.h"
+#include "orbit/field_text.h"
+#include "orbit/kep_loader.h"
+#include "platform/civil_time.h"
+
+namespace quorvel::orbit {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qvpredict state FILE NAME TIME... | qvpredict passes FILE NAME START END\n";
+
+bool allDigits(std::string_view text)
+{
+    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+    if (text.empty() || text.size() > 11) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool parseIsoInstant(std::string_view text, std::int32_t& calendarSeconds)
+{
+    // YYYY-MM-DDTHH:MM:SSZ
+    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (shape[i] == 'd' ? !digit : std::toupper(static_cast<unsigned char>(text[i])) != shape[i]) return false;
+    }
+    std::tm utc {};
+    utc.tm_year = integerValue(text.substr(0, 4)) - 1900;
+    utc.tm_mon = integerValue(text.substr(5, 2)) - 1;
+    utc.tm_mday = integerValue(text.substr(8, 2));
+    utc.tm_hour = integerValue(text.substr(11, 2));
+    utc.tm_min = integerValue(text.substr(14, 2));
+    utc.tm_sec = integerValue(text.substr(17, 2));
+    if (utc.tm_mon > 11 || utc.tm_mday < 1 || utc.tm_mday > 31 || utc.tm_hour > 23 || utc.tm_min > 59 ||
+        utc.tm_sec > 59)
+        return false;
+    std::int64_t seconds = platform::fromUtcBreakdown(utc);
+    calendarSeconds = static_cast<std::int32_t>(seconds);
+    return utc.tm_year >= 1 && utc.tm_year < 138;  // 1901 to 2037 fits the 32-bit seconds
+}
+
+void fail(std::FILE* err, const std::string& message) { std::fprintf(err, "qvpredict: %s\n", message.c_str()); }
+
+}  // namespace
+
+bool parseInstant(std::string_view text, std::int32_t& calendarSeconds)
+{
+    if (allDigits(text)) {
+        std::int64_t value = 0;
+        bool negative = text[0] == '-';
+        for (char c : text.substr(negative ? 1 : 0)) value = value * 10 + (c - '0');
+        if (negative) value = -value;
+        if (value < INT32_MIN || value > INT32_MAX) return false;
+        calendarSeconds = static_cast<std::int32_t>(value);
+        return true;
+    }
+    return parseIsoInstant(text, calendarSeconds);
+}
+
+std::string stateLine(std::int32_t time, const SatState& s)
+{
+    // Adding 0.0 prints a zero Doppler shift (the negated product 0 x rate) as 0, not -0.
+    char text[256];
+    std::snprintf(text, sizeof text, "%d %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d", time, s.azimuth, s.elevation,
+                  s.range, s.rangeRate, s.subLatitude, s.subLongitude, s.altitude, s.doppler + 0.0, s.phase);
+    return text;
+}
+
+int runPredict(const std::vector<std::string>& args, const PredictSettings& settings, std::FILE* out, std::FILE* err)
+{
+    bool state = !args.empty() && args[0] == "state";
+    bool passes = !args.empty() && args[0] == "passes";
+    if ((!state && !passes) || (state && args.size() < 4) || (passes && args.size() != 5)) {
+        std::fputs(kUsage, err);
+        return 1;
+    }
+    const std::string& fileName = args[1];
+    const std::string& name = args[2];
+    std::vector<std::int32_t> times;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        std::int32_t t = 0;
+        if (!parseInstant(args[i], t)) {
+            fail(err, "bad time " + args[i] + " (calendar seconds or YYYY-MM-DDTHH:MM:SSZ)");
+            return 1;
+        }
+        times.push_back(t);
+    }
+
+    KepTable table;
+    KepSettings kepSettings {fileName, settings.twoLineKeps, settings.displaySatelliteCaps};
+    if (loadKepSets(table, kepSettings, false) == kNoKepSets) {
+        fail(err, table.currentKepFile.empty() ? "no element file " + fileName
+                                               : "no element sets in " + table.currentKepFile);
+        return 1;
+    }
+    int index = findKepSet(table, name);
+    if (index < 0) {
+        fail(err, "satellite " + name + " not in " + table.currentKepFile);
+        return 1;
+    }
+    if (passes) {
+        fail(err, "pass search not available");
+        return 1;
+    }
+    OrbitCache cache;
+    for (std::int32_t t : times) {
+        SatState s = computeSatState(cache, table.sets[index], index, settings.site, dayNumberAt(t));
+        std::fprintf(out, "%s\n", stateLine(t, s).c_str());
+    }
+    return 0;
+}
+
+}  // namespace quorvel::orbit

@@ -1,0 +1,38 @@
+// qvpredict: satellite states (and, with the pass search, passes) from an
+// element file and the station's quorvel.cfg, through the same orbit code as
+// Quorvel, for operators and for checking the model from outside.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orbit/kep_set.h"
+#include "orbit/orbit_model.h"
+
+namespace quorvel::orbit {
+
+// The settings of quorvel.cfg the tool uses (the program fills them from
+// the station's configuration).
+struct PredictSettings {
+    Site site;
+    int twoLineKeps = 1;
+    int displaySatelliteCaps = 0;
+    std::array<std::int16_t, 8> horizonMask {};  // genKepMinElevation, for the pass search
+};
+
+// Calendar seconds from "1733140800" or "2024-12-02T12:00:00Z"; false for anything else.
+bool parseInstant(std::string_view text, std::int32_t& calendarSeconds);
+
+// One state line: "TIME azimuth elevation range rangeRate subLatitude
+// subLongitude altitude doppler phase".
+std::string stateLine(std::int32_t time, const SatState& state);
+
+// The whole tool: args without the program name. Exit code 0, or 1 after a
+// one-line error on err.
+int runPredict(const std::vector<std::string>& args, const PredictSettings& settings, std::FILE* out, std::FILE* err);
+
+}  // namespace quorvel::orbit

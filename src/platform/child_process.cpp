@@ -1,0 +1,206 @@
+// Child processes and process facts; see child_process.h.
+#include "platform/child_process.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+
+namespace quorvel::platform {
+
+namespace {
+
+int startErrorOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG: return kStartFileNotFound;
+    case EACCES:
+    case EPERM: return kStartAccessDenied;
+    case ENOMEM:
+    case EAGAIN: return kStartNoMemory;
+    default: return kStartBadFormat;
+    }
+}
+
+[[noreturn]] void execChild(const std::string& path, const std::vector<std::string>& args, int reportFd)
+{
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
+    int error = errno;
+    ssize_t ignored = ::write(reportFd, &error, sizeof error);
+    (void)ignored;
+    ::_exit(127);
+}
+
+bool isRunnable(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    bool batch = path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".bat") == 0;
+    return batch || ::access(path.c_str(), X_OK) == 0;
+}
+
+int waitForChild(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return 255;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return std::min(255, 128 + WTERMSIG(status));
+    return 255;
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string>& args)
+{
+    ProgramRun run;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        run.startError = kStartNoMemory;
+        return run;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        run.startError = kStartNoMemory;
+        return run;
+    }
+    if (pid == 0) execChild(hostPath, args, report[1]);
+    ::close(report[1]);
+    int error = 0;
+    ssize_t got = 0;
+    do got = ::read(report[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    int exitCode = waitForChild(pid);
+    if (got == static_cast<ssize_t>(sizeof error)) run.startError = startErrorOf(error);
+    else run.exitCode = exitCode;
+    return run;
+}
+
+struct InterruptShield::Saved {
+    struct sigaction interrupt {};
+    struct sigaction quit {};
+};
+
+InterruptShield::InterruptShield() : saved_(std::make_unique<Saved>())
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &saved_->interrupt);
+    ::sigaction(SIGQUIT, &ignore, &saved_->quit);
+}
+
+InterruptShield::~InterruptShield()
+{
+    ::sigaction(SIGINT, &saved_->interrupt, nullptr);
+    ::sigaction(SIGQUIT, &saved_->quit, nullptr);
+}
+
+std::vector<std::string> splitAtBlanks(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t start = text.find_first_not_of(" \t", pos);
+        if (start == std::string_view::npos) break;
+        std::size_t end = text.find_first_of(" \t", start);
+        if (end == std::string_view::npos) end = text.size();
+        words.emplace_back(text.substr(start, end - start));
+        pos = end;
+    }
+    return words;
+}
+
+int runThroughInterpreter(Commands& commands, std::string_view command)
+{
+    InterruptShield shield;
+    std::string interpreter = environmentValue("COMSPEC");
+    if (interpreter.empty()) {
+        commands.run(std::string(command));
+        return 0;
+    }
+    std::vector<std::string> args;
+    if (command.find_first_not_of(" \t") != std::string_view::npos) {
+        args.push_back("/C");
+        for (std::string& word : splitAtBlanks(command)) args.push_back(std::move(word));
+    }
+    return runProgram(hostPath(interpreter), args).startError;
+}
+
+int runProgramDirectly(std::string_view command)
+{
+    std::vector<std::string> words = splitAtBlanks(command);
+    std::string path = words.empty() ? std::string() : findProgram(words[0]);
+    if (path.empty()) return kStartFileNotFound;
+    InterruptShield shield;
+    return runProgram(path, std::vector<std::string>(words.begin() + 1, words.end())).startError;
+}
+
+std::string findProgram(std::string_view name)
+{
+    if (name.empty()) return {};
+    std::size_t folderEnd = name.find_last_of("\\/:");
+    std::string_view leaf = folderEnd == std::string_view::npos ? name : name.substr(folderEnd + 1);
+    std::size_t dot = leaf.rfind('.');
+    std::vector<std::string> extensions{""};
+    if (dot == std::string_view::npos || dot == 0) extensions.insert(extensions.end(), {".com", ".exe", ".bat"});
+    std::vector<std::string> folders{""};
+    if (folderEnd == std::string_view::npos) {
+        std::string path = environmentValue("PATH");
+        for (std::size_t pos = 0; pos <= path.size();) {
+            std::size_t colon = std::min(path.find(':', pos), path.size());
+            if (colon > pos) folders.push_back(path.substr(pos, colon - pos) + "/");
+            pos = colon + 1;
+        }
+    }
+    for (const std::string& folder : folders) {
+        for (const std::string& extension : extensions) {
+            std::string candidate = hostPath(folder + std::string(name) + extension);
+            if (isRunnable(candidate)) return candidate;
+        }
+    }
+    return {};
+}
+
+std::string currentDirectory()
+{
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+bool changeDirectory(const std::string& hostPath) { return !hostPath.empty() && ::chdir(hostPath.c_str()) == 0; }
+
+std::string environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+void writeStandardError(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace quorvel::platform

@@ -1,0 +1,73 @@
+// Host programs as child processes: starting one with its arguments (never
+// through a shell) and waiting for it, the Ctrl-C and Ctrl-\ shield the
+// parent holds while a child owns the terminal, running a command line
+// through the configured command interpreter, and the process facts the
+// child runner and the swap file need (current folder, environment, free
+// space on a folder's device).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/commands.h"
+
+namespace quorvel::platform {
+
+// DOS error codes a failed program start reports.
+inline constexpr int kStartFileNotFound = 2;
+inline constexpr int kStartAccessDenied = 5;
+inline constexpr int kStartNoMemory = 8;
+inline constexpr int kStartBadFormat = 11;
+
+struct ProgramRun {
+    int startError = 0;  // 0 started, else one of the kStart codes
+    int exitCode = 0;    // 0-255; 128 + signal number when the child was killed
+};
+
+// Starts the program at hostPath with args (argv[1] on) and waits for it.
+// The child gets default SIGINT and SIGQUIT handling whatever the parent has.
+ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string>& args);
+
+// Ignores SIGINT and SIGQUIT for its lifetime, then puts the previous
+// handling back: the child at the terminal takes Ctrl-C, not the parent.
+class InterruptShield {
+public:
+    InterruptShield();
+    ~InterruptShield();
+    InterruptShield(const InterruptShield&) = delete;
+    InterruptShield& operator=(const InterruptShield&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
+
+// Runs a command line the way a program start through the command
+// interpreter does: the program named by COMSPEC, with "/C" and the command
+// split at blanks (no arguments at all for an empty command: an interactive
+// interpreter), or, without COMSPEC, the built-in interpreter in commands.
+// Returns 0 when the interpreter was started, else its start error.
+int runThroughInterpreter(Commands& commands, std::string_view command);
+
+std::vector<std::string> splitAtBlanks(std::string_view text);  // blanks and tabs separate
+
+// Starts a command line's first word as a program (found as findProgram
+// finds it) with the rest split at blanks, without any interpreter.
+// Returns 0 when it was started, else its start error.
+int runProgramDirectly(std::string_view command);
+
+// The host path of the program a command word names, or empty: found
+// case-blind in the current folder and then in the PATH folders, as the
+// name itself, then (when it has no extension) with .com, .exe and .bat.
+// Only .bat files and executable files count.
+std::string findProgram(std::string_view name);
+
+std::string currentDirectory();                 // empty when it cannot be read
+bool changeDirectory(const std::string& hostPath);
+std::string environmentValue(const char* name);  // empty when unset
+void writeStandardError(std::string_view text);
+
+}  // namespace quorvel::platform

@@ -1,0 +1,51 @@
+// The one way Quorvel runs a child program (the editor, the shell, user
+// commands, track.bat, the daily batch, the pass-file replacement commands):
+// through swap and execute unless swapType is 16, with the terminal handed
+// to the child and taken back, and, around a run from the main screen, the
+// current folder remembered and restored.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/toolkit.h"
+#include "platform/host.h"
+#include "swap/swap_execute.h"
+
+namespace quorvel::scheduler {
+
+inline constexpr const char* kSwapFileName = "quorvel.swp";
+inline constexpr int kNoSwapping = 16;  // swapType value: children run with Quorvel in memory
+
+struct ChildRunSettings {
+    int swapType = 3;             // as read at start-up; a later configuration reading does not change it
+    int swapEnvironmentSize = 0;  // bytes asked with "command /e:%d"; 0 runs the text itself
+    int backgroundColor = 0;      // screen background restored by returnFromChild
+};
+
+struct ChildRunner {
+    platform::Host& host;
+    const console::ConsoleStyle& style;
+    swap::SwapState& swap;
+    ChildRunSettings settings;
+    std::string rememberedFolder;           // kept by prepareForChild; empty when none
+    std::function<void()> stopScreenSaver;  // may be empty
+    std::function<void()> detectDrivers;    // may be empty: resident drivers looked for again
+};
+
+// The line handed to the swapped run: "command /e:%d", with " /c " and the
+// text when the text is not empty; the text itself when the size is 0.
+std::string childCommandLine(int swapEnvironmentSize, std::string_view text);
+
+// Runs one child and returns when it has ended: 0, or the swap result that
+// was shown in the error box. An empty text starts an interactive command
+// interpreter (left with exit) when swapping; with swapType 16 it runs nothing.
+int runCommand(ChildRunner& runner, std::string_view text);
+void prepareForChild(ChildRunner& runner);
+void returnFromChild(ChildRunner& runner);
+
+// The progress routine: the swapped-bytes notice in phase 1.
+void showSwapProgress(platform::Host& host, const console::ConsoleStyle& style, int phase, const swap::SwapState& state);
+
+}  // namespace quorvel::scheduler

@@ -1,0 +1,467 @@
+// The main loop and the hand-over; see main_loop.h.
+#include "scheduler/main_loop.h"
+
+#include <cctype>
+
+#include "console/clock_upkeep.h"
+#include "console/time_text.h"
+#include "scheduler/console_state.h"
+#include "scheduler/pass_file.h"
+#include "scheduler/pass_log.h"
+#include "scheduler/pass_timing.h"
+#include "scheduler/pass_window.h"
+#include "scheduler/run_record.h"
+#include "scheduler/track_batch.h"
+
+namespace quorvel::scheduler {
+
+using platform::Host;
+
+namespace {
+
+constexpr int kSatelliteWindowKeyMarker = 1;  // pending key no command uses
+constexpr int kPromptColor = 14;
+constexpr int kBlink = 128;
+
+DueSettings dueSettings(const Config& config)
+{
+    return DueSettings{config.beforeLOS, config.abortMin, config.startElevationMin};
+}
+
+PassRecord& currentPass(Station& station)
+{
+    return station.list.passes[static_cast<std::size_t>(station.list.currentPass)];
+}
+
+bool satelliteWindowShown(const Station& station) { return station.config.passesToDisplay < 22; }
+
+template <typename F, typename... Args>
+auto callPart(const F& part, Args&&... args)
+{
+    using Result = decltype(part(std::forward<Args>(args)...));
+    if (!part) return Result();
+    return part(std::forward<Args>(args)...);
+}
+
+// The run check; a fatal answer ends the program and counts as a refusal.
+int runCheck(Station& station, bool record, std::int32_t now)
+{
+    std::string fatalMessage;
+    int result = checkPassRun(station.host, station.style, station.list, station.priorities, station.list.currentPass,
+                              now, station.config.abortWhenIdle, station.config.beforeAOS, record, fatalMessage);
+    if (result == kRunCheckFatal) {
+        station.fatalExit(fatalMessage);
+        return 0;
+    }
+    return result;
+}
+
+void blinkCurrentPass(Station& station, bool on)
+{
+    std::int16_t& color = station.config.currentPassColor;
+    if (on && color <= kBlink)
+        color = static_cast<std::int16_t>(color + kBlink);
+    else if (!on && color >= kBlink)
+        color = static_cast<std::int16_t>(color - kBlink);
+    else
+        return;
+    if (!station.saverShowing) drawPassWindow(station.host, station.config, station.list);
+}
+
+HandOverContext handOverContext(Station& station)
+{
+    return HandOverContext{station.host, station.style, station.config, station.suffix, station.daily,
+                           station.childRun};
+}
+
+void runOutOfPasses(Station& station)
+{
+    writeOutOfPassesBatch();
+    console::messageBox(station.host, station.style, "Quorvel Ran Out Of Passes!!!", console::kMessageStays, 1, 12,
+                        2000);
+    station.fatalExit("\nQuorvel Ran Out Of Passes\n");
+}
+
+void passBy(Station& station)
+{
+    bool wasLast = station.list.currentPass >= station.list.count() - 1;
+    currentPass(station).priority = 0;
+    movePassCursor(station.host, station.config, station.list, +1, station.alarmDone, station.saverShowing);
+    station.list.skipOnSave = -1;
+    blinkCurrentPass(station, false);
+    station.list.listChanged = true;
+    if (wasLast) runOutOfPasses(station);
+}
+
+// A due pass whose satellite the priority file does not name cannot be
+// handed over (the hand-over needs its program kind): it is passed by.
+bool refuseUnknownSatellite(Station& station)
+{
+    const PassRecord& pass = currentPass(station);
+    if (findPrioritySatellite(station.priorities, pass.name) >= 0) return false;
+    console::messageBox(station.host, station.style,
+                        console::formatLine("%s is not in the priority file,\r\nthe pass is passed by.",
+                                            pass.name.c_str()),
+                        console::kMessageTimed, 1, 12, 2000);
+    passBy(station);
+    return true;
+}
+
+void residentClockUpkeep(Station& station, LoopState& loop, const LoopParts& parts)
+{
+    int minutes = station.config.residentClockMinutes;
+    if (minutes <= 0 || !station.hardwareClock) return;
+    if (static_cast<std::int64_t>(loop.lastResidentClockAdjust) + minutes * 60 >= loop.now) return;
+    console::clockAdjust(station.host, station.style, *station.hardwareClock, station.config.clockAdjustSeconds,
+                         station.config.debug != 0);
+    loop.now = station.host.clock.now();
+    loop.lastResidentClockAdjust = loop.now;
+    redrawMain(station, parts, true);
+}
+
+// The alarm window: the alarm once per pass when the run check would allow
+// the pass, and the blink. True when a key stopped the alarm.
+bool alarmStep(Station& station, LoopState& loop, const LoopParts& parts)
+{
+    const Config& config = station.config;
+    const PassRecord& pass = currentPass(station);
+    if (!isPassDue(loop.now, pass, config.beepBefore, dueSettings(config))) return false;
+    if (pass.priority == 0 && !config.beepOnZeroPriority) return false;
+    if (station.alarmDone) return false;
+    bool stopped = false;
+    if (runCheck(station, false, loop.now) == 1) {
+        stopped = callPart(parts.soundAlarm, station) == 1;
+        station.alarmDone = true;
+    }
+    if (!stopped) blinkCurrentPass(station, true);
+    return stopped;
+}
+
+// The start point: the run check with recording; a positive run count when
+// the pass may start, else the pass is passed by once its start point has
+// gone (or, with holdToLOS, once it is down).
+int startStep(Station& station, LoopState& loop)
+{
+    const Config& config = station.config;
+    int result = 0;
+    const PassRecord& pass = currentPass(station);
+    if (isPassDue(loop.now, pass, config.beforeAOS, dueSettings(config)) && pass.priority > 0) {
+        if (refuseUnknownSatellite(station)) return 0;
+        result = runCheck(station, true, loop.now);
+        if (station.end.ended) return 0;
+        if (result != 0) {
+            station.alarmDone = false;
+            blinkCurrentPass(station, false);
+        }
+    }
+    const PassRecord& now = currentPass(station);
+    if (result == 0 && static_cast<std::int64_t>(now.aos) - config.beforeAOS < loop.now) {
+        if (!(config.holdToLOS == 1 && loop.now < now.los)) passBy(station);
+    }
+    return result;
+}
+
+// The work of one new second; 0 to go on waiting, else watchPasses' answer
+// (kIdleTask, a run count, or kSatelliteWindowKeyMarker for a typed key).
+int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& keyTaken)
+{
+    const Config& config = station.config;
+    if (!station.saverShowing && satelliteWindowShown(station)) {
+        bool typed = callPart(parts.drawSatelliteWindow, station, false);
+        callPart(parts.drawRotorBox, station);
+        if (typed) {
+            keyTaken = true;
+            return 0;
+        }
+    }
+    int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
+    const PassRecord& nextPass = station.list.passes[static_cast<std::size_t>(next)];
+    DailyBatchSettings daily{config.dailyBatchTime, config.dailyBatchRunSeconds, config.beforeAOS, station.suffix};
+    if (checkDailyBatch(daily, nextPass, loop.now, station.daily, station.childRun) == kDailyBatchRan) {
+        callPart(parts.drawCommandPage, station, 0);
+        drawPassWindow(station.host, station.config, station.list);
+        callPart(parts.drawRotorBox, station);
+    }
+    if (config.idleTaskRunSeconds > 0 && !loop.idleHeldBack &&
+        static_cast<std::int64_t>(nextPass.aos) - loop.now - config.beforeAOS > config.idleTaskRunSeconds)
+        return kIdleTask;
+    if (!station.saverShowing) {
+        std::string countdown = currentPassCountdown(station.list, loop.now);
+        callPart(parts.drawStatusLines, station, countdown);
+    }
+    if (alarmStep(station, loop, parts)) {
+        keyTaken = true;
+        return 0;
+    }
+    if (station.end.ended) return 0;
+    return startStep(station, loop);
+}
+
+// Sleeps until the next whole second of the clock or a key.
+void waitForSecondOrKey(Host& host)
+{
+    std::int64_t ms = host.clock.milliseconds();
+    int untilNextSecond = static_cast<int>(1000 - ((ms % 1000) + 1000) % 1000);
+    host.keyboard.waitForKeyOrTimeout(untilNextSecond);
+}
+
+int lowerKey(int key) { return key < 256 ? std::tolower(key) : key; }
+
+void saveExitState(Station& station, const LoopParts& parts)
+{
+    callPart(parts.saveWindowState, station);
+    saveConsoleState(ConsoleState{static_cast<std::int16_t>(station.commandPage),
+                                  static_cast<std::int16_t>(station.style.soundMuted ? 1 : 0)});
+}
+
+bool savePasses(Station& station)
+{
+    std::string fatalMessage;
+    if (savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix,
+                     fatalMessage) == kPassFileFatal) {
+        station.fatalExit(fatalMessage);
+        return false;
+    }
+    return true;
+}
+
+void clearToPlainScreen(Host& host)
+{
+    host.screen.setTextColor(7);
+    host.screen.setTextBackground(0);
+    host.screen.wholeScreenWindow();
+    host.screen.clearWindow();
+    host.screen.setCursorVisible(true);
+}
+
+// Command x: the pause track.bat, the list saved when it changed, exit code 1.
+// x typed at a prompt leaves the same way but keeps the previous track.bat.
+void leaveByExit(Station& station, bool writeBatch)
+{
+    if (writeBatch) {
+        HandOverContext context = handOverContext(station);
+        std::string fatalMessage;
+        if (writeTrackBatch(context, station.list, station.priorities, TrackBatchRequest{kTrackExit, -1, -1, 0},
+                            fatalMessage) == kTrackBatchFatal) {
+            station.fatalExit(fatalMessage);
+            return;
+        }
+    }
+    if (station.list.listChanged && !savePasses(station)) return;
+    clearToPlainScreen(station.host);
+    station.endProgram(1);
+}
+
+void exitClockUpkeep(Station& station, int exit)
+{
+    const Config& config = station.config;
+    if (!config.updateClockOnExit || !station.hardwareClock) return;
+    if (exit != kIdleTask && runCheck(station, false, station.host.clock.now()) != 1) return;
+    console::clockAdjust(station.host, station.style, *station.hardwareClock, config.clockAdjustSeconds,
+                         config.debug != 0);
+}
+
+TrackBatchRequest handOverRequest(Station& station, int exit)
+{
+    const Config& config = station.config;
+    switch (exit) {
+    case kPassStart:
+        return {kTrackPassStart, findPrioritySatellite(station.priorities, currentPass(station).name), -1,
+                config.beforeAOS};
+    case kTrackNowExit:
+        return {kTrackNow, station.chosenSatellite, -1, config.beforeAOS};
+    default: {
+        int lead = (!station.style.soundMuted && config.beepBefore > 0) ? config.beepBefore : config.beforeAOS;
+        int idlePass =
+            nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
+        return {kTrackIdleTask, -1, idlePass, lead};
+    }
+    }
+}
+
+// After track.bat has run as a child: everything reloaded, the first pass current.
+void reloadAfterChild(Station& station, LoopState& loop, const LoopParts& parts)
+{
+    loop.idleHeldBack = false;
+    callPart(parts.reloadElementSets, station);
+    loadPassFile(station.host, station.style, station.list, station.host.clock.now(), kMaxPasses, station.suffix);
+    if (station.list.count() < station.config.sortGenThreshold) callPart(parts.generatePasses, station);
+    station.list.currentPass = 0;
+    station.list.windowTop = 0;
+    station.host.screen.setTextBackground(station.config.backgroundColor);
+    station.lastRunText = buildLastRunText();
+    redrawMain(station, parts, true);
+    if (satelliteWindowShown(station)) callPart(parts.drawSatelliteWindow, station, true);
+    if (station.list.count() == 0) {
+        runOutOfPasses(station);
+        return;
+    }
+    startOfRun(station, loop, parts);
+}
+
+// Leaving the loop for a hand-over (-1, -2, -3); xAtPrompt leaves without one.
+void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int exit, bool xAtPrompt)
+{
+    saveExitState(station, parts);
+    if (exit == kExitProgram || xAtPrompt) {
+        leaveByExit(station, !xAtPrompt);
+        return;
+    }
+    exitClockUpkeep(station, exit);
+    clearToPlainScreen(station.host);
+    HandOverContext context = handOverContext(station);
+    std::string fatalMessage;
+    if (writeTrackBatch(context, station.list, station.priorities, handOverRequest(station, exit), fatalMessage) ==
+        kTrackBatchFatal) {
+        station.fatalExit(fatalMessage);
+        return;
+    }
+    if (!savePasses(station)) return;
+    clearToPlainScreen(station.host);
+    prepareForChild(station.runner);
+    if (station.config.keepPassLog && exit == kPassStart)
+        appendPassLog(station.host, station.style, loop.runCount, currentPass(station), station.host.clock.now(),
+                      station.suffix);
+    if (station.config.exitToTrack) {
+        station.endProgram(0);
+        return;
+    }
+    runCommand(station.runner, kTrackBatchFileName);
+    loop.now = station.host.clock.now();
+    returnFromChild(station.runner);
+    reloadAfterChild(station, loop, parts);
+}
+
+// One turn of the main loop; false when the program ends.
+void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
+{
+    Host& host = station.host;
+    loop.now = host.clock.now();
+    if (loop.lastResidentClockAdjust == 0) loop.lastResidentClockAdjust = loop.now;
+    int exit = kNoLoopExit;
+    int watched = kNoLoopExit;
+    if (loop.pendingKey == 0) {
+        watched = watchPasses(station, loop, parts);
+        if (station.end.ended) return;
+        if (watched > 0) {
+            loop.runCount = watched;
+            exit = kPassStart;
+        } else {
+            exit = watched;
+        }
+    }
+    if (watched == 0 || loop.pendingKey != 0 || host.keyboard.keyAvailable()) {
+        int key = loop.pendingKey != 0 ? loop.pendingKey : host.keyboard.readKey();
+        loop.pendingKey = 0;
+        key = lowerKey(key);
+        loop.lastKey = key;
+        exit = callPart(parts.handleKey, station, loop, key);
+        if (station.end.ended) return;
+    }
+    if (exit == kNoLoopExit) return;
+
+    drawPassWindow(host, station.config, station.list);
+    if (exit != kTrackNowExit && satelliteWindowShown(station)) {
+        if (callPart(parts.drawSatelliteWindow, station, false)) loop.pendingKey = kSatelliteWindowKeyMarker;
+    }
+    callPart(parts.drawCommandPage, station, 0);
+    if (exit == kPassStart || exit == kIdleTask) {
+        int key = 0;
+        if (exit == kPassStart && loop.promptShown)
+            loop.promptShown = false;
+        else
+            key = offerInterrupt(host, exit, station.config.passMessageStartDelay);
+        if (key != 0) {
+            loop.lastKey = key;
+            if (exit == kPassStart)
+                movePassCursor(host, station.config, station.list, +1, station.alarmDone, station.saverShowing);
+            else
+                loop.idleHeldBack = true;
+            if (lowerKey(key) != 'x') return;
+            leaveLoop(station, loop, parts, exit, true);
+            return;
+        }
+    }
+    leaveLoop(station, loop, parts, exit, false);
+}
+
+}  // namespace
+
+MainScreenPainters mainScreenPainters(Station& station, const LoopParts& parts)
+{
+    MainScreenPainters painters;
+    if (parts.drawCommandPage) painters.commandPage = [&station, &parts] { parts.drawCommandPage(station, 0); };
+    if (parts.drawRotorBox) painters.rotorBox = [&station, &parts] { parts.drawRotorBox(station); };
+    if (parts.drawSatelliteWindow)
+        painters.satelliteWindow = [&station, &parts] { parts.drawSatelliteWindow(station, false); };
+    if (parts.drawStatusLines)
+        painters.statusLines = [&station, &parts](const std::string& countdown) {
+            parts.drawStatusLines(station, countdown);
+        };
+    return painters;
+}
+
+void redrawMain(Station& station, const LoopParts& parts, bool clearFirst)
+{
+    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(),
+                     mainScreenPainters(station, parts), clearFirst);
+}
+
+int offerInterrupt(Host& host, int kind, int timeoutMs)
+{
+    platform::Screen& screen = host.screen;
+    screen.wholeScreenWindow();
+    screen.setTextColor(kPromptColor);
+    screen.gotoXY(1, 1);
+    screen.write(kind == kPassStart ? "Press Cmd Key (+) Now to  \n\rinterrupt pass execution!"
+                                    : "Press Any Key Now to      \n\rinterrupt idle task!     ");
+    int key = console::waitForKey(host, timeoutMs);
+    screen.gotoXY(1, 1);
+    screen.write("                          \n\r                         ");
+    return key;
+}
+
+int watchPasses(Station& station, LoopState& loop, const LoopParts& parts)
+{
+    Host& host = station.host;
+    std::int32_t lastSecond = host.clock.now() - 2;
+    for (;;) {
+        loop.now = host.clock.now();
+        residentClockUpkeep(station, loop, parts);
+        bool keyTaken = false;
+        if (loop.now > lastSecond) {
+            lastSecond = loop.now;
+            int result = secondStep(station, loop, parts, keyTaken);
+            if (station.end.ended) return 0;
+            if (result != 0) return result;
+            if (keyTaken) return 0;
+        }
+        if (host.keyboard.keyAvailable()) return 0;
+        waitForSecondOrKey(host);
+    }
+}
+
+void startOfRun(Station& station, LoopState& loop, const LoopParts& parts)
+{
+    const Config& config = station.config;
+    loop.now = station.host.clock.now();
+    const PassRecord& pass = currentPass(station);
+    if (isPassDue(loop.now, pass, config.beepBefore, dueSettings(config)) && pass.priority > 0 &&
+        runCheck(station, false, loop.now) != 0) {
+        loop.pendingKey = offerInterrupt(station.host, kPassStart, config.passMessageStartDelay);
+        loop.promptShown = true;
+        return;
+    }
+    if (station.end.ended) return;
+    int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
+    if (!isPassDue(loop.now, station.list.passes[static_cast<std::size_t>(next)], config.beepBefore,
+                   dueSettings(config)))
+        redrawMain(station, parts, true);
+}
+
+void runMainLoop(Station& station, LoopState& loop, const LoopParts& parts)
+{
+    while (!station.end.ended) loopTurn(station, loop, parts);
+}
+
+}  // namespace quorvel::scheduler

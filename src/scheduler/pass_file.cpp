@@ -1,0 +1,190 @@
+// Loading and saving pass.txt; see pass_file.h.
+#include "scheduler/pass_file.h"
+
+#include <cstdio>
+
+#include "console/time_text.h"
+#include "platform/files.h"
+#include "scheduler/pass_time.h"
+#include "scheduler/pass_window.h"
+#include "scheduler/text_fields.h"
+
+namespace quorvel::scheduler {
+
+namespace {
+
+constexpr int kBoxBackground = 1, kNoticeColor = 14, kErrorColor = 12, kBoxTimeoutMs = 2000;
+
+// Column layout of a pass line (0-based).
+constexpr std::size_t kNameColumn = 5, kAosDateColumn = 12, kAosTimeColumn = 20, kMaxTimeColumn = 27,
+                      kLosTimeColumn = 34, kLosDateColumn = 41, kElevationColumn = 49, kAbortTimeColumn = 66,
+                      kAbortDateColumn = 73;
+// A pass line is longer than this, its line feed included.
+constexpr std::size_t kShortestPassLine = 51;
+constexpr std::size_t kShortestAbortLine = 64;
+
+const char* const kColumnHeading = " Satellite  DATE    AOS    MAX    LOS    EPOCH MAX/EL_AZ  ORBIT   ABORT  \n";
+
+std::string headerLine(std::int32_t now)
+{
+    std::string offset = console::formatLine("%+2d", utcOffsetHours(now));
+    return console::formatLine("Quorvel Version %4.3lf pass file, time is UTC%s\n", kProgramVersion, offset.c_str());
+}
+
+std::string rightAligned(std::string_view text, std::size_t width)
+{
+    return std::string(text.size() < width ? width - text.size() : 0, ' ') + std::string(text);
+}
+
+std::string firstToken(std::string_view text)
+{
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    text.remove_prefix(start);
+    return std::string(text.substr(0, text.find(' ')));
+}
+
+bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) { return low <= value && value <= high; }
+
+// A time of day as the file holds it: hours 0-23, minutes and seconds 0-59.
+// Anything else would be read as a time on another day.
+bool isTimeOfDay(std::string_view text)
+{
+    return text.size() == 6 && inRange(leadingNumber(column(text, 0, 2)), 0, 23) &&
+           inRange(leadingNumber(column(text, 2, 2)), 0, 59) && inRange(leadingNumber(column(text, 4, 2)), 0, 59);
+}
+
+std::optional<std::int32_t> readTimeField(std::string_view date, std::string_view time, bool utc)
+{
+    return isTimeOfDay(time) ? console::parsePassTime(date, time, utc) : std::nullopt;
+}
+
+bool isHeaderLine(std::string_view line) { return equalIgnoringCase(column(line, 0, 7), "Quorvel"); }
+
+// Written only for a pass with an abort time. An abort at exactly 00:00:00
+// writes 000000, which the number test alone would read as no abort.
+bool lineHasAbort(std::string_view line)
+{
+    if (line.size() + 1 <= kShortestAbortLine) return false;
+    std::string_view marker = column(line, kAbortTimeColumn + 1, 1);
+    if (marker.empty() || marker[0] == ' ') return false;
+    return leadingNumber(column(line, kAbortTimeColumn, 6)) > 0 || column(line, kAbortTimeColumn, 6) == "000000";
+}
+
+bool writeWholeFile(std::FILE* file, std::string_view text)
+{
+    platform::writeText(file, text);
+    bool written = std::fflush(file) == 0 && !std::ferror(file);
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+std::string passFileRoot(char suffix) { return suffix ? std::string("pass") + suffix : std::string("pass"); }
+
+std::string formatPassLine(const PassRecord& pass)
+{
+    std::string line = console::formatLine("%3d  ", pass.priority) + rightAligned(pass.name, kPassNameLength) + " " +
+                       passDateText(pass.aos) + " " + compactTimeText(pass.aos) + " " + compactTimeText(pass.maxTime) +
+                       " " + compactTimeText(pass.los) + " " + passDateText(pass.los) +
+                       console::formatLine(" %2d               ", pass.maxElevation);
+    if (pass.hasAbort()) line += compactTimeText(pass.abortTime) + " " + passDateText(pass.abortTime);
+    return line + "\n";
+}
+
+std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader)
+{
+    if (line.size() < 4 || line[3] != ' ' || line.size() + 1 <= kShortestPassLine) return std::nullopt;
+    bool utc = !hasHeader;
+    std::string_view aosDate = column(line, kAosDateColumn, 7);
+    auto los = readTimeField(column(line, kLosDateColumn, 7), column(line, kLosTimeColumn, 6), utc);
+    auto aos = readTimeField(aosDate, column(line, kAosTimeColumn, 6), utc);
+    auto maxTime = readTimeField(aosDate, column(line, kMaxTimeColumn, 6), utc);
+    if (!los || !aos || !maxTime) return std::nullopt;
+    // The file gives no date for the maximum: it is the first such time of
+    // day from AOS on, the next day's when it falls after midnight.
+    if (*maxTime < *aos) maxTime = sameTimeNextDay(*maxTime, utc);
+
+    PassRecord pass;
+    pass.aos = *aos;
+    pass.los = *los;
+    pass.maxTime = *maxTime;
+    pass.maxElevation = static_cast<std::int16_t>(leadingNumber(column(line, kElevationColumn, 2)));
+    pass.name = firstToken(line.substr(kNameColumn)).substr(0, kPassNameLength);
+    pass.priority = 1;
+    if (hasHeader && line[2] != ' ') pass.priority = static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF);
+    if (lineHasAbort(line)) {
+        auto abort = readTimeField(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
+        if (abort) {
+            pass.abortTime = *abort;
+            pass.abortFromFile = true;
+        }
+    }
+    return pass;
+}
+
+int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
+                 int maxCount, char suffix)
+{
+    list.passes.clear();
+    list.currentPass = 0;
+    list.windowTop = 0;
+    std::FILE* file = platform::openFile(passFileRoot(suffix) + ".txt", "rb");
+    if (!file) {
+        console::messageBox(host, style, "Could not open pass file", console::kMessageTimed, kBoxBackground,
+                            kErrorColor, kBoxTimeoutMs);
+        return 0;
+    }
+    console::messageBox(host, style, "Loading pass file", console::kMessageStays, kBoxBackground, kNoticeColor,
+                        kBoxTimeoutMs);
+    list.hasHeader = false;
+    std::string line;
+    while (list.count() < maxCount && readTextLine(file, line)) {
+        if (!list.hasHeader && isHeaderLine(line)) list.hasHeader = true;
+        auto pass = parsePassLine(line, list.hasHeader);
+        if (!pass || pass->los < now) continue;
+        if (pass->abortTime != -1 && pass->abortTime <= now) continue;
+        list.passes.push_back(std::move(*pass));
+    }
+    std::fclose(file);
+    clearScreen(host, style.backgroundColor);
+    return list.count();
+}
+
+int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
+                 char suffix, std::string& fatalMessage)
+{
+    std::string root = passFileRoot(suffix);
+    std::string tmpName = root + ".tmp";
+    std::FILE* file = platform::openFile(tmpName, "wb");
+    bool written = false;
+    if (file) {
+        auto count = static_cast<unsigned>(list.count());
+        console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", count),
+                            console::kMessageStays, kBoxBackground, kNoticeColor, kBoxTimeoutMs);
+        std::string text = headerLine(now) + kColumnHeading;
+        for (int i = 0; i < list.count(); ++i) {
+            const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+            if (pass.los >= now && i != list.skipOnSave) text += formatPassLine(pass);
+        }
+        written = writeWholeFile(file, text);
+        if (!written) platform::removeFile(tmpName);  // a partial file must never replace pass.txt
+    }
+    if (!written) {
+        console::messageBox(host, style,
+                            console::formatLine("Error, could not open %s file to save pass data", tmpName.c_str()),
+                            console::kMessageWaitKey, kBoxBackground, kErrorColor, kBoxTimeoutMs);
+        fatalMessage = console::formatLine("%s file could not be opened for write.\n", tmpName.c_str());
+        return kPassFileFatal;
+    }
+    console::closeBox(host, 0, 7);
+    if (platform::fileExists(root + ".bak")) host.commands.run("del " + root + ".bak");
+    host.commands.run("rename " + root + ".txt " + root + ".bak");
+    host.commands.run("copy " + root + ".tmp " + root + ".txt");
+    host.commands.run("del " + root + ".tmp");
+    list.skipOnSave = -1;
+    clearScreen(host, style.backgroundColor);
+    return 1;
+}
+
+}  // namespace quorvel::scheduler

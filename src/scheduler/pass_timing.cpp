@@ -1,0 +1,30 @@
+// The due test and the next runnable pass; see pass_timing.h.
+#include "scheduler/pass_timing.h"
+
+namespace quorvel::scheduler {
+
+bool isPassDue(std::int32_t now, const PassRecord& pass, int lead, const DueSettings& settings)
+{
+    // 64-bit arithmetic: the differences of 32-bit times must not wrap.
+    std::int64_t t = now;
+    if (t <= static_cast<std::int64_t>(pass.aos) - lead) return false;
+    if (pass.abortTime == 0) return false;
+    if (pass.abortTime > 0 && t >= static_cast<std::int64_t>(pass.abortTime) - settings.abortMin - lead) return false;
+    if (t >= static_cast<std::int64_t>(pass.los) - settings.beforeLOS) return false;
+    return pass.maxElevation >= settings.startElevationMin;
+}
+
+int nextRunnablePass(const PassList& list, const PriorityTable& table, int from, int startElevationMin)
+{
+    int last = list.count() - 1;
+    for (int i = from < 0 ? 0 : from; i <= last; ++i) {
+        const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+        int satellite = findPrioritySatellite(table, pass.name);
+        int ownMinimum = satellite >= 0 ? table.entries[static_cast<std::size_t>(satellite)].minElevation : 0;
+        if (pass.maxElevation >= ownMinimum && pass.maxElevation >= startElevationMin && pass.priority != 0)
+            return i;
+    }
+    return last;
+}
+
+}  // namespace quorvel::scheduler

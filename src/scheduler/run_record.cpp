@@ -1,0 +1,156 @@
+// The run record and the run check; see run_record.h.
+#include "scheduler/run_record.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "scheduler/exit_info.h"
+#include "scheduler/pass_time.h"
+#include "scheduler/text_fields.h"
+
+namespace quorvel::scheduler {
+
+namespace {
+
+// The next pass may be started this many seconds before its own start point
+// and still count as taking over.
+constexpr std::int64_t kTakeoverSlackSeconds = 2;
+
+bool decodeRunRecord(std::FILE* file, RunRecord& record)
+{
+    std::uint8_t bytes[kRunRecordSize];
+    if (!platform::readBytes(file, bytes, sizeof bytes)) return false;
+    const char* name = reinterpret_cast<const char*>(bytes);
+    std::size_t length = 0;
+    while (length < kPassNameLength && name[length] != '\0') ++length;
+    record.runName.assign(name, length);
+    record.runMaxTime = platform::getI32(bytes + 6);
+    record.runStartTime = platform::getI32(bytes + 10);
+    record.runCount = std::max<std::int16_t>(0, platform::getI16(bytes + 14));
+    return true;
+}
+
+bool writeRunRecord(std::FILE* file, const RunRecord& record)
+{
+    return std::fseek(file, 0, SEEK_SET) == 0 && platform::writeAll(file, encodeRunRecord(record)) &&
+           std::fflush(file) == 0;
+}
+
+int cannotWrite(platform::Host& host, const console::ConsoleStyle& style, std::string& fatalMessage)
+{
+    console::messageBox(host, style, "Error, could not open quorvel.dat for write", console::kMessageWaitKey, 1, 12,
+                        2000);
+    fatalMessage = "quorvel.dat file could not be opened for write.\n";
+    return kRunCheckFatal;
+}
+
+int allowedRuns(const PriorityTable& table, const PassRecord& pass)
+{
+    int index = findPrioritySatellite(table, pass.name);
+    return index < 0 ? kDefaultAllowedRuns : table.entries[static_cast<std::size_t>(index)].maxRuns;
+}
+
+bool belongsTo(const RunRecord& stored, const PassRecord& pass)
+{
+    return equalIgnoringCase(stored.runName, std::string_view(pass.name).substr(0, kPassNameLength)) &&
+           pass.aos < stored.runMaxTime && stored.runMaxTime < pass.los;
+}
+
+// The next pass, no more important than this one, overlaps it and is about
+// to start, and the station gives a pass up for the next when idle. The
+// last pass of the list has no next pass, which never overlaps.
+bool nextTakesOverWhenIdle(const PassList& list, int i, std::int32_t now, int abortWhenIdle, int beforeAOS)
+{
+    const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+    const PassRecord* next = list.nextAfter(i);
+    return next && next->aos < pass.los && next->priority >= 1 && next->priority <= pass.priority &&
+           now > static_cast<std::int64_t>(next->aos) - beforeAOS - kTakeoverSlackSeconds && abortWhenIdle != 0;
+}
+
+// Morvane's record of the last hand-over lets the pass run on: it is this
+// satellite's, the pass is not finished, and the next pass comes after the
+// handover point. The last pass of the list has no next pass, which never
+// comes before the handover point.
+bool exitInfoAllowsRepeat(const PassList& list, int i)
+{
+    ExitInfoRecord info;
+    if (!readExitInfo(info)) return false;
+    const PassRecord* next = list.nextAfter(i);
+    return sameSatelliteRoot(info.root, list.passes[static_cast<std::size_t>(i)].name) &&
+           info.status != kExitStatusFinished && (!next || next->aos > info.handoverPoint);
+}
+
+int createRunRecord(platform::Host& host, const console::ConsoleStyle& style, const PassRecord& pass,
+                    std::int32_t now, bool record, std::string& fatalMessage)
+{
+    std::FILE* file = platform::openFile(kRunRecordFileName, "w+b");
+    if (!file) return cannotWrite(host, style, fatalMessage);
+    bool written = writeRunRecord(file, RunRecord{pass.name, pass.maxTime, now, static_cast<std::int16_t>(record)});
+    if (std::fclose(file) != 0 || !written) return cannotWrite(host, style, fatalMessage);
+    return 1;
+}
+
+}  // namespace
+
+std::string encodeRunRecord(const RunRecord& record)
+{
+    std::string bytes = record.runName.substr(0, kPassNameLength);
+    bytes.resize(kPassNameLength, '\0');
+    platform::putI32(bytes, record.runMaxTime);
+    platform::putI32(bytes, record.runStartTime);
+    platform::putI16(bytes, record.runCount);
+    return bytes;
+}
+
+bool readRunRecord(RunRecord& record)
+{
+    std::FILE* file = platform::openFile(kRunRecordFileName, "rb");
+    if (!file) return false;
+    bool whole = decodeRunRecord(file, record);
+    std::fclose(file);
+    return whole;
+}
+
+int checkPassRun(platform::Host& host, const console::ConsoleStyle& style, PassList& list, const PriorityTable& table,
+                 int passIndex, std::int32_t now, int abortWhenIdle, int beforeAOS, bool record,
+                 std::string& fatalMessage)
+{
+    if (passIndex < 0 || passIndex >= list.count()) return 0;
+    const PassRecord& pass = list.passes[static_cast<std::size_t>(passIndex)];
+    if (!withinRunTimes(table, pass, now)) return 0;
+    std::FILE* file = platform::openFile(kRunRecordFileName, "r+b");
+    if (!file) return createRunRecord(host, style, pass, now, record, fatalMessage);
+
+    RunRecord stored;
+    int result = 0;
+    bool written = true;
+    if (!decodeRunRecord(file, stored) || !belongsTo(stored, pass)) {
+        // A record of another pass (or none): this is the pass's first run.
+        if (record) written = writeRunRecord(file, RunRecord{pass.name, pass.maxTime, now, 1});
+        result = 1;
+    } else if (stored.runCount < allowedRuns(table, pass) &&
+               (!nextTakesOverWhenIdle(list, passIndex, now, abortWhenIdle, beforeAOS) ||
+                exitInfoAllowsRepeat(list, passIndex))) {
+        list.skipOnSave = -1;
+        if (record) {
+            ++stored.runCount;
+            written = writeRunRecord(file, RunRecord{stored.runName, pass.maxTime, now, stored.runCount});
+        }
+        result = stored.runCount;
+    } else {
+        list.skipOnSave = passIndex;
+    }
+    if (std::fclose(file) != 0 || !written) return cannotWrite(host, style, fatalMessage);
+    return result;
+}
+
+std::string buildLastRunText()
+{
+    RunRecord record;
+    if (!readRunRecord(record)) return "Last: No Data";
+    return console::formatLine("Last: %7s %2d %s", record.runName.c_str(), record.runCount,
+                               colonTimeText(record.runStartTime).c_str());
+}
+
+}  // namespace quorvel::scheduler

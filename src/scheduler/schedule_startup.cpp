@@ -1,0 +1,71 @@
+// The schedule's start-up; see schedule_startup.h.
+#include "scheduler/schedule_startup.h"
+
+#include "scheduler/pass_file.h"
+#include "scheduler/pass_window.h"
+#include "scheduler/run_record.h"
+
+namespace quorvel::scheduler {
+
+namespace {
+
+int noPasses(platform::Host& host, const console::ConsoleStyle& style, std::string& fatalMessage)
+{
+    console::messageBox(host, style,
+                        "Error, PASS.TXT file is empty, kep file may be missing,\r\n"
+                        "KepSearchHours may be too small,\r\n"
+                        "or priority file may missing or empty",
+                        console::kMessageTimed, 1, 12, 2000);
+    fatalMessage = "\r\nSort file failure:\r\n"
+                   "  Check kepFileName for accuracy,\r\n"
+                   "  KepSearchHours may be too small to find a satellite pass,\r\n"
+                   "  Priority file may missing or empty.";
+    return kScheduleFatal;
+}
+
+int readPriorities(platform::Host& host, const console::ConsoleStyle& style, const Config& config,
+                   char suffix, ScheduleAtStart& schedule)
+{
+    return loadPriorityFile(host, style, schedule.priorities, schedule.list, config.displaySatelliteCaps,
+                            config.maximumRuns, suffix);
+}
+
+}  // namespace
+
+int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config,
+                        char suffix, const ScheduleStartHooks& hooks, ScheduleAtStart& schedule,
+                        std::string& fatalMessage)
+{
+    std::int32_t now = host.clock.now();
+    schedule.lastRunText = buildLastRunText();
+    loadConsoleState(schedule.consoleState);
+    style.soundMuted = schedule.consoleState.soundMuted != 0;
+
+    PassList& list = schedule.list;
+    loadPassFile(host, style, list, now, kMaxPasses, suffix);
+    if (list.count() < config.sortGenThreshold && hooks.generatePasses) {
+        readPriorities(host, style, config, suffix, schedule);
+        hooks.generatePasses(list, schedule.priorities);
+        now = host.clock.now();
+    }
+    if (list.count() == 0) return noPasses(host, style, fatalMessage);
+
+    if (readPriorities(host, style, config, suffix, schedule) == 0) {
+        console::messageBox(host, style,
+                            "Quorvel priority file not found, all priorities will be equal\r\n\r\n"
+                            "    Abort times previously set will not be modified",
+                            console::kMessageTimed, 1, 12, 2000);
+        clearScreen(host, style.backgroundColor);
+    }
+
+    if (!list.hasHeader) {
+        if (hooks.assignAbortTimes) hooks.assignAbortTimes(list, schedule.priorities);
+        if (savePassFile(host, style, list, now, suffix, fatalMessage) == kPassFileFatal) return kScheduleFatal;
+        loadPassFile(host, style, list, now, kMaxPasses, suffix);
+        list.hasHeader = true;
+        if (list.count() == 0) return noPasses(host, style, fatalMessage);
+    }
+    return 0;
+}
+
+}  // namespace quorvel::scheduler

@@ -1,0 +1,103 @@
+// The program-wide state of a running Quorvel: the settings, the schedule,
+// the element sets and the small values that live for the whole process,
+// owned by the program's entry and handed by reference to the loop, the
+// commands and the drawing routines. LoopState is the main loop's own part.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/toolkit.h"
+#include "orbit/kep_set.h"
+#include "orbit/orbit_model.h"
+#include "platform/hardware_clock.h"
+#include "platform/host.h"
+#include "scheduler/child_runner.h"
+#include "scheduler/config.h"
+#include "scheduler/console_state.h"
+#include "scheduler/daily_batch.h"
+#include "scheduler/pass_list.h"
+#include "scheduler/priority_file.h"
+#include "swap/swap_execute.h"
+
+namespace quorvel::scheduler {
+
+// Why the main loop is left (16-bit signed in the original records).
+enum LoopExit : std::int16_t {
+    kNoLoopExit = 0,
+    kPassStart = -1,  // the current pass reached its start point and may run
+    kTrackNowExit = -2,  // command s: the chosen satellite starts at once
+    kIdleTask = -3,   // the idle task is due, or command j
+    kExitProgram = -4 // command x
+};
+
+inline constexpr int kDownMarker = 127;  // countdown text of a pass that is already down
+
+// How the program ends: the exit code, and for a fatal error the message of
+// the fatal-error exit.
+struct ProgramEnd {
+    bool ended = false;
+    int exitCode = 0;
+    bool fatal = false;
+    std::string message;
+};
+
+struct Station {
+    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}, {}, {}} {}
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    platform::Host& host;
+    Config config;
+    char suffix = 0;                  // suffix letter from the command line; 0 none
+    console::ConsoleStyle style;      // backgroundColor, borderColor and soundMuted for every box
+    int commandPage = 0;              // 0-4, shown as 1-5
+    PassList list;
+    PriorityTable priorities;
+    orbit::KepTable keps;
+    orbit::OrbitCache orbitCache;
+    std::string lastRunText;          // "Last:" line from quorvel.dat
+    bool alarmDone = false;           // the AOS alarm has sounded for the current pass
+    bool saverShowing = false;        // the screen saver has the screen
+    int rotorSatelliteIndex = -1;     // element-set index steered by the rotor; -1 none
+    int satelliteWindowKey = 0;       // Ctrl key waiting for the next satellite-window update; 0 none
+    int chosenSatellite = -1;         // priority-table index chosen by command s
+    bool desqviewPresent = false;     // never on this host; kept for the time-slice calls
+    platform::HardwareClock* hardwareClock = nullptr;  // for the clock upkeep; none: no upkeep
+    DailyBatchState daily;            // time of the last daily batch
+    swap::SwapState swap;             // the swap medium of child runs
+    ChildRunner runner;               // the one way to run a child program
+    ProgramEnd end;                   // set when the program must end
+    ChildRun childRun = [this](std::string_view command) { return runChild(command); };
+
+    // Runs one child program from the main screen (folder kept, terminal handed over).
+    int runChild(std::string_view command)
+    {
+        prepareForChild(runner);
+        int result = runCommand(runner, command);
+        returnFromChild(runner);
+        return result;
+    }
+    void endProgram(int exitCode) { end = ProgramEnd{true, exitCode, false, {}}; }
+    void fatalExit(std::string message) { end = ProgramEnd{true, 1, true, std::move(message)}; }
+
+    // The style of boxes with the settings in force now.
+    void refreshStyle()
+    {
+        style.backgroundColor = config.backgroundColor;
+        style.borderColor = config.borderColor;
+    }
+};
+
+// The main loop's own values (they live for the whole process).
+struct LoopState {
+    int pendingKey = 0;            // a key read elsewhere, or the marker 1 from the satellite window
+    int lastKey = 0;               // last key handled, or the key typed at the pass or idle prompt
+    bool idleHeldBack = false;     // the idle prompt was interrupted: no idle task until a track.bat ran
+    bool promptShown = false;      // startOfRun has shown the pass prompt already
+    int runCount = 0;              // run check's answer for the pass being handed over
+    std::int32_t now = 0;          // calendar seconds of the last clock reading
+    std::int32_t lastResidentClockAdjust = 0;  // 0 until the first loop turn
+};
+
+}  // namespace quorvel::scheduler

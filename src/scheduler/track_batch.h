@@ -1,0 +1,66 @@
+// track.bat, the one batch file through which every hand-over leaves
+// Quorvel: a pass start, a pass started at once by the operator, the idle
+// task, and the pause written at command x or when the passes have run out.
+// For a Morvane pass it also leaves exitinfo.dat. The outer batch loop (or
+// Quorvel, as a child program) runs the file; each line's text is fixed
+// because the satellites' batch files, Dravelon and Morvane read it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/toolkit.h"
+#include "platform/host.h"
+#include "scheduler/config.h"
+#include "scheduler/daily_batch.h"
+#include "scheduler/pass_list.h"
+#include "scheduler/priority_file.h"
+
+namespace quorvel::scheduler {
+
+inline constexpr const char* kTrackBatchFileName = "track.bat";
+
+// What the hand-over is for: the loop's exit values, with 0 (or -4, or any
+// other value) for the exit of command x.
+inline constexpr int kTrackPassStart = -1;
+inline constexpr int kTrackNow = -2;
+inline constexpr int kTrackIdleTask = -3;
+inline constexpr int kTrackExit = 0;
+
+// writeTrackBatch's results besides 0 (written).
+inline constexpr int kTrackBatchFatal = -1;       // after the error box; end through the fatal exit
+inline constexpr int kTrackBatchBadRequest = -2;  // a pass or table index out of range; nothing written
+
+struct TrackBatchRequest {
+    int kind = kTrackExit;
+    int priorityIndex = -1;  // -1, -2: the satellite's priority-table entry (-1 with kind -1: no program line)
+    int idlePass = -1;       // -3: nextRunnablePass from the current pass
+    int lead = 30;           // seconds before AOS: beforeAOS for -1 and -2, the loop's choice for -3
+};
+
+// Everything a hand-over reads besides the schedule.
+struct HandOverContext {
+    platform::Host& host;
+    const console::ConsoleStyle& style;
+    const Config& config;
+    char suffix;                 // the station's suffix letter, 0 none
+    DailyBatchState& daily;      // the idle task may run the daily batch first
+    const ChildRun& runChild;
+};
+
+// Writes track.bat (and exitinfo.dat for a Morvane pass) for the list's
+// current pass: the pass started (kind -1), or the pass whose follower
+// gives the next start (kind -2). 0 when written;
+// kTrackBatchFatal with fatalMessage set when track.bat or exitinfo.dat
+// cannot be written (the box has been shown); kTrackBatchBadRequest.
+//
+// The next start handed to the pass programs is the following pass's AOS
+// less the lead, or 0 when the current pass is the last of the list.
+int writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
+                    const TrackBatchRequest& request, std::string& fatalMessage);
+
+// The pause written when the passes have run out; false when track.bat
+// cannot be written.
+bool writeOutOfPassesBatch();
+
+}  // namespace quorvel::scheduler

@@ -1,0 +1,151 @@
+// qvpredict, run as the operator would in a station folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orbit/predict_tool.h"
+#include "support/scratch_dir.h"
+
+namespace quorvel::orbit {
+namespace {
+
+using testing::ScratchDir;
+
+struct PredictRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+std::string drain(std::FILE* file)
+{
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(file);
+    return text;
+}
+
+PredictRun predict(const std::vector<std::string>& args, const PredictSettings& settings = {})
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int code = runPredict(args, settings, out, err);
+    return {code, drain(out), drain(err)};
+}
+
+std::vector<double> fields(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    return values;
+}
+
+void copyData(const ScratchDir& dir, const char* name, const std::string& as)
+{
+    std::ifstream in(std::string(QUORVEL_TEST_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    dir.write(as, text.str());
+}
+
+TEST(Predict, StatePrintsOneLinePerTimeWithTheStationsSite)
+{
+    ScratchDir dir;
+    copyData(dir, "tle-amateur-2024.txt", "orbs337n.ele");
+    // The default station; numbers from reference_orbit.py.
+    PredictRun run = predict({"state", "orbs???n.ele", "OSCAR 7", "1733144280", "2024-12-02T12:00:00Z"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::vector<double> a = fields(first), b = fields(second);
+    ASSERT_EQ(a.size(), 10u);
+    ASSERT_EQ(b.size(), 10u);
+    EXPECT_EQ(first.substr(0, 22), "1733144280 338.092318 ");
+    EXPECT_NEAR(a[2], 47.00709795, 1e-6);
+    EXPECT_NEAR(a[3], 1839.2734271351, 1e-5);
+    EXPECT_EQ(a[9], 11);
+    EXPECT_EQ(b[0], 1733140800);
+    EXPECT_NEAR(b[3], 14113.2752413711, 1e-5);
+    EXPECT_EQ(second.substr(second.size() - 13), " 0.000000 137");
+
+    PredictSettings amsterdam;
+    amsterdam.site = {52.37, 4.89, 1999};
+    run = predict({"state", "orbs337n.ele", "phase 3b", "1733109300"}, amsterdam);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<double> c = fields(run.out);
+    ASSERT_EQ(c.size(), 10u);
+    EXPECT_NEAR(c[1], 237.4819352813, 1e-6);
+    EXPECT_NEAR(c[2], 39.4960852183, 1e-6);
+    EXPECT_NEAR(c[3], 36410.4509167096, 1e-5);
+}
+
+TEST(Predict, VerboseFormFollowsTwoLineKeps)
+{
+    ScratchDir dir;
+    copyData(dir, "keps-verbose-1986.txt", "kepler.dat");
+    PredictSettings sydney;
+    sydney.twoLineKeps = 0;
+    sydney.site = {-33.9, 151.2, 40};
+    PredictRun run = predict({"state", "kepler.dat", "OSCAR-10", "524620800"}, sydney);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<double> v = fields(run.out);
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_NEAR(v[3], 17715.4325185433, 1e-5);
+    EXPECT_NEAR(v[8], 1241.4345112218, 1e-3);
+}
+
+TEST(Predict, ErrorsAreOneLineAndExitCodeOne)
+{
+    ScratchDir dir;
+    copyData(dir, "tle-amateur-2024.txt", "keps.txt");
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"state", "missing.txt", "AO", "0"}, "qvpredict: no element file missing.txt\n"},
+        {{"state", "keps.txt", "XX-99", "0"}, "qvpredict: satellite XX-99 not in keps.txt\n"},
+        {{"state", "keps.txt", "OSCAR 7", "soon"},
+         "qvpredict: bad time soon (calendar seconds or YYYY-MM-DDTHH:MM:SSZ)\n"},
+        {{"passes", "keps.txt", "OSCAR 7", "0", "86400"}, "qvpredict: pass search not available\n"},
+    };
+    for (const Case& c : cases) {
+        PredictRun run = predict(c.args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(predict({"state", "keps.txt"}).code, 1);
+    EXPECT_EQ(predict({}).code, 1);
+}
+
+TEST(Predict, InstantsAreCalendarSecondsOrIsoUtc)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int32_t seconds;
+    } cases[] = {
+        {"1733140800", true, 1733140800},      {"2024-12-02T12:00:00Z", true, 1733140800},
+        {"1970-01-01T00:00:00Z", true, 0},     {"-86400", true, -86400},
+        {"2024-12-02T12:00:00", false, 0},     {"2024-02-30T25:00:00Z", false, 0},
+        {"99999999999", false, 0},             {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t seconds = 0;
+        EXPECT_EQ(parseInstant(c.text, seconds), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(seconds, c.seconds) << c.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::orbit

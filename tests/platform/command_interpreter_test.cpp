@@ -1,0 +1,242 @@
+#include "platform/command_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/child_process.h"
+#include "support/child_scripts.h"
+#include "support/fakes.h"
+#include "support/scratch_dir.h"
+
+namespace quorvel::platform {
+namespace {
+
+using testing::ScopedEnv;
+using testing::ScratchDir;
+using testing::writeScript;
+
+// Runs lines with the text output caught in a file and an empty keyboard.
+class Interpreter : public ::testing::Test {
+protected:
+    Interpreter() : out_(std::tmpfile()), in_(std::tmpfile()), interpreter_(out_, in_) {}
+    ~Interpreter() override
+    {
+        std::fclose(out_);
+        std::fclose(in_);
+    }
+    std::string output()
+    {
+        std::fflush(out_);
+        std::rewind(out_);
+        std::string text;
+        for (int c = std::fgetc(out_); c != EOF; c = std::fgetc(out_)) text.push_back(static_cast<char>(c));
+        return text;
+    }
+
+    ScratchDir dir_;
+    std::FILE* out_;
+    std::FILE* in_;
+    CommandInterpreter interpreter_;
+};
+
+TEST_F(Interpreter, BatchFileWithCallArgumentsErrorlevelAndLabels)
+{
+    writeScript(dir_, "setlvl", "exit $1\n");
+    dir_.write("sub.bat", "@echo sub %0 %1 %2 100%%\r\n@setlvl 9\r\n");
+    dir_.write("MAIN.BAT",
+               "@echo off\r\n"
+               "echo start %1\r\n"
+               "call SUB one two\r\n"
+               "if not errorlevel 9 echo wrong\r\n"
+               "setlvl 3\r\n"
+               "if errorlevel 4 goto high\r\n"
+               "if errorlevel 3 goto Three\r\n"
+               "echo not reached\r\n"
+               ":high\r\n"
+               "echo wrong high\r\n"
+               ":three\r\n"
+               "if \"%2\"==\"\" echo no second\r\n"
+               "echo.\r\n"
+               "echo done\r\n");
+    EXPECT_EQ(interpreter_.run("main x"), 3);
+    EXPECT_EQ(output(), "start x\nsub SUB one two 100%\nno second\n\ndone\n");
+}
+
+TEST_F(Interpreter, EchoOnShowsEachLineAfterThePrompt)
+{
+    dir_.write("t.bat", "rem hello\r\n@echo quiet\r\necho\r\n");
+    interpreter_.run("t.bat");
+    std::string prompt = currentDirectory() + ">";
+    EXPECT_EQ(output(), "\n" + prompt + "rem hello\nquiet\n\n" + prompt + "echo\nECHO is on\n");
+}
+
+TEST_F(Interpreter, DeleteCopyAndRenameTakeWildcards)
+{
+    for (const char* name : {"a.xul", "B.XUL", "keep.txt", "orbs120n.ele", "orbs121n.ele"}) dir_.write(name, name);
+    std::filesystem::create_directory(dir_.path() / "Backup");
+
+    interpreter_.run("rename *.xul *.out");
+    EXPECT_TRUE(dir_.exists("a.out"));
+    EXPECT_TRUE(dir_.exists("B.out"));
+    EXPECT_EQ(dir_.read("B.out"), "B.XUL");
+
+    interpreter_.run("ren orbs???n.ele orbs???n.o?");
+    EXPECT_TRUE(dir_.exists("orbs120n.ol"));
+    EXPECT_TRUE(dir_.exists("orbs121n.ol"));
+
+    interpreter_.run("copy *.out backup");
+    EXPECT_EQ(dir_.read("Backup/a.out"), "a.xul");
+    interpreter_.run("copy keep.txt KEEP.BAK");
+    EXPECT_EQ(dir_.read("KEEP.BAK"), "keep.txt");
+    interpreter_.run("copy a.out+b.out both.txt");
+    EXPECT_EQ(dir_.read("both.txt"), "a.xulB.XUL");
+
+    interpreter_.run("del *.OUT");
+    EXPECT_FALSE(dir_.exists("a.out"));
+    EXPECT_FALSE(dir_.exists("B.out"));
+    EXPECT_TRUE(dir_.exists("Backup/B.out"));
+    interpreter_.run("erase nothing.*");
+    interpreter_.run("ren keep.txt keep.bak");  // KEEP.BAK exists whatever its case
+    EXPECT_TRUE(dir_.exists("keep.txt"));
+    EXPECT_EQ(output(), "        2 file(s) copied\n        1 file(s) copied\n        1 file(s) copied\n"
+                        "File not found\nDuplicate file name or file not found\n");
+}
+
+TEST(RenamedName, FollowsTheDosPatternRules)
+{
+    EXPECT_EQ(renamedName("*.out", "msg1.xul"), "msg1.out");
+    EXPECT_EQ(renamedName("*.*", "a.b"), "a.b");
+    EXPECT_EQ(renamedName("x?z.*", "abcd.e"), "xbz.e");
+    EXPECT_EQ(renamedName("old???.e?", "orbs120n.ele"), "olds12.el");  // '?' takes the same place
+    EXPECT_EQ(renamedName("*", "pass.txt"), "pass");
+    EXPECT_EQ(renamedName("*.", "pass.txt"), "pass");
+    EXPECT_EQ(renamedName("pass.bak", "PASS.TXT"), "pass.bak");
+}
+
+TEST_F(Interpreter, MissingProgramSaysBadCommandWithErrorlevelOne)
+{
+    EXPECT_EQ(interpreter_.run("nosuchprog pass.txt"), 1);
+    EXPECT_EQ(output(), "Bad command or file name\n");
+}
+
+TEST_F(Interpreter, ProgramsAreFoundCaseBlindWithDosExtensionsAndOnPath)
+{
+    writeScript(dir_, "Tool.COM", "exit 7\n");
+    writeScript(dir_, "bin/stuffit", "exit 4\n");
+    dir_.write("data", "not a program");
+    ScopedEnv path("PATH", (dir_.path() / "bin").string() + ":/usr/bin:/bin");
+    EXPECT_EQ(interpreter_.run("tool"), 7);
+    EXPECT_EQ(interpreter_.run("STUFFIT"), 4);
+    EXPECT_EQ(interpreter_.run("data"), 1);
+    EXPECT_EQ(findProgram("tool.exe"), "");
+}
+
+TEST_F(Interpreter, ShellCharactersReachTheProgramAsPlainArguments)
+{
+    writeScript(dir_, "argdump", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n");
+    dir_.write("line.bat", "@argdump a;b | touch pwned & $(touch pwned2) `touch pwned3` >x <y && rm -f *\r\n");
+    interpreter_.run("line.bat");
+    EXPECT_EQ(dir_.read("args.txt"), "a;b\n|\ntouch\npwned\n&\n$(touch\npwned2)\n`touch\npwned3`\n>x\n<y\n&&\nrm\n-f\n*\n");
+    for (const char* name : {"pwned", "pwned2", "pwned3", "x"}) EXPECT_FALSE(dir_.exists(name)) << name;
+    EXPECT_TRUE(dir_.exists("line.bat"));
+}
+
+TEST_F(Interpreter, BatchNamedWithoutCallEndsTheCaller)
+{
+    dir_.write("first.bat", "@echo off\r\nsecond\r\necho after\r\n");
+    dir_.write("second.bat", "echo second\r\ngoto nowhere\r\necho skipped\r\n");
+    interpreter_.run("first");
+    EXPECT_EQ(output(), "second\nLabel not found\n");
+}
+
+TEST_F(Interpreter, PauseWaitsForAKeyAndGoesOnAtEndOfInput)
+{
+    std::fputs("k", in_);
+    std::rewind(in_);
+    interpreter_.run("pause");
+    interpreter_.run("pause");
+    EXPECT_EQ(output(), "Press any key to continue . . .\nPress any key to continue . . .\n");
+}
+
+TEST_F(Interpreter, DeletingEveryFileAsksFirst)
+{
+    dir_.write("a.txt", "a");
+    std::fputs("ny", in_);
+    std::rewind(in_);
+    interpreter_.run("del *.*");
+    EXPECT_TRUE(dir_.exists("a.txt"));
+    interpreter_.run("del *.*");
+    EXPECT_FALSE(dir_.exists("a.txt"));
+    dir_.write("b.txt", "b");
+    interpreter_.run("del *.*");  // the end of the input answers no
+    EXPECT_TRUE(dir_.exists("b.txt"));
+}
+
+TEST_F(Interpreter, CommandSwitchesRunTheRestOrAnInteractiveShell)
+{
+    writeScript(dir_, "lvl5", "exit 5\n");
+    writeScript(dir_, "myshell", "touch shell-ran\nexit 6\n");
+    ScopedEnv shell("SHELL", (dir_.path() / "myshell").string());
+    EXPECT_EQ(interpreter_.run("command /e:512 /c lvl5 x"), 5);
+    EXPECT_EQ(interpreter_.run("COMMAND.COM /C command /c echo hi"), 5);  // echo leaves the errorlevel alone
+    EXPECT_EQ(interpreter_.run("command /e:512"), 6);
+    EXPECT_TRUE(dir_.exists("shell-ran"));
+    std::filesystem::remove("shell-ran");
+    EXPECT_EQ(interpreter_.run("   "), 6);
+    EXPECT_TRUE(dir_.exists("shell-ran"));
+    EXPECT_EQ(output(), "hi\n");
+}
+
+TEST_F(Interpreter, ChangesFolderAndDrive)
+{
+    std::filesystem::create_directories(dir_.path() / "Station/PG");
+    ScopedEnv drive("QUORVEL_DRIVE_D", (dir_.path() / "Station").string());
+    interpreter_.run("cd station\\pg");
+    EXPECT_EQ(currentDirectory(), (dir_.path() / "Station/PG").string());
+    interpreter_.run("cd..");
+    EXPECT_EQ(currentDirectory(), (dir_.path() / "Station").string());
+    interpreter_.run("cd nowhere");
+    interpreter_.run("e:");
+    interpreter_.run("d:");
+    EXPECT_EQ(currentDirectory(), (dir_.path() / "Station").string());
+    EXPECT_EQ(output(), "Invalid directory\nInvalid drive specification\n");
+}
+
+TEST(RunThroughInterpreter, UsesComspecWithSlashCOrTheBuiltInOne)
+{
+    ScratchDir dir;
+    writeScript(dir, "comspec", "printf '[%s]' \"$@\" > args.txt\n");
+    testing::RecordingCommands commands;
+    {
+        ScopedEnv comspec("COMSPEC", (dir.path() / "comspec").string());
+        EXPECT_EQ(runThroughInterpreter(commands, "command /e:512 /c ted3.com pass.txt"), 0);
+        EXPECT_EQ(dir.read("args.txt"), "[/C][command][/e:512][/c][ted3.com][pass.txt]");
+        EXPECT_EQ(runThroughInterpreter(commands, ""), 0);
+        EXPECT_EQ(dir.read("args.txt"), "[]");
+    }
+    {
+        ScopedEnv comspec("COMSPEC", (dir.path() / "missing.com").string());
+        EXPECT_EQ(runThroughInterpreter(commands, "x"), kStartFileNotFound);
+    }
+    ScopedEnv comspec("COMSPEC", std::nullopt);
+    EXPECT_EQ(runThroughInterpreter(commands, "track.bat"), 0);
+    EXPECT_EQ(commands.lines, std::vector<std::string>{"track.bat"});
+    EXPECT_TRUE(commands.lines.size() == 1);
+}
+
+TEST(RunProgram, ChildGetsDefaultInterruptsWhileTheParentIgnoresThem)
+{
+    ScratchDir dir;
+    writeScript(dir, "selfint", "kill -INT $$\ntouch survived\n");
+    InterruptShield shield;
+    ProgramRun run = runProgram((dir.path() / "selfint").string(), {});
+    EXPECT_EQ(run.startError, 0);
+    EXPECT_EQ(run.exitCode, 128 + 2);
+    EXPECT_FALSE(dir.exists("survived"));
+    dir.write("plain", "no #! line");
+    std::filesystem::permissions(dir.path() / "plain", std::filesystem::perms::owner_all);
+    EXPECT_EQ(runProgram((dir.path() / "plain").string(), {}).startError, kStartBadFormat);
+    EXPECT_EQ(runProgram((dir.path() / "missing").string(), {}).startError, kStartFileNotFound);
+}
+
+}  // namespace
+}  // namespace quorvel::platform

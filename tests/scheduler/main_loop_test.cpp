@@ -1,0 +1,196 @@
+// Scenarios of the main loop over simulated time: the fake clock, scripted
+// keys and the real command interpreter in a scratch station folder; what
+// lands on disk is checked byte for byte.
+#include "scheduler/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/command_interpreter.h"
+#include "scheduler/run_record.h"
+#include "support/fakes.h"
+#include "support/scratch_dir.h"
+
+namespace quorvel::scheduler {
+namespace {
+
+constexpr std::int32_t kNoon = 1733140800;  // 2024-12-02 12:00:00 UTC (tests run with TZ=UTC)
+
+PassRecord makePass(const char* name, std::int32_t aos, int minutes, int maxElevation)
+{
+    PassRecord p;
+    p.aos = aos;
+    p.los = aos + minutes * 60;
+    p.maxTime = aos + minutes * 30;
+    p.maxElevation = static_cast<std::int16_t>(maxElevation);
+    p.name = name;
+    p.priority = 1;
+    return p;
+}
+
+class MainLoop : public ::testing::Test {
+protected:
+    MainLoop() : fake(kNoon - 120), interpreterOut(std::tmpfile()), interpreter(interpreterOut, nullptr),
+                 host(fake.host()), station(host)
+    {
+        fake.commands.onRun = [this](const std::string& line) { return interpreter.run(line); };
+        dir.write("quorvel.pri", "UO-22 1 3 1 0 0000-2359\r\nAO-16 1 2 1 0 0000-2359\r\n");
+        station.config.swapType = 16;
+        station.runner.settings.swapType = 16;
+        station.config.exitToTrack = 1;
+        std::string fatal;
+        loadPriorityFile(host, station.style, station.priorities, station.list, 1, 3, 0);
+        station.list.passes = {makePass("UO-22", kNoon, 10, 40), makePass("AO-16", kNoon + 7200, 12, 25)};
+        station.list.hasHeader = true;
+        parts.handleKey = [this](Station&, LoopState&, int key) {
+            keysHandled.push_back(key);
+            return key == 'x' ? kExitProgram : kNoLoopExit;
+        };
+        parts.soundAlarm = [this](Station& s) {
+            ++alarms;
+            colorAtAlarm = s.config.currentPassColor;
+            return 0;
+        };
+        parts.drawStatusLines = [this](Station& s, const std::string&) {
+            if (s.config.currentPassColor >= 128) sawBlink = true;
+        };
+    }
+    ~MainLoop() override { std::fclose(interpreterOut); }
+
+    void run()
+    {
+        startOfRun(station, loop, parts);
+        runMainLoop(station, loop, parts);
+    }
+
+    testing::ScratchDir dir;
+    testing::FakeHost fake;
+    std::FILE* interpreterOut;
+    platform::CommandInterpreter interpreter;
+    platform::Host host;
+    Station station;
+    LoopState loop;
+    LoopParts parts;
+    std::vector<int> keysHandled;
+    int alarms = 0;
+    int colorAtAlarm = 0;
+    bool sawBlink = false;
+};
+
+TEST_F(MainLoop, HandsThePassOverInTheFirstSecondAfterItsStartPoint)
+{
+    run();
+    ASSERT_TRUE(station.end.ended);
+    EXPECT_FALSE(station.end.fatal) << station.end.message;
+    EXPECT_EQ(station.end.exitCode, 0);
+    EXPECT_EQ(dir.read("track.bat"),
+              "call UO-22.bat\r\n"
+              "dravelon L 12:10:00 1733141370 80 5 1 1733147970 2000 1\r\n"
+              "if errorlevel 1 goto no_pb\r\ncall spb.bat\r\n:no_pb\r\n"
+              "call qvclean.bat UO-22");
+    // quorvel.dat: name, maxTime, the second of the recorded check (11:59:31), count 1.
+    std::string record = dir.read("quorvel.dat");
+    ASSERT_EQ(record.size(), 16u);
+    EXPECT_EQ(record.substr(0, 6), std::string("UO-22\0", 6));
+    RunRecord expected{"UO-22", kNoon + 300, kNoon - 29, 1};
+    EXPECT_EQ(record, encodeRunRecord(expected));
+    // Logged after the 2 s pass prompt.
+    EXPECT_EQ(dir.read("pass.log"), "  1  UO-22 time=11:59:33 aos=12:00:00 los=12:10:00 date=02DEC24 el=40 \r\n");
+    std::string saved = dir.read("pass.txt");
+    EXPECT_NE(saved.find("  UO-22 02DEC24 120000"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("  AO-16 02DEC24 140000"), std::string::npos) << saved;
+    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(colorAtAlarm, 10);
+    EXPECT_TRUE(sawBlink);
+    EXPECT_EQ(station.config.currentPassColor, 10);  // blink off again at the start
+}
+
+TEST_F(MainLoop, RefusedRunIsPassedByInTheSameTurn)
+{
+    dir.write("quorvel.dat", encodeRunRecord(RunRecord{"UO-22", kNoon + 300, kNoon - 600, 3}));
+    fake.keyboard.keyAt((kNoon - 20) * 1000LL, 'x');
+    run();
+    EXPECT_EQ(station.end.exitCode, 1);
+    EXPECT_EQ(station.list.currentPass, 1);
+    EXPECT_EQ(station.list.passes[0].priority, 0);
+    EXPECT_EQ(alarms, 0);    // the run check refused the alarm as well
+    EXPECT_TRUE(sawBlink);   // but the pass blinked
+    EXPECT_EQ(dir.read("track.bat"), "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n");
+    EXPECT_NE(dir.read("pass.txt").find("  0   UO-22"), std::string::npos);
+}
+
+TEST_F(MainLoop, KeyTypedInTheStartTurnIsHandledFirst)
+{
+    fake.keyboard.keyAt((kNoon - 29) * 1000LL, 'q');
+    run();
+    ASSERT_EQ(keysHandled, std::vector<int>{'q'});
+    EXPECT_EQ(station.end.exitCode, 0);
+    // The start of the key's turn was dropped after counting a run; the next turn counts the second.
+    EXPECT_EQ(dir.read("quorvel.dat").substr(14), std::string("\x02\x00", 2));
+}
+
+TEST_F(MainLoop, IdleTaskWhileTheNextPassIsFarEnoughAway)
+{
+    fake.clock.set(kNoon - 1200);
+    station.config.idleTaskRunSeconds = 600;
+    run();
+    EXPECT_EQ(station.end.exitCode, 0);
+    // Offered in the first second; lead beepBefore (60) as sound is on; 2 s prompt.
+    EXPECT_EQ(dir.read("track.bat"), "call idletsk.bat +00:18:58 11:59:00 1138 UO-22\r\n");
+    EXPECT_FALSE(dir.exists("pass.log"));
+}
+
+TEST_F(MainLoop, InterruptedIdlePromptHoldsTheIdleTaskBack)
+{
+    fake.clock.set(kNoon - 1200);
+    station.config.idleTaskRunSeconds = 600;
+    fake.keyboard.keyAt((kNoon - 1200) * 1000LL + 500, 'q');
+    run();
+    EXPECT_TRUE(loop.idleHeldBack);
+    EXPECT_TRUE(keysHandled.empty());  // the prompt took the key
+    EXPECT_EQ(dir.read("track.bat").substr(0, 14), "call UO-22.bat");
+}
+
+TEST_F(MainLoop, XAtThePassPromptKeepsThePreviousTrackBatch)
+{
+    dir.write("track.bat", "previous");
+    fake.keyboard.keyAt((kNoon - 29) * 1000LL + 1500, 'X');
+    run();
+    EXPECT_EQ(station.end.exitCode, 1);
+    EXPECT_EQ(dir.read("track.bat"), "previous");
+    EXPECT_EQ(station.list.currentPass, 1);  // the hand-over was cancelled
+}
+
+TEST_F(MainLoop, StartUpPromptKeyIsHandledInTheFirstTurn)
+{
+    fake.clock.set(kNoon - 45);  // inside the alarm window already
+    fake.keyboard.keyAt((kNoon - 45) * 1000LL + 300, '+');
+    startOfRun(station, loop, parts);
+    EXPECT_EQ(loop.pendingKey, '+');
+    EXPECT_TRUE(loop.promptShown);
+    fake.keyboard.keyAt((kNoon - 20) * 1000LL, 'x');
+    runMainLoop(station, loop, parts);
+    EXPECT_EQ(keysHandled.front(), '+');
+}
+
+TEST_F(MainLoop, WithoutExitToTrackRunsTrackBatchAndCarriesOnUntilThePassesRunOut)
+{
+    station.config.exitToTrack = 0;
+    dir.write("UO-22.bat", "copy quorvel.pri ran-uo22.txt\r\n");
+    dir.write("AO-16.bat", "copy quorvel.pri ran-ao16.txt\r\n");
+    run();
+    EXPECT_TRUE(dir.exists("ran-uo22.txt"));
+    EXPECT_TRUE(dir.exists("ran-ao16.txt"));
+    ASSERT_TRUE(station.end.fatal);
+    EXPECT_EQ(station.end.message, "\nQuorvel Ran Out Of Passes\n");
+    EXPECT_EQ(dir.read("track.bat"), "cls\r\n@Echo Hit ^C to abort, out of passes\r\n@PAUSE\r\n");
+    // Each pass was handed over as often as its satellite allows (3 and 2).
+    std::string log = dir.read("pass.log");
+    EXPECT_NE(log.find("  3  UO-22"), std::string::npos) << log;
+    EXPECT_NE(log.find("  2  AO-16"), std::string::npos) << log;
+    EXPECT_EQ(log.find("  4  UO-22"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace quorvel::scheduler
