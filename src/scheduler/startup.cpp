@@ -1,7 +1,8 @@
 // Start-up and the fatal-error exit; see startup.h.
 #include "scheduler/startup.h"
 
-#include "platform/current_directory.h"
+#include "platform/child_process.h"
+#include "platform/files.h"
 #include "platform/program_exit.h"
 #include "scheduler/config.h"
 #include "scheduler/startup_config.h"
@@ -50,7 +51,7 @@ int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const
 {
     host.screen.textMode();
     std::string folder = programDirectory(commandLine.programPath);
-    if (!folder.empty()) platform::changeDirectory(folder);
+    if (!folder.empty()) platform::changeDirectory(platform::hostPath(folder));
     int desqviewVersion = detectDesqview();
     std::string notices = startupNotices(desqviewVersion, commandLine.suffixLetter);
     if (!notices.empty())
