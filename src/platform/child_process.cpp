@@ -145,7 +145,9 @@ int runThroughInterpreter(Commands& commands, std::string_view command)
         args.push_back("/C");
         for (std::string& word : splitAtBlanks(command)) args.push_back(std::move(word));
     }
-    return runProgram(hostPath(interpreter), args).startError;
+    std::string path = findProgram(interpreter);
+    if (path.empty()) return kStartFileNotFound;
+    return runProgram(path, args).startError;
 }
 
 int runProgramDirectly(std::string_view command)

@@ -46,7 +46,8 @@ private:
 };
 
 // Runs a command line the way a program start through the command
-// interpreter does: the program named by COMSPEC, with "/C" and the command
+// interpreter does: the program named by COMSPEC (a path, or a name looked
+// up as findProgram does), with "/C" and the command
 // split at blanks (no arguments at all for an empty command: an interactive
 // interpreter), or, without COMSPEC, the built-in interpreter in commands.
 // Returns 0 when the interpreter was started, else its start error.

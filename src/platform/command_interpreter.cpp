@@ -1,6 +1,7 @@
 // The built-in command interpreter; see command_interpreter.h.
 #include "platform/command_interpreter.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,7 +42,9 @@ std::string_view trimLeft(std::string_view text)
 std::string_view trim(std::string_view text)
 {
     text = trimLeft(text);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    // A line end closing a command line (as a program may hand one over) ends the command.
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -183,21 +186,26 @@ std::vector<std::string> readBatchLines(const std::string& path)
     return lines;
 }
 
+constexpr int kCtrlC = 3;
+
 // One key from a terminal (no Enter needed), or one byte from a file or
-// pipe; EOF at the end of the input.
+// pipe; EOF at the end of the input. On a terminal Ctrl-C is read as a key
+// and raised only after the terminal's mode is back, so an interrupted
+// interpreter never leaves the terminal without echo.
 int readAnyKey(std::FILE* in)
 {
     int fd = ::fileno(in);
     termios saved {};
     if (fd < 0 || !::isatty(fd) || ::tcgetattr(fd, &saved) != 0) return std::fgetc(in);
     termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &raw);
     unsigned char key = 0;
     ssize_t got = ::read(fd, &key, 1);
     ::tcsetattr(fd, TCSANOW, &saved);
+    if (got == 1 && key == kCtrlC) ::raise(SIGINT);
     return got == 1 ? key : EOF;
 }
 
@@ -402,7 +410,9 @@ void CommandInterpreter::pause()
 {
     std::fputs("Press any key to continue . . .", out_);
     std::fflush(out_);
-    readAnyKey(in_);
+    // Ctrl-C that did not end the process (Quorvel ignores it while a child
+    // runs) still ends the batch files, as "Hit ^C to abort" promises.
+    if (readAnyKey(in_) == kCtrlC) exitRequested_ = true;
     say("");
 }
 
@@ -485,12 +495,12 @@ void CommandInterpreter::copyFiles(std::string_view rest)
         say("Required parameter missing");
         return;
     }
-    const std::string& sourceSpec = words[0];
+    const std::string& sourceNames = words[0];
     std::string target = words.size() > 1 ? words[1] : std::string(".");
     std::vector<FoundFile> sources;
-    for (std::size_t pos = 0; pos <= sourceSpec.size();) {
-        std::size_t plus = std::min(sourceSpec.find('+', pos), sourceSpec.size());
-        std::string piece = sourceSpec.substr(pos, plus - pos);
+    for (std::size_t pos = 0; pos <= sourceNames.size();) {
+        std::size_t plus = std::min(sourceNames.find('+', pos), sourceNames.size());
+        std::string piece = sourceNames.substr(pos, plus - pos);
         if (!piece.empty()) {
             std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
             if (found.empty()) say("File not found - " + piece);
@@ -502,7 +512,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     bool patterned = hasWildcard(target);
     // Several sources into one named file are joined, as DOS does.
     bool join = !intoFolder && !patterned &&
-                (sourceSpec.find('+') != std::string::npos || hasWildcard(sourceSpec) || sources.size() > 1);
+                (sourceNames.find('+') != std::string::npos || hasWildcard(sourceNames) || sources.size() > 1);
     int copied = 0;
     std::string joined = hostPath(target);
     for (const FoundFile& source : sources) {

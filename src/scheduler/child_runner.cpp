@@ -25,6 +25,18 @@ void runWithoutSwapping(platform::Host& host, std::string_view text)
 
 }  // namespace
 
+void setUpChildRuns(ChildRunner& runner, const Config& config)
+{
+    runner.settings.swapType = config.swapType;
+    swap::setUpSwapping(runner.swap, config.swapType);
+    takeConfigChanges(runner, config);
+}
+
+void takeConfigChanges(ChildRunner& runner, const Config& config)
+{
+    runner.settings.swapEnvironmentSize = config.swapEnvironmentSize;
+}
+
 std::string childCommandLine(int swapEnvironmentSize, std::string_view text)
 {
     if (swapEnvironmentSize == 0) return std::string(text);
@@ -57,6 +69,11 @@ int runCommand(ChildRunner& runner, std::string_view text)
     return result;
 }
 
+ChildRun runCommandThrough(ChildRunner& runner)
+{
+    return [&runner](std::string_view command) { return runCommand(runner, command); };
+}
+
 void prepareForChild(ChildRunner& runner)
 {
     runner.rememberedFolder = platform::currentDirectory();
@@ -69,8 +86,8 @@ void returnFromChild(ChildRunner& runner)
 {
     platform::Host& host = runner.host;
     if (!runner.rememberedFolder.empty()) platform::changeDirectory(runner.rememberedFolder);
-    console::closeBox(host, runner.settings.backgroundColor, 7);
-    host.screen.setTextBackground(runner.settings.backgroundColor);
+    console::closeBox(host, runner.style.backgroundColor, 7);
+    host.screen.setTextBackground(runner.style.backgroundColor);
     if (runner.detectDrivers) runner.detectDrivers();
     host.screen.clearWindow();
 }

@@ -11,6 +11,7 @@
 
 #include "console/toolkit.h"
 #include "platform/host.h"
+#include "scheduler/config.h"
 #include "swap/swap_execute.h"
 
 namespace quorvel::scheduler {
@@ -18,21 +19,31 @@ namespace quorvel::scheduler {
 inline constexpr const char* kSwapFileName = "quorvel.swp";
 inline constexpr int kNoSwapping = 16;  // swapType value: children run with Quorvel in memory
 
+// A caller's way of running a child program (runCommand, with or without
+// prepareForChild and returnFromChild around it); the answer is runCommand's.
+using ChildRun = std::function<int(std::string_view command)>;
+
 struct ChildRunSettings {
     int swapType = 3;             // as read at start-up; a later configuration reading does not change it
     int swapEnvironmentSize = 0;  // bytes asked with "command /e:%d"; 0 runs the text itself
-    int backgroundColor = 0;      // screen background restored by returnFromChild
 };
 
 struct ChildRunner {
     platform::Host& host;
-    const console::ConsoleStyle& style;
+    const console::ConsoleStyle& style;  // its backgroundColor is restored by returnFromChild
     swap::SwapState& swap;
     ChildRunSettings settings;
     std::string rememberedFolder;           // kept by prepareForChild; empty when none
     std::function<void()> stopScreenSaver;  // may be empty
     std::function<void()> detectDrivers;    // may be empty: resident drivers looked for again
 };
+
+// Start-up: the swap media allowed by swapType (taken here, once per run) and
+// the runner's settings from the configuration.
+void setUpChildRuns(ChildRunner& runner, const Config& config);
+// After the configuration is read again: the environment size follows it,
+// swapType keeps its start-up value.
+void takeConfigChanges(ChildRunner& runner, const Config& config);
 
 // The line handed to the swapped run: "command /e:%d", with " /c " and the
 // text when the text is not empty; the text itself when the size is 0.
@@ -42,6 +53,8 @@ std::string childCommandLine(int swapEnvironmentSize, std::string_view text);
 // was shown in the error box. An empty text starts an interactive command
 // interpreter (left with exit) when swapping; with swapType 16 it runs nothing.
 int runCommand(ChildRunner& runner, std::string_view text);
+// runCommand of the runner as a ChildRun (no folder or screen handling around it).
+ChildRun runCommandThrough(ChildRunner& runner);
 void prepareForChild(ChildRunner& runner);
 void returnFromChild(ChildRunner& runner);
 

@@ -9,14 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "scheduler/child_runner.h"
 #include "scheduler/pass_list.h"
 
 namespace quorvel::scheduler {
 
 inline constexpr const char* kDailyBatchFileName = "quorvel1.dat";
-// The caller's way of running a child program (prepareForChild, runCommand,
-// returnFromChild); the answer is runCommand's.
-using ChildRun = std::function<int(std::string_view command)>;
 
 // Held by the caller for the life of the process.
 struct DailyBatchState {

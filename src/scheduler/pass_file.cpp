@@ -152,7 +152,7 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
 }
 
 int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
-                 char suffix, std::string& fatalMessage)
+                 char suffix, const ChildRun& runChild, std::string& fatalMessage)
 {
     std::string root = passFileRoot(suffix);
     std::string tmpName = root + ".tmp";
@@ -178,10 +178,10 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
         return kPassFileFatal;
     }
     console::closeBox(host, 0, 7);
-    if (platform::fileExists(root + ".bak")) host.commands.run("del " + root + ".bak");
-    host.commands.run("rename " + root + ".txt " + root + ".bak");
-    host.commands.run("copy " + root + ".tmp " + root + ".txt");
-    host.commands.run("del " + root + ".tmp");
+    if (platform::fileExists(root + ".bak")) runChild("del " + root + ".bak");
+    runChild("rename " + root + ".txt " + root + ".bak");
+    runChild("copy " + root + ".tmp " + root + ".txt");
+    runChild("del " + root + ".tmp");
     list.skipOnSave = -1;
     clearScreen(host, style.backgroundColor);
     return 1;

@@ -11,6 +11,7 @@
 
 #include "console/toolkit.h"
 #include "platform/host.h"
+#include "scheduler/child_runner.h"
 #include "scheduler/pass_list.h"
 
 namespace quorvel::scheduler {
@@ -33,8 +34,9 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
 // and replaces pass.txt with it; skipOnSave becomes -1. Returns 1, or
 // kPassFileFatal (after the error box) with fatalMessage set, in which case
 // pass.txt is untouched.
+// The four commands that put the new file in place run through runChild.
 int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
-                 char suffix, std::string& fatalMessage);
+                 char suffix, const ChildRun& runChild, std::string& fatalMessage);
 
 // One line of the file as written, line feed included.
 std::string formatPassLine(const PassRecord& pass);

@@ -42,6 +42,14 @@ struct ProgramEnd {
     std::string message;
 };
 
+// The tracking drivers found resident by the last detection; page 3 of the
+// command panel lists the commands of those present.
+struct ResidentDrivers {
+    bool rotorDrv = false;
+    bool orbitDrv = false;
+    bool flipDrv = false;
+};
+
 struct Station {
     explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}, {}, {}} {}
     Station(const Station&) = delete;
@@ -62,6 +70,7 @@ struct Station {
     int rotorSatelliteIndex = -1;     // element-set index steered by the rotor; -1 none
     int satelliteWindowKey = 0;       // Ctrl key waiting for the next satellite-window update; 0 none
     int chosenSatellite = -1;         // priority-table index chosen by command s
+    ResidentDrivers drivers;          // set by the driver detection
     bool desqviewPresent = false;     // never on this host; kept for the time-slice calls
     platform::HardwareClock* hardwareClock = nullptr;  // for the clock upkeep; none: no upkeep
     DailyBatchState daily;            // time of the last daily batch

@@ -1,6 +1,9 @@
 #include "platform/command_interpreter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "platform/child_process.h"
 #include "support/child_scripts.h"
@@ -155,6 +158,42 @@ TEST_F(Interpreter, PauseWaitsForAKeyAndGoesOnAtEndOfInput)
     interpreter_.run("pause");
     interpreter_.run("pause");
     EXPECT_EQ(output(), "Press any key to continue . . .\nPress any key to continue . . .\n");
+}
+
+// The keyboard is a pseudo-terminal here: pause reads one key without Enter
+// and puts the terminal's mode back, also after Ctrl-C.
+TEST(InterpreterAtATerminal, PauseTakesOneKeyAndCtrlCEndsTheBatch)
+{
+    ScratchDir dir;
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    std::FILE* terminal = std::fopen(::ptsname(master), "r+");
+    ASSERT_NE(terminal, nullptr);
+    termios before {};
+    ::tcgetattr(::fileno(terminal), &before);
+    // Keys typed before pause switches the mode are processed in this one:
+    // without ISIG the Ctrl-C stays in the input instead of flushing it.
+    before.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    ::tcsetattr(::fileno(terminal), TCSANOW, &before);
+    std::FILE* out = std::tmpfile();
+    CommandInterpreter interpreter(out, terminal);
+    dir.write("abort.bat", "@echo off\r\npause\r\necho next\r\npause\r\necho not reached\r\n");
+
+    ASSERT_EQ(::write(master, "k\x03", 2), 2);
+    InterruptShield shield;  // as inside Quorvel, so Ctrl-C does not end the test
+    interpreter.run("abort");
+    termios after {};
+    ::tcgetattr(::fileno(terminal), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    std::rewind(out);
+    char text[200] = {};
+    std::fread(text, 1, sizeof text - 1, out);
+    EXPECT_STREQ(text, "Press any key to continue . . .\nnext\nPress any key to continue . . .\n");
+    std::fclose(out);
+    std::fclose(terminal);
+    ::close(master);
 }
 
 TEST_F(Interpreter, DeletingEveryFileAsksFirst)

@@ -38,9 +38,10 @@ class Runner : public ::testing::Test {
 protected:
     Runner()
     {
-        swap::setUpSwapping(swapState_, 3);
-        runner_.settings.swapEnvironmentSize = 512;
-        runner_.settings.backgroundColor = 1;
+        Config config;
+        config.swapEnvironmentSize = 512;
+        setUpChildRuns(runner_, config);
+        style_.backgroundColor = 1;
     }
     bool shown(const std::string& text) const
     {
@@ -68,6 +69,30 @@ TEST(ChildCommandLine, AsksForTheEnvironmentSizeWhenOneIsSet)
     EXPECT_EQ(childCommandLine(512, ""), "command /e:512");
     EXPECT_EQ(childCommandLine(0, "ted3.com pass.txt"), "ted3.com pass.txt");
     EXPECT_EQ(childCommandLine(0, ""), "");
+}
+
+TEST(ChildRunSetUp, SwapTypeIsTakenOnceAndTheEnvironmentSizeFollowsTheFile)
+{
+    testing::FakeHost fake;
+    platform::Host host = fake.host();
+    console::ConsoleStyle style;
+    swap::SwapState swapState;
+    ChildRunner runner{host, style, swapState, {}, {}, {}, {}};
+    Config config;
+    config.swapType = kNoSwapping;
+    setUpChildRuns(runner, config);
+    EXPECT_FALSE(swapState.initialised);
+    config.swapType = 3;
+    config.swapEnvironmentSize = 1024;
+    takeConfigChanges(runner, config);
+    EXPECT_EQ(runner.settings.swapType, kNoSwapping);
+    EXPECT_EQ(runner.settings.swapEnvironmentSize, 1024);
+
+    config.swapType = 2;
+    setUpChildRuns(runner, config);
+    EXPECT_TRUE(swapState.initialised);
+    EXPECT_TRUE(swapState.emsAllowed);
+    EXPECT_FALSE(swapState.xmsAllowed);
 }
 
 TEST_F(Runner, SwappedCommandGoesThroughTheInterpreterLine)

@@ -69,7 +69,7 @@ TEST_F(GarbageTest, PassFileLoadsAndSavesWhole)
         dir.write("pass.txt", bytes);
         PassList first;
         loadPassFile(host, style, first, now, kMaxPasses, 0);
-        ASSERT_EQ(savePassFile(host, style, first, now, 0, fatal), 1);
+        ASSERT_EQ(savePassFile(host, style, first, now, 0, testing::runThroughCommands(host), fatal), 1);
         PassList second;
         loadPassFile(host, style, second, now, kMaxPasses, 0);
         EXPECT_TRUE(second.hasHeader);

@@ -30,7 +30,7 @@ struct PassFileTest : ::testing::Test {
 
     int save(PassList& list, std::int32_t now, char suffix = 0)
     {
-        return savePassFile(host, style, list, now, suffix, fatal);
+        return savePassFile(host, style, list, now, suffix, testing::runThroughCommands(host), fatal);
     }
     PassList load(std::int32_t now, int maxCount = kMaxPasses, char suffix = 0)
     {

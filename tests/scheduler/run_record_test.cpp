@@ -179,7 +179,7 @@ TEST_F(RunCheckTest, APassWhoseMaximumIsAfterMidnightKnowsItsOwnRecord)
     PassList saved;
     saved.passes = {makePass("AO-16", start, 840, 40, 5)};  // maximum at 00:02:00
     testing::actOutFileCommands(fake.commands);
-    ASSERT_EQ(savePassFile(host, style, saved, start - 600, 0, fatal), 1);
+    ASSERT_EQ(savePassFile(host, style, saved, start - 600, 0, testing::runThroughCommands(host), fatal), 1);
     ASSERT_EQ(loadPassFile(host, style, list, start - 600, kMaxPasses, 0), 1);
     EXPECT_EQ(check(start - 30, true), 1);
     EXPECT_EQ(check(start + 100, true), 2);

@@ -29,7 +29,11 @@ struct StartupTest : ::testing::Test {
     ScheduleAtStart schedule;
     std::string fatal;
 
-    StartupTest() { testing::actOutFileCommands(fake.commands); }
+    StartupTest()
+    {
+        testing::actOutFileCommands(fake.commands);
+        hooks.runChild = testing::runThroughCommands(host);
+    }
     int start() { return loadScheduleAtStart(host, style, config, 0, hooks, schedule, fatal); }
 };
 

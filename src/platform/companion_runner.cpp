@@ -1,0 +1,22 @@
+// The real host of the companion programs; see companion_runner.h.
+#include "platform/companion_runner.h"
+
+#include "platform/command_interpreter.h"
+#include "platform/plain_console.h"
+#include "platform/system_clock.h"
+
+namespace quorvel::platform {
+
+int runCompanion(int argc, char** argv, CompanionProgram program)
+{
+    PlainConsole console;
+    PlainKeyboard keyboard;
+    SystemClock clock;
+    TerminalBell speaker;
+    CommandInterpreter commands;
+    CompanionHost host{console, keyboard, clock, speaker, commands};
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return program(arguments, host);
+}
+
+}  // namespace quorvel::platform

@@ -1,0 +1,82 @@
+// The single-key commands of the main screen: one table from key code to
+// command, and handleKey, which the main loop calls for every key. Each
+// command returns what it leaves to be redrawn and, for j, s and x, why the
+// loop is to be left. Child programs (editor, shell, user commands, the
+// alarm program) run through the child runner.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "scheduler/child_runner.h"
+#include "scheduler/station.h"
+
+namespace quorvel::scheduler {
+
+// handleKey's result when the program must end through the fatal-error exit
+// with CommandContext::fatalMessage (after the box that explains it).
+inline constexpr int kCommandFatal = -5;
+
+// What other parts of the program lend the commands; an empty one is
+// skipped (the command then does nothing beyond its own part).
+struct CommandHooks {
+    // Pass generation for menu choice 1 (append) or 2 (the list was emptied
+    // just before): 0 done, a negative result with fatalMessage set when the
+    // pass file could not be written.
+    std::function<int(Station&, int choice, std::string& fatalMessage)> generatePasses;
+    // The az/el listing of one pass (index) with the step in seconds, on the
+    // printer or on the screen.
+    std::function<void(Station&, int passIndex, int stepSeconds, bool toPrinter)> listPassPath;
+    // The abort-time rule over [first, end) with that lookahead; reset
+    // clears every abort time first. Returns the number set.
+    std::function<int(PassList&, const PriorityTable&, int first, int end, int lookahead, int abortMin,
+                      int abortElevationMin, bool reset)>
+        assignAbortTimes;
+    std::function<void()> drawRotorBox;         // column 1, row 20
+    std::function<void()> drawSatelliteWindow;  // its content
+};
+
+struct CommandContext {
+    Station& station;
+    ChildRunner& runner;
+    CommandHooks hooks;
+    std::string fatalMessage;  // set with a kCommandFatal result
+};
+
+// What a command leaves to be redrawn.
+enum Redraw : unsigned {
+    kRedrawNothing = 0,
+    kRedrawPassWindow = 1,
+    kRedrawCommandPage = 2,
+    kRedrawMainScreen = 4,  // everything, cleared first
+};
+
+struct CommandResult {
+    int exit = kNoLoopExit;  // a LoopExit, or kCommandFatal
+    unsigned redraw = kRedrawNothing;
+};
+
+using CommandHandler = CommandResult (*)(CommandContext&, int key);
+
+struct KeyCommand {
+    int key;                  // code after lower-casing
+    std::string_view what;    // what the command does, as the key table names it
+    CommandHandler handler;
+};
+
+// Codes below 256 act in either case: capital letters become small ones.
+int commandKey(int key);
+// The table entry of a key (either case), or nullptr for a key no command uses.
+const KeyCommand* findKeyCommand(int key);
+
+// Runs the command of the key and redraws what it changed. Returns 0, the
+// LoopExit of j (kIdleTask), s (kTrackNowExit, with station.chosenSatellite)
+// and x (kExitProgram), or kCommandFatal.
+int handleKey(CommandContext& context, int key);
+
+// The whole main screen, cleared first when asked.
+void redrawWholeScreen(CommandContext& context, bool clearFirst);
+
+}  // namespace quorvel::scheduler

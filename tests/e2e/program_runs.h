@@ -1,0 +1,49 @@
+// Running the built programs in end-to-end tests: without a terminal
+// (standard input from /dev/null, output kept) or on a pseudo-terminal that
+// the test types into, each with extra environment variables.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvel::e2e {
+
+std::string program(const char* name);  // the built program of that name
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;
+};
+
+// NAME=value entries in env are set for the program, replacing this process's.
+Outcome runWithoutTerminal(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env);
+
+// A program on a pseudo-terminal; keys are typed once the text before them has been shown.
+class TerminalRun {
+public:
+    TerminalRun(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env);
+    ~TerminalRun();
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    // Reads output until text appears after what was already seen (10 s at most).
+    bool waitFor(const std::string& text);
+    // Types once the program reads the terminal without echo (a key typed
+    // earlier would be echoed by the terminal, as it would be in any program).
+    bool typeWhenEchoIsOff(const std::string& keys);
+    int finish();  // reads the rest of the output; the exit code
+    bool echoOn() const;
+
+    std::string output;
+
+private:
+    bool readSome(int timeoutMs);
+
+    int master_ = -1;
+    pid_t child_ = 0;
+    std::size_t seen_ = 0;
+};
+
+}  // namespace quorvel::e2e
