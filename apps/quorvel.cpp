@@ -1,2 +1,14 @@
-// Quorvel, the unattended pass scheduler.
-int main() { return 1; }
+// Quorvel, the unattended pass scheduler: builds the real Host on the
+// terminal and runs the scheduler.
+#include "platform/command_interpreter.h"
+#include "platform/terminal_host.h"
+#include "scheduler/startup.h"
+
+int main(int argc, char** argv)
+{
+    using namespace quorvel;
+    platform::CommandInterpreter commands;
+    platform::TerminalHost terminal(commands);
+    platform::Host host = terminal.host();
+    return scheduler::runQuorvel(host, scheduler::readCommandLine(argc, argv));
+}

@@ -1,7 +1,19 @@
 // The cell buffer and its console model; see screen.h.
 #include "platform/screen.h"
 
+#include <algorithm>
+
 namespace quorvel::platform {
+
+namespace {
+
+bool fitsOnScreen(const TextWindow& w)
+{
+    return w.left >= 1 && w.top >= 1 && w.right <= kScreenColumns && w.bottom <= kScreenRows && w.left <= w.right &&
+           w.top <= w.bottom;
+}
+
+}  // namespace
 
 Screen::Screen() { textMode(); }
 
@@ -16,10 +28,9 @@ void Screen::textMode()
 
 void Screen::setWindow(int left, int top, int right, int bottom)
 {
-    if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || left > right ||
-        top > bottom)
-        return;
-    image_.window = TextWindow{left, top, right, bottom};
+    TextWindow window{left, top, right, bottom};
+    if (!fitsOnScreen(window)) return;
+    image_.window = window;
     image_.cursorX = 1;
     image_.cursorY = 1;
 }
@@ -99,6 +110,14 @@ void Screen::putChar(char c)
 void Screen::write(std::string_view text)
 {
     for (char c : text) putChar(c);
+}
+
+void Screen::restoreImage(const ScreenImage& image)
+{
+    image_ = image;
+    if (!fitsOnScreen(image.window)) image_.window = TextWindow{};
+    image_.cursorX = std::clamp(image.cursorX, 1, windowWidth());
+    image_.cursorY = std::clamp(image.cursorY, 1, windowHeight());
 }
 
 Cell Screen::cellAt(int column, int row) const

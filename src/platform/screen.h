@@ -80,7 +80,9 @@ public:
     std::string rowText(int row, int fromColumn, int toColumn) const;
 
     const ScreenImage& image() const { return image_; }
-    void restoreImage(const ScreenImage& image) { image_ = image; }
+    // An image whose window or cursor is off the screen (a damaged swap file)
+    // gets the whole screen as window and the cursor inside it.
+    void restoreImage(const ScreenImage& image);
 
     // Hooks for a real display; the plain buffer has none.
     virtual void present() {}          // show what changed

@@ -51,3 +51,25 @@ TEST(Screen, AttributesCarryColourBackgroundAndBlink)
 
 }  // namespace
 }  // namespace quorvel::platform
+
+namespace quorvel::platform {
+namespace {
+
+TEST(Screen, DamagedImageIsRestoredWithWindowAndCursorOnTheScreen)
+{
+    testing::HeadlessScreen screen;
+    ScreenImage image;
+    image.cells[0] = Cell{'Q', 0x1E};
+    image.window = TextWindow{70, 20, 90, 30};
+    image.cursorX = 5000;
+    image.cursorY = -3;
+    screen.restoreImage(image);
+    EXPECT_EQ(screen.window(), TextWindow{});
+    EXPECT_EQ(screen.cellAt(1, 1), (Cell{'Q', 0x1E}));
+    screen.write("xy");  // lands on the screen (the cursor was put at the end of row 1)
+    EXPECT_EQ(screen.cellAt(80, 1).ch, 'x');
+    EXPECT_EQ(screen.cellAt(1, 2).ch, 'y');
+}
+
+}  // namespace
+}  // namespace quorvel::platform

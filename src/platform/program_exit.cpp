@@ -1,0 +1,23 @@
+// See program_exit.h.
+#include "platform/program_exit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace quorvel::platform {
+
+void endProgram(Screen& screen, int exitCode, std::string_view farewell)
+{
+    screen.present();
+    screen.releaseDisplay();
+    std::string text = cp437ToUtf8(farewell);
+    if (!text.empty() && text.back() != '\n') text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    std::exit(exitCode);
+}
+
+}  // namespace quorvel::platform

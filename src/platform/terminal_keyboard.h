@@ -1,0 +1,32 @@
+// The keyboard on the real terminal: the bytes of standard input go through
+// the KeyDecoder. Waiting sleeps in poll() until bytes come or the time is
+// up; it never spins. Before every look at the keyboard the screen is
+// presented, so what the operator sees is current whenever the program waits.
+#pragma once
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace quorvel::platform {
+
+class TerminalKeyboard : public Keyboard {
+public:
+    explicit TerminalKeyboard(Screen& screen, int inputFd = 0) : screen_(screen), inputFd_(inputFd) {}
+
+    bool keyAvailable() override;
+    int readKey() override;
+    bool waitForKeyOrTimeout(int timeoutMs) override;
+
+private:
+    // Sleeps up to timeoutMs (or until a pending Esc settles) for input and
+    // decodes what came.
+    void takeInput(int timeoutMs);
+
+    Screen& screen_;
+    int inputFd_;
+    KeyDecoder decoder_;
+    bool inputClosed_ = false;  // end of file or hang-up: waits only sleep
+};
+
+}  // namespace quorvel::platform

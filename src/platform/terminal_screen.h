@@ -1,0 +1,54 @@
+// The cell buffer shown on the real terminal through ncurses with wide
+// characters: code page 437 as Unicode, 16 foreground and 8 background
+// colours (bright foregrounds as bold where the terminal has only 8), blink,
+// the normal and the hidden cursor. present() sends only the cells that
+// changed since the last one.
+//
+// While the display is open the terminal is given back in its normal state
+// on every way out: close() or the destructor, the process's exit handlers
+// (a fatal exit), and the signals INT, TERM, HUP, QUIT and ABRT, after which
+// the signal takes its normal course.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/screen.h"
+
+namespace quorvel::platform {
+
+class TerminalScreen : public Screen {
+public:
+    TerminalScreen() = default;
+    ~TerminalScreen() override;
+
+    // Takes the terminal on standard input and output. False when they are
+    // not a terminal that can be driven; the screen is then the buffer alone.
+    bool open();
+    void close();  // gives the terminal back for good
+    bool isOpen() const { return open_; }
+
+    void present() override;
+    void bell() override;
+    void releaseDisplay() override;  // the terminal in its normal mode, for a child
+    void reclaimDisplay() override;  // program mode again, every cell repainted
+
+private:
+    void drawCell(int column, int row, Cell cell);
+    short colourPair(std::uint8_t attr, unsigned& cursesAttrs);
+    void placeCursor(bool cellsChanged);
+    void forgetShownImage();
+
+    bool open_ = false;
+    bool released_ = false;
+    void* terminal_ = nullptr;  // the ncurses SCREEN
+    std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // what the terminal shows
+    bool shownValid_ = false;
+    int shownCursorColumn_ = 0, shownCursorRow_ = 0;
+    int shownCursorVisible_ = -1;  // -1 not yet set
+    std::array<short, 128> pairs_{};  // colour pair per (background << 4 | foreground); 0 not made yet
+    short nextPair_ = 1;
+    bool sixteenColours_ = false;     // else bright foregrounds are drawn bold
+};
+
+}  // namespace quorvel::platform

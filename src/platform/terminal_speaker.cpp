@@ -1,0 +1,17 @@
+// The bell as the speaker; see terminal_speaker.h.
+#include "platform/terminal_speaker.h"
+
+#include "platform/monotonic_clock.h"
+
+namespace quorvel::platform {
+
+void TerminalSpeaker::toneOn(int frequencyHz)
+{
+    if (frequencyHz <= 0) return;
+    std::int64_t now = monotonicMilliseconds();
+    if (lastBellMs_ >= 0 && now - lastBellMs_ < kBellSpacingMs) return;
+    lastBellMs_ = now;
+    screen_.bell();
+}
+
+}  // namespace quorvel::platform

@@ -1,0 +1,87 @@
+// Start-up and the fatal-error exit; see startup.h.
+#include "scheduler/startup.h"
+
+#include "platform/child_process.h"
+#include "platform/files.h"
+#include "platform/program_exit.h"
+#include "scheduler/config.h"
+#include "scheduler/startup_config.h"
+
+namespace quorvel::scheduler {
+
+namespace {
+
+constexpr int kNoticeMode = console::kMessageTimed, kNoticeBackground = 1, kNoticeForeground = 14,
+              kNoticeTimeoutMs = 2000;
+
+// The start-up notices, empty when there is nothing to tell.
+std::string startupNotices(int desqviewVersion, char suffixLetter)
+{
+    std::string text;
+    if (desqviewVersion != 0) text += "Deskview Detected\r\n";
+    if (suffixLetter != 0)
+        text += console::formatLine("Adding '%c' to the root file name for all batch and .cfg files", suffixLetter);
+    return text;
+}
+
+}  // namespace
+
+CommandLine readCommandLine(int argc, const char* const* argv)
+{
+    CommandLine commandLine;
+    if (argc > 0 && argv[0]) commandLine.programPath = argv[0];
+    if (argc > 1 && argv[1]) commandLine.suffixLetter = argv[1][0];
+    return commandLine;
+}
+
+std::string programDirectory(std::string_view programPath)
+{
+    if (programPath.size() < 2 || programPath[1] != ':') return {};
+    std::size_t lastSlash = programPath.rfind('\\');
+    if (lastSlash == std::string_view::npos) return std::string(programPath.substr(0, 2));
+    if (lastSlash == 2) return std::string(programPath.substr(0, 3));  // the drive's root
+    return std::string(programPath.substr(0, lastSlash));
+}
+
+int detectDesqview() { return 0; }
+
+void releaseTimeSlices(int /*count*/) {}
+
+int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const CommandLine& commandLine)
+{
+    host.screen.textMode();
+    std::string folder = programDirectory(commandLine.programPath);
+    if (!folder.empty()) platform::changeDirectory(platform::hostPath(folder));
+    int desqviewVersion = detectDesqview();
+    std::string notices = startupNotices(desqviewVersion, commandLine.suffixLetter);
+    if (!notices.empty())
+        console::messageBox(host, style, notices, kNoticeMode, kNoticeBackground, kNoticeForeground,
+                            kNoticeTimeoutMs);
+    return desqviewVersion;
+}
+
+void showFatalMessage(platform::Host& host, std::string_view message)
+{
+    host.screen.textMode();
+    host.screen.gotoXY(1, 1);
+    host.screen.write(message);
+}
+
+void fatalExit(platform::Host& host, std::string_view message)
+{
+    showFatalMessage(host, message);
+    platform::endProgram(host.screen, 1, message);
+}
+
+int runQuorvel(platform::Host& host, const CommandLine& commandLine)
+{
+    // Until the configuration is read, boxes take its defaults.
+    beginStartup(host, consoleStyle(Config{}, false), commandLine);
+    StartupSettings settings;
+    if (loadStartupSettings(host, false, commandLine.suffixLetter, settings) != kConfigRead)
+        fatalExit(host, kConfigNotFoundMessage);
+    // The rest of start-up and the main loop are still to come.
+    return 1;
+}
+
+}  // namespace quorvel::scheduler

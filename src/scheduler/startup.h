@@ -1,0 +1,51 @@
+// Quorvel's start-up and its one fatal-error exit. Start-up so far: text
+// mode, the program's own folder, the multitasker check, the start-up
+// notices box, and the configuration with the time-zone offset.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/toolkit.h"
+#include "platform/host.h"
+
+namespace quorvel::scheduler {
+
+// What Quorvel takes from its command line.
+struct CommandLine {
+    std::string programPath;  // as the program was started (argv[0])
+    char suffixLetter = 0;    // first character of the first argument; 0 for none
+};
+
+CommandLine readCommandLine(int argc, const char* const* argv);
+
+// The folder to make current: the program path without its last "\" and
+// file name, only when the path names a drive ("C:\QV\QUORVEL.EXE" gives
+// "C:\QV", "C:\QUORVEL.EXE" gives "C:\"); empty when it names none, as
+// every host path does, and the current folder then stays.
+std::string programDirectory(std::string_view programPath);
+
+// The DESQview multitasker never runs on this host: 0 (not present), and
+// giving up time slices does nothing.
+int detectDesqview();
+void releaseTimeSlices(int count);
+
+// The start-up steps before the configuration: 80 x 25 text mode in 7 on 0,
+// the program's folder, the multitasker check, and the box with the
+// start-up notices (the suffix letter) in the style's colours. Returns the
+// multitasker's version, 0 when absent.
+int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const CommandLine& commandLine);
+
+// The fatal-error screen: text mode, normal cursor, 7 on 0, cleared, the
+// message written from column 1 of row 1.
+void showFatalMessage(platform::Host& host, std::string_view message);
+
+// The one fatal-error exit: the screen above, then the terminal is given
+// back in its normal state with the message printed on it, and the process
+// ends with exit code 1.
+[[noreturn]] void fatalExit(platform::Host& host, std::string_view message);
+
+// Quorvel from start to end; the result is the exit code.
+int runQuorvel(platform::Host& host, const CommandLine& commandLine);
+
+}  // namespace quorvel::scheduler

@@ -1,0 +1,147 @@
+#include "scheduler/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scheduler/config.h"
+#include "support/fakes.h"
+#include "support/scratch_dir.h"
+
+namespace quorvel::scheduler {
+namespace {
+
+using testing::FakeHost;
+
+// Keeps the screen as it stood when the program first looked for a key.
+class SnapshotKeyboard : public testing::ScriptedKeyboard {
+public:
+    SnapshotKeyboard(testing::FakeClock& clock, platform::Screen& screen) : ScriptedKeyboard(clock), screen_(screen) {}
+    bool keyAvailable() override { return snap(), ScriptedKeyboard::keyAvailable(); }
+    bool waitForKeyOrTimeout(int timeoutMs) override { return snap(), ScriptedKeyboard::waitForKeyOrTimeout(timeoutMs); }
+    std::vector<std::string> rows;  // screen rows 1-25 at index 0-24
+
+private:
+    void snap()
+    {
+        if (rows.empty())
+            for (int row = 1; row <= platform::kScreenRows; ++row) rows.push_back(screen_.rowText(row));
+    }
+    platform::Screen& screen_;
+};
+
+struct StartupFixture : ::testing::Test {
+    FakeHost fake;
+    SnapshotKeyboard keyboard{fake.clock, fake.screen};
+    platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
+    std::int64_t startMs = fake.clock.milliseconds();
+
+    int start(std::vector<const char*> argv)
+    {
+        return beginStartup(host, consoleStyle(Config{}, false), readCommandLine(static_cast<int>(argv.size()), argv.data()));
+    }
+};
+
+TEST_F(StartupFixture, SuffixLetterIsAnnouncedInATimedNoticeBox)
+{
+    fake.screen.setTextAttr(0x4F);
+    fake.screen.write("left over");
+    EXPECT_EQ(start({"quorvel", "B"}), 0);
+
+    ASSERT_EQ(keyboard.rows.size(), 25u);
+    const std::string text = "Adding 'B' to the root file name for all batch and .cfg files";
+    EXPECT_NE(keyboard.rows[12].find("\xBA " + text + " \xBA"), std::string::npos) << keyboard.rows[12];
+    EXPECT_NE(keyboard.rows[11].find("\xC9\xCD"), std::string::npos);
+    EXPECT_EQ(keyboard.rows[0], std::string(80, ' '));  // text mode cleared the screen first
+
+    ASSERT_EQ(fake.speaker.tones.size(), 1u);
+    EXPECT_EQ(fake.speaker.tones[0].frequency, 800);
+    EXPECT_EQ(fake.clock.milliseconds() - startMs, 50 + 2000);  // the beep, then the whole time-out
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(fake.screen.rowText(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(fake.screen.cellAt(1, 13).attr & 0x70, 0x00);  // cleared in the screen background
+}
+
+TEST_F(StartupFixture, AKeyEndsTheNoticeEarly)
+{
+    keyboard.keyAt(startMs + 700, 'q');
+    start({"quorvel", "bravo"});
+    EXPECT_EQ(fake.clock.milliseconds() - startMs, 700);
+    EXPECT_EQ(keyboard.pending(), 0u);
+    ASSERT_EQ(keyboard.rows.size(), 25u);
+    EXPECT_NE(keyboard.rows[12].find("Adding 'b' to"), std::string::npos);
+}
+
+TEST_F(StartupFixture, WithoutSuffixNothingIsShownAndNoTimePasses)
+{
+    fake.screen.setCursorVisible(false);
+    fake.screen.setWindow(10, 10, 20, 12);
+    start({"quorvel"});
+    EXPECT_TRUE(keyboard.rows.empty());
+    EXPECT_TRUE(fake.speaker.tones.empty());
+    EXPECT_EQ(fake.clock.milliseconds(), startMs);
+    EXPECT_EQ(fake.screen.window(), platform::TextWindow{});
+    EXPECT_TRUE(fake.screen.cursorVisible());
+    EXPECT_EQ(fake.screen.textAttr(), 0x07);
+}
+
+TEST(Startup, SuffixLetterIsTheFirstCharacterOfTheFirstArgument)
+{
+    struct Case {
+        std::vector<const char*> argv;
+        char suffix;
+    };
+    const Case cases[] = {{{"quorvel"}, 0}, {{"quorvel", "B"}, 'B'}, {{"quorvel", "xyz", "q"}, 'x'}, {{"quorvel", ""}, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(readCommandLine(static_cast<int>(c.argv.size()), c.argv.data()).suffixLetter, c.suffix);
+    EXPECT_EQ(readCommandLine(0, nullptr).suffixLetter, 0);
+}
+
+TEST(Startup, ProgramDirectoryOnlyFromAPathWithADrive)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\QUORVEL\\QUORVEL.EXE", "C:\\QUORVEL"},
+        {"D:\\STATION\\BIN\\QUORVEL.EXE", "D:\\STATION\\BIN"},
+        {"C:\\QUORVEL.EXE", "C:\\"},
+        {"C:QUORVEL.EXE", "C:"},
+        {"/usr/local/bin/quorvel", ""},
+        {"./quorvel", ""},
+        {"q", ""},
+        {"", ""},
+    };
+    for (auto [path, folder] : cases) EXPECT_EQ(programDirectory(path), folder) << path;
+}
+
+TEST(Startup, FatalMessageStandsAloneFromRowOne)
+{
+    FakeHost fake;
+    platform::Host host = fake.host();
+    fake.screen.setWindow(5, 5, 30, 10);
+    fake.screen.setTextAttr(0x9E);
+    fake.screen.setCursorVisible(false);
+    fake.screen.write("box contents");
+    showFatalMessage(host, "\r\nSort file failure:\r\n  Check kepFileName");
+    EXPECT_EQ(fake.screen.rowText(1), std::string(80, ' '));
+    EXPECT_EQ(fake.screen.rowText(2, 1, 20), "Sort file failure:  ");
+    EXPECT_EQ(fake.screen.rowText(3, 1, 20), "  Check kepFileName ");
+    EXPECT_EQ(fake.screen.rowText(5), std::string(80, ' '));
+    EXPECT_EQ(fake.screen.cellAt(1, 2).attr, 0x07);
+    EXPECT_EQ(fake.screen.cellAt(80, 25).attr, 0x07);
+    EXPECT_TRUE(fake.screen.cursorVisible());
+    EXPECT_EQ(fake.screen.window(), platform::TextWindow{});
+}
+
+TEST(StartupDeathTest, FatalExitEndsWithCodeOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FakeHost fake;
+    platform::Host host = fake.host();
+    EXPECT_EXIT(fatalExit(host, "\nQuorvel Ran Out Of Passes\n"), ::testing::ExitedWithCode(1), "");
+    // A start without a configuration file ends in the fatal exit.
+    testing::ScratchDir emptyFolder;
+    fake.keyboard.typeKey(platform::key::kEnter);  // for the box about the missing file
+    const char* argv[] = {"quorvel"};
+    EXPECT_EXIT(runQuorvel(host, readCommandLine(1, argv)), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace quorvel::scheduler

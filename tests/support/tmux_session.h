@@ -1,0 +1,39 @@
+// A detached tmux session on a private server socket, for end-to-end tests
+// that need a real terminal: start a program in an 80 x 25 pane, read the
+// pane as text, type keys. The server is ended with the object.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvel::testing {
+
+// Runs a program directly (no shell) and returns its exit status, -1 when it
+// could not be started; its standard output goes to *output when given.
+int runProgram(const std::vector<std::string>& args, std::string* output = nullptr);
+
+bool tmuxAvailable();
+
+// Repeats check every 50 ms until it holds or the time is up; true when it held.
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+class TmuxSession {
+public:
+    TmuxSession();
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Starts the command (program and arguments, run without a shell) in the pane.
+    bool start(const std::vector<std::string>& command);
+    std::string capture();                  // the pane's text, UTF-8, one line per row
+    bool sendKeys(const std::string& keys);  // tmux key names: "C-c", "Enter", "x"
+
+private:
+    std::vector<std::string> tmux(std::vector<std::string> args) const;
+    std::string socket_;
+};
+
+}  // namespace quorvel::testing
