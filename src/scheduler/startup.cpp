@@ -3,8 +3,10 @@
 
 #include "platform/child_process.h"
 #include "platform/files.h"
+#include "platform/hardware_clock.h"
 #include "platform/program_exit.h"
 #include "scheduler/config.h"
+#include "scheduler/program.h"
 #include "scheduler/startup_config.h"
 
 namespace quorvel::scheduler {
@@ -80,8 +82,17 @@ int runQuorvel(platform::Host& host, const CommandLine& commandLine)
     StartupSettings settings;
     if (loadStartupSettings(host, false, commandLine.suffixLetter, settings) != kConfigRead)
         fatalExit(host, kConfigNotFoundMessage);
-    // The rest of start-up and the main loop are still to come.
-    return 1;
+    Station station(host);
+    station.config = settings.config;
+    station.suffix = commandLine.suffixLetter;
+    platform::RtcHardwareClock hardwareClock(host.clock);
+    station.hardwareClock = &hardwareClock;
+    LoopState loop;
+    ProgramParts parts;
+    wireProgramParts(parts, station);
+    runStation(station, loop, parts);
+    if (station.end.fatal) fatalExit(host, station.end.message);
+    return station.end.exitCode;
 }
 
 }  // namespace quorvel::scheduler

@@ -1,0 +1,1 @@
+@echo Pass of AO-07: Morvane takes it

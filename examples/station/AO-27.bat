@@ -1,0 +1,1 @@
+@echo Pass of AO-27: %1 until %2 (stop %3)

@@ -1,0 +1,1 @@
+@echo Pass of FO-29: PG and PB run through Dravelon

@@ -1,0 +1,1 @@
+@echo Pass of RS-44: %1 until %2 (stop %3)

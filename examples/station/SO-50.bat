@@ -1,0 +1,1 @@
+@echo Pass of SO-50: PG and PB run through Dravelon

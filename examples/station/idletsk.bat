@@ -1,0 +1,1 @@
+@echo Idle task: %1 for %3 seconds, next %4

@@ -1,0 +1,1 @@
+@echo Morvane %1 %2 %3 %4

@@ -1,0 +1,1 @@
+@echo Clean-up after %1
