@@ -23,7 +23,6 @@ constexpr std::size_t kNameColumn = 5, kAosDateColumn = 12, kAosTimeColumn = 20,
 constexpr std::size_t kShortestPassLine = 51;
 constexpr std::size_t kShortestAbortLine = 64;
 
-const char* const kColumnHeading = " Satellite  DATE    AOS    MAX    LOS    EPOCH MAX/EL_AZ  ORBIT   ABORT  \n";
 
 std::string headerLine(std::int32_t now)
 {
@@ -162,7 +161,7 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
         auto count = static_cast<unsigned>(list.count());
         console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", count),
                             console::kMessageStays, kBoxBackground, kNoticeColor, kBoxTimeoutMs);
-        std::string text = headerLine(now) + kColumnHeading;
+        std::string text = headerLine(now) + kPassFileHeading;
         for (int i = 0; i < list.count(); ++i) {
             const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
             if (pass.los >= now && i != list.skipOnSave) text += formatPassLine(pass);

@@ -38,6 +38,10 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
 int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
                  char suffix, const ChildRun& runChild, std::string& fatalMessage);
 
+// The column heading, the file's second line.
+inline constexpr const char* kPassFileHeading =
+    " Satellite  DATE    AOS    MAX    LOS    EPOCH MAX/EL_AZ  ORBIT   ABORT  \n";
+
 // One line of the file as written, line feed included.
 std::string formatPassLine(const PassRecord& pass);
 // A pass line read back (line without its line end); nothing when it is no

@@ -1,0 +1,132 @@
+// Quorvel in a real terminal (a tmux pane) in a scratch station folder,
+// started just before a pass: with exitToTrack set it hands the pass over
+// and ends with exit code 0, leaving track.bat, pass.txt, quorvel.dat and
+// pass.log behind, and a second start counts the second run; without it,
+// Quorvel runs track.bat through its own interpreter and carries on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "scheduler/pass_file.h"
+#include "support/scratch_dir.h"
+#include "support/tmux_session.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using scheduler::PassRecord;
+
+constexpr std::int32_t kAos = 1733140800;  // 2024-12-02 12:00:00 UTC; the element file is of that week
+
+PassRecord pass(const char* name, std::int32_t aos, int maxElevation)
+{
+    PassRecord p;
+    p.aos = aos;
+    p.los = aos + 600;
+    p.maxTime = aos + 300;
+    p.maxElevation = static_cast<std::int16_t>(maxElevation);
+    p.name = name;
+    p.priority = 5;
+    return p;
+}
+
+class Handover : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        fs::create_directory(station());
+        write("quorvel.cfg", "exitToTrack=" + std::to_string(exitToTrack) +
+                                 "\r\nswapType=16\r\npassMessageStartDelay=100\r\nsortGenThreshold=0\r\nbeepMode=0\r\nnumberBeepCycles=1\r\n");
+        write("quorvel.pri", "UO-22 5 3 1 0 0000-2359\r\nAO-16 5 3 1 0 0000-2359\r\n");
+        write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\r\n" + std::string(scheduler::kPassFileHeading) +
+                              scheduler::formatPassLine(pass("UO-22", kAos, 40)) +
+                              scheduler::formatPassLine(pass("AO-16", kAos + 7200, 25)));
+        fs::copy_file(fs::path(QUORVEL_TEST_DATA) / "tle-amateur-2024.txt", station() / "orbs339n.ele");
+    }
+
+    fs::path station() const { return scratch.path() / "station"; }
+    void write(const std::string& name, const std::string& text) { scratch.write("station/" + name, text); }
+    std::string read(const std::string& name) const { return scratch.read("station/" + name); }
+
+    // Starts quorvel in the pane with its clock at the given instant; the
+    // exit status lands in the file "status" beside the station.
+    void start(std::int32_t clock)
+    {
+        scratch.write("status", "");
+        std::ostringstream script;
+        script << "cd '" << station().string() << "'\n"
+               << "QUORVEL_START=@" << clock << " TZ=UTC '" << QUORVEL_BIN_DIR << "/quorvel'\n"
+               << "echo $? > '" << (scratch.path() / "status").string() << "'\n"
+               << "exec sleep 600\n";
+        scratch.write("run.sh", script.str());
+        tmux = std::make_unique<testing::TmuxSession>();
+        ASSERT_TRUE(tmux->start({"sh", (scratch.path() / "run.sh").string()}));
+    }
+    int exitStatus()
+    {
+        std::string status;
+        EXPECT_TRUE(testing::eventually([&] { return !(status = scratch.read("status")).empty(); }))
+            << tmux->capture();
+        return status.empty() ? -1 : std::stoi(status);
+    }
+
+    int exitToTrack = 1;
+    testing::ScratchDir scratch;
+    std::unique_ptr<testing::TmuxSession> tmux;
+};
+
+TEST_F(Handover, ExitToTrackEndsWithTheHandOverOnDiskAndCountsTheNextRun)
+{
+    start(kAos - 31);
+    ASSERT_EQ(exitStatus(), 0);
+    EXPECT_EQ(read("track.bat"),
+              "call UO-22.bat\r\n"
+              "dravelon L 12:10:00 1733141370 80 5 1 1733147970 2000 1\r\n"
+              "if errorlevel 1 goto no_pb\r\ncall spb.bat\r\n:no_pb\r\n"
+              "call qvclean.bat UO-22");
+    std::string stored = read("quorvel.dat");
+    ASSERT_EQ(stored.size(), 16u);
+    EXPECT_EQ(stored.substr(0, 6), std::string("UO-22\0", 6));
+    EXPECT_EQ(stored.substr(14), std::string("\x01\x00", 2));
+    std::string log = read("pass.log");
+    EXPECT_EQ(log.substr(0, 16), "  1  UO-22 time=") << log;
+    EXPECT_NE(log.find(" aos=12:00:00 los=12:10:00 date=02DEC24 el=40 \r\n"), std::string::npos) << log;
+    std::string passes = read("pass.txt");
+    EXPECT_EQ(passes.rfind("Quorvel Version 1.970 pass file, time is UTC+0\r\n", 0), 0u) << passes;
+    EXPECT_NE(passes.find(scheduler::formatPassLine(pass("UO-22", kAos, 40)).substr(0, 50)), std::string::npos);
+    EXPECT_NE(passes.find("  5   AO-16 02DEC24 140000"), std::string::npos) << passes;
+
+    start(kAos - 10);
+    ASSERT_EQ(exitStatus(), 0);
+    EXPECT_EQ(read("quorvel.dat").substr(14), std::string("\x02\x00", 2));
+    log = read("pass.log");
+    EXPECT_NE(log.find("\r\n  2  UO-22 time="), std::string::npos) << log;
+}
+
+class HandoverAsChild : public Handover {
+protected:
+    HandoverAsChild() { exitToTrack = 0; }
+};
+
+TEST_F(HandoverAsChild, RunsTrackBatchItselfAndCarriesOn)
+{
+    write("UO-22.bat", "copy quorvel.pri marker.txt\r\n");
+    start(kAos - 31);
+    // The pass runs as often as its satellite allows (3), then the loop waits for AO-16.
+    ASSERT_TRUE(testing::eventually([&] { return read("pass.log").find("  3  UO-22") != std::string::npos; }))
+        << tmux->capture();
+    EXPECT_TRUE(fs::exists(station() / "marker.txt"));
+    std::string screen;
+    ASSERT_TRUE(testing::eventually([&] { return (screen = tmux->capture()).find("Next:   AO-16") != std::string::npos; }))
+        << screen;
+    EXPECT_TRUE(scratch.read("status").empty()) << "Quorvel should still be running";
+    tmux->sendKeys("x");
+    EXPECT_EQ(exitStatus(), 1);
+    EXPECT_EQ(read("track.bat"), "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n");
+}
+
+}  // namespace
+}  // namespace quorvel
