@@ -8,7 +8,9 @@
 #include <cstdio>
 
 #include "platform/command_interpreter.h"
+#include "platform/files.h"
 #include "scheduler/run_record.h"
+#include "support/fake_hardware_clock.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -190,6 +192,47 @@ TEST_F(MainLoop, WithoutExitToTrackRunsTrackBatchAndCarriesOnUntilThePassesRunOu
     EXPECT_NE(log.find("  3  UO-22"), std::string::npos) << log;
     EXPECT_NE(log.find("  2  AO-16"), std::string::npos) << log;
     EXPECT_EQ(log.find("  4  UO-22"), std::string::npos) << log;
+}
+
+TEST_F(MainLoop, ResidentClockUpkeepEveryTenMinutesAfterTheFirstTurn)
+{
+    for (int minutes : {0, 10}) {
+        testing::FakeHost host2(kNoon - 1500);
+        platform::Host h = host2.host();
+        Station s(h);
+        testing::FakeHardwareClock hardware(host2.clock);
+        s.hardwareClock = &hardware;
+        s.config.residentClockMinutes = static_cast<std::int16_t>(minutes);
+        s.list.passes = {makePass("UO-22", kNoon, 10, 40)};
+        host2.keyboard.keyAt((kNoon - 200) * 1000LL, 'x');
+        LoopState l;
+        runMainLoop(s, l, parts);
+        // Each correction sets the clock once (and waits on its report box).
+        EXPECT_EQ(host2.clock.setTimes.size(), minutes == 0 ? 0u : 2u) << minutes;
+    }
+}
+
+TEST_F(MainLoop, DailyBatchRunsOnceInTheFirstSecondAfterItsTime)
+{
+    fake.clock.set(kNoon - 1810);
+    station.config.dailyBatchTime = "11:30";
+    station.config.dailyBatchRunSeconds = 600;
+    dir.write("daily.bat", "copy quorvel.pri daily-ran.txt\r\n");
+    fake.keyboard.keyAt((kNoon - 1700) * 1000LL, 'x');
+    run();
+    EXPECT_TRUE(dir.exists("daily-ran.txt"));
+    std::string target;
+    platform::putI32(target, kNoon - 1800);
+    EXPECT_EQ(dir.read("quorvel1.dat"), target);
+}
+
+TEST_F(MainLoop, CommandPageAndMuteAreSavedAtEveryExit)
+{
+    station.commandPage = 3;
+    station.style.soundMuted = true;
+    fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'x');
+    run();
+    EXPECT_EQ(dir.read("quorvel3.dat"), std::string("\x03\x00\x01\x00", 4));
 }
 
 }  // namespace
