@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orbit/predict_tool.h"
+#include "platform/null_host.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/screen.h"
@@ -20,23 +21,8 @@ using namespace quorvel;
 
 // The tool never shows the console: whatever the configuration reader draws
 // lands in a screen nobody sees, and no key ever comes.
-class NoKeys : public platform::Keyboard {
-public:
-    bool keyAvailable() override { return false; }
-    int readKey() override { return platform::key::kEscape; }
-    bool waitForKeyOrTimeout(int) override { return false; }
-};
 
-class SilentSpeaker : public platform::Speaker {
-public:
-    void toneOn(int) override {}
-    void toneOff() override {}
-};
 
-class NoCommands : public platform::Commands {
-public:
-    int run(const std::string&) override { return -1; }
-};
 
 orbit::PredictSettings stationSettings(platform::Host& host)
 {
@@ -64,10 +50,10 @@ orbit::PredictSettings stationSettings(platform::Host& host)
 int main(int argc, char** argv)
 {
     platform::Screen screen;
-    NoKeys keyboard;
+    platform::NoKeyboard keyboard;
     platform::SystemClock clock;
-    SilentSpeaker speaker;
-    NoCommands commands;
+    platform::SilentSpeaker speaker;
+    platform::NoCommands commands;
     platform::Host host {screen, keyboard, clock, speaker, commands};
     std::vector<std::string> args(argv + 1, argv + argc);
     return orbit::runPredict(args, stationSettings(host), stdout, stderr);

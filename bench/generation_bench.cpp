@@ -9,6 +9,7 @@
 
 #include "console/toolkit.h"
 #include "orbit/pass_search.h"
+#include "platform/null_host.h"
 #include "platform/host.h"
 #include "scheduler/pass_generation.h"
 
@@ -18,28 +19,6 @@ using namespace quorvel;
 
 constexpr std::int32_t kBulletinNoon = 1791288000;  // 2026-10-06 12:00 UTC, the day after the epochs
 
-class StillClock : public platform::Clock {
-public:
-    std::int32_t now() override { return kBulletinNoon; }
-    std::int64_t milliseconds() override { return std::int64_t {kBulletinNoon} * 1000; }
-    void sleepMs(int) override {}
-    int setTime(std::int32_t, std::string*) override { return 1; }
-};
-class NoKeys : public platform::Keyboard {
-public:
-    bool keyAvailable() override { return false; }
-    int readKey() override { return 0; }
-    bool waitForKeyOrTimeout(int) override { return false; }
-};
-class NoSound : public platform::Speaker {
-public:
-    void toneOn(int) override {}
-    void toneOff() override {}
-};
-class NoCommands : public platform::Commands {
-public:
-    int run(const std::string&) override { return 0; }
-};
 
 scheduler::PriorityTable fifteenSatellites()
 {
@@ -67,10 +46,10 @@ void generate48HoursFor15Satellites(benchmark::State& state)
                                "orbs280n.ele", std::filesystem::copy_options::overwrite_existing);
 
     platform::Screen screen;
-    StillClock clock;
-    NoKeys keyboard;
-    NoSound speaker;
-    NoCommands commands;
+    platform::StoppedClock clock{kBulletinNoon};
+    platform::NoKeyboard keyboard;
+    platform::SilentSpeaker speaker;
+    platform::NoCommands commands;
     platform::Host host {screen, keyboard, clock, speaker, commands};
     console::ConsoleStyle style;
     orbit::KepTable kepTable;
@@ -78,7 +57,7 @@ void generate48HoursFor15Satellites(benchmark::State& state)
     scheduler::GenerationSettings settings;
     settings.search.site = {52.21, 0.09, 20};  // the demo station
     settings.kepSearchHours = 48;
-    scheduler::Generation generation {host, style, kepTable, cache, settings};
+    scheduler::Generation generation {host, style, kepTable, cache, settings, [](std::string_view) { return 0; }};
     scheduler::PriorityTable table = fifteenSatellites();
     std::string fatal;
     int passes = 0;

@@ -9,30 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${IDLE_SECONDS:-60}
-build=build-bench
-scripts/install-deps
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target quorvel >/dev/null
-
-socket="quorvel-bench-$$"
-scratch=$(mktemp -d)
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
-tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
+. bench/lib.sh
 cp -r examples/station "$scratch/station"
-
-cpu_ns() {
-  if [ -r "/proc/$1/schedstat" ]; then
-    awk '{print $1}' "/proc/$1/schedstat"
-  else
-    awk -v tick="$(getconf CLK_TCK)" '{printf "%d\n", ($14 + $15) * 1e9 / tick}' "/proc/$1/stat"
-  fi
-}
-wait_for() {
-  for _ in $(seq 1200); do "$@" && return 0; sleep 0.05; done
-  echo "timed out waiting for: $*" >&2
-  return 1
-}
-pane_shows() { tmux_ capture-pane -p -t bench | grep -q "$1"; }
 
 # Midnight after the element sets' epoch: the demo's satellites are a few
 # minutes or more away, and the loop only waits.

@@ -11,6 +11,7 @@
 #include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
 #include "orbit/satellite_window.h"
+#include "platform/null_host.h"
 #include "platform/host.h"
 
 namespace {
@@ -52,36 +53,13 @@ private:
     std::filesystem::path previous_, folder_;
 };
 
-class StillClock : public platform::Clock {
-public:
-    std::int32_t now() override { return seconds; }
-    std::int64_t milliseconds() override { return static_cast<std::int64_t>(seconds) * 1000; }
-    void sleepMs(int) override {}
-    int setTime(std::int32_t, std::string*) override { return 1; }
-    std::int32_t seconds = kNow;
-};
-class NoKeys : public platform::Keyboard {
-public:
-    bool keyAvailable() override { return false; }
-    int readKey() override { return 0; }
-    bool waitForKeyOrTimeout(int) override { return false; }
-};
-class Silent : public platform::Speaker {
-public:
-    void toneOn(int) override {}
-    void toneOff() override {}
-};
-class NoCommands : public platform::Commands {
-public:
-    int run(const std::string&) override { return -1; }
-};
 
 struct BenchHost {
     platform::Screen screen;
-    NoKeys keyboard;
-    StillClock clock;
-    Silent speaker;
-    NoCommands commands;
+    platform::NoKeyboard keyboard;
+    platform::StoppedClock clock{kNow};
+    platform::SilentSpeaker speaker;
+    platform::NoCommands commands;
     platform::Host host() { return platform::Host{screen, keyboard, clock, speaker, commands}; }
 };
 

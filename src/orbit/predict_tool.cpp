@@ -8,6 +8,7 @@
 #include "orbit/field_text.h"
 #include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
+#include "platform/null_host.h"
 #include "platform/civil_time.h"
 
 namespace quorvel::orbit {
@@ -52,32 +53,6 @@ bool parseIsoInstant(std::string_view text, std::int32_t& calendarSeconds)
 
 // The tool's search has no screen, keyboard or speaker to speak of, and its
 // clock stands at the search's start; the list it fills is its own.
-class QuietClock : public platform::Clock {
-public:
-    explicit QuietClock(std::int32_t now) : now_(now) {}
-    std::int32_t now() override { return now_; }
-    std::int64_t milliseconds() override { return static_cast<std::int64_t>(now_) * 1000; }
-    void sleepMs(int) override {}
-    int setTime(std::int32_t, std::string*) override { return 1; }
-
-private:
-    std::int32_t now_;
-};
-class NoKeys : public platform::Keyboard {
-public:
-    bool keyAvailable() override { return false; }
-    int readKey() override { return 0; }
-    bool waitForKeyOrTimeout(int) override { return false; }
-};
-class NoSound : public platform::Speaker {
-public:
-    void toneOn(int) override {}
-    void toneOff() override {}
-};
-class NoCommands : public platform::Commands {
-public:
-    int run(const std::string&) override { return -1; }
-};
 class FoundPasses : public PassSearchList {
 public:
     int count() const override { return static_cast<int>(passes.size()); }
@@ -98,10 +73,10 @@ int printPasses(KepTable& table, int index, const PredictSettings& settings, std
                 std::FILE* out)
 {
     platform::Screen screen;
-    QuietClock clock(start);
-    NoKeys keyboard;
-    NoSound speaker;
-    NoCommands commands;
+    platform::StoppedClock clock(start);
+    platform::NoKeyboard keyboard;
+    platform::SilentSpeaker speaker;
+    platform::NoCommands commands;
     platform::Host host {screen, keyboard, clock, speaker, commands};
     PassSearchSettings search;
     search.kep = {table.currentKepFile, settings.twoLineKeps, settings.displaySatelliteCaps};

@@ -568,7 +568,7 @@ void CommandInterpreter::changeFolder(std::string_view rest)
     }
     if (target.size() == 2 && target[1] == ':') {
         std::string root = environmentValue((std::string("QUORVEL_DRIVE_") + static_cast<char>(std::toupper(static_cast<unsigned char>(target[0])))).c_str());
-        if (root.empty() || !changeDirectory(root)) say("Invalid drive specification");
+        if (root.empty() || !changeDirectory(root)) say("Invalid drive");
         return;
     }
     std::string path = hostPath(firstWord(target));
