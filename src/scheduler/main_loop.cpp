@@ -293,11 +293,7 @@ void reloadAfterChild(Station& station, LoopState& loop, const LoopParts& parts)
     station.lastRunText = buildLastRunText();
     redrawMain(station, parts, true);
     if (satelliteWindowShown(station)) callPart(parts.drawSatelliteWindow, station, true);
-    if (station.list.count() == 0) {
-        runOutOfPasses(station);
-        return;
-    }
-    startOfRun(station, loop, parts);
+    if (station.list.count() > 0) startOfRun(station, loop, parts);
 }
 
 // Leaving the loop for a hand-over (-1, -2, -3); xAtPrompt leaves without one.
@@ -337,6 +333,11 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int ex
 void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
 {
     Host& host = station.host;
+    if (station.list.count() == 0) {
+        // A command left no pass at all (generation found none): nothing can be waited for.
+        runOutOfPasses(station);
+        return;
+    }
     loop.now = host.clock.now();
     if (loop.lastResidentClockAdjust == 0) loop.lastResidentClockAdjust = loop.now;
     int exit = kNoLoopExit;

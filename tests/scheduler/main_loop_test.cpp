@@ -226,6 +226,18 @@ TEST_F(MainLoop, DailyBatchRunsOnceInTheFirstSecondAfterItsTime)
     EXPECT_EQ(dir.read("quorvel1.dat"), target);
 }
 
+TEST_F(MainLoop, ACommandThatLeavesNoPassEndsLikeRunningOutOfPasses)
+{
+    parts.handleKey = [](Station& s, LoopState&, int) {
+        s.list.passes.clear();  // as menu choice 2 when the search finds nothing
+        return kNoLoopExit;
+    };
+    fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'g');
+    run();
+    ASSERT_TRUE(station.end.fatal);
+    EXPECT_EQ(station.end.message, "\nQuorvel Ran Out Of Passes\n");
+}
+
 TEST_F(MainLoop, CommandPageAndMuteAreSavedAtEveryExit)
 {
     station.commandPage = 3;
