@@ -157,7 +157,7 @@ TEST_F(Handover, TrackBatchOfTheHandOverWorksThePassThroughQvbat)
     write("qvclean.bat", "@echo off\r\nrec qvclean.bat %1\r\n");
     write("PG.CFG", "");
     write("PB.CFG", "");
-    write("MSG1.OUT", "");
+    write("MSG1.XUL", "");  // renamed for PG, which sends it
 
     fs::path before = fs::current_path();
     fs::current_path(station());
@@ -178,6 +178,7 @@ TEST_F(Handover, TrackBatchOfTheHandOverWorksThePassThroughQvbat)
               "qvclean.bat UO-22\n")
         << outcome.output;
     EXPECT_EQ(read("spb.bat"), "pb.exe\r\nstuffit /r\r\n");
+    EXPECT_FALSE(fs::exists(station() / "MSG1.XUL"));
 }
 
 class HandoverAsChild : public Handover {
