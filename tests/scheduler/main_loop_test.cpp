@@ -326,6 +326,22 @@ TEST_F(MainLoop, DailyBatchRunsOnceInTheFirstSecondAfterItsTime)
     EXPECT_EQ(dir.read("quorvel1.dat"), target);
 }
 
+TEST_F(MainLoop, NoSatelliteWindowWithTwentyTwoPassRows)
+{
+    int windowDraws = 0;
+    parts.drawSatelliteWindow = [&](Station&, bool) {
+        ++windowDraws;
+        return false;
+    };
+    station.config.passesToDisplay = 22;
+    fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'x');
+    run();  // the redraw of the start and a second of waiting
+    EXPECT_EQ(windowDraws, 0);
+    station.config.passesToDisplay = 21;
+    redrawMain(station, parts, true);
+    EXPECT_EQ(windowDraws, 1);
+}
+
 TEST_F(MainLoop, CommandPageAndMuteAreSavedAtEveryExit)
 {
     station.commandPage = 3;
