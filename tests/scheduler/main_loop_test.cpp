@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/command_interpreter.h"
 #include "platform/files.h"
@@ -171,6 +172,40 @@ TEST_F(MainLoop, DuePassOfASatelliteMissingFromThePriorityFileIsPassedByWithABox
     EXPECT_EQ(dir.read("track.bat").substr(0, 16), "call AO-16.bat\r\n");
     EXPECT_EQ(dir.read("quorvel.dat").substr(0, 6), std::string("AO-16\0", 6));
     EXPECT_EQ(dir.read("pass.log").find("RS-12"), std::string::npos);
+}
+
+TEST_F(MainLoop, PassesThatMayNotRunArePassedByAtTheirStartPoint)
+{
+    struct Case {
+        const char* what;
+        int maxElevation;
+        int priority;
+        std::int32_t abortTime;
+    };
+    for (const Case& c : {Case{"below startElevationMin", 0, 1, -1}, Case{"priority 0", 40, 0, -1},
+                          Case{"abort time 0", 40, 1, 0}, Case{"abort within abortMin of AOS", 40, 1, kNoon + 30}}) {
+        testing::FakeHost host2(kNoon - 40);
+        host2.commands.onRun = fake.commands.onRun;
+        platform::Host h = host2.host();
+        Station s(h);
+        s.config = station.config;
+        s.runner.settings.swapType = 16;
+        s.priorities = station.priorities;
+        s.list.passes = station.list.passes;
+        s.list.hasHeader = true;
+        PassRecord& pass = s.list.passes[0];
+        pass.maxElevation = static_cast<std::int16_t>(c.maxElevation);
+        pass.priority = static_cast<std::uint8_t>(c.priority);
+        pass.abortTime = c.abortTime;
+        std::filesystem::remove("quorvel.dat");
+        host2.keyboard.keyAt((kNoon - 29) * 1000LL + 500, 'x');
+        LoopState l;
+        runMainLoop(s, l, parts);
+        EXPECT_EQ(s.end.exitCode, 1) << c.what;
+        EXPECT_EQ(s.list.currentPass, 1) << c.what;
+        EXPECT_EQ(s.list.passes[0].priority, 0) << c.what;
+        EXPECT_FALSE(dir.exists("quorvel.dat")) << c.what;  // never offered to the run check with recording
+    }
 }
 
 TEST_F(MainLoop, KeyTypedInTheStartTurnIsHandledFirst)
