@@ -394,7 +394,7 @@ MainScreenPainters mainScreenPainters(Station& station, const LoopParts& parts)
     MainScreenPainters painters;
     if (parts.drawCommandPage) painters.commandPage = [&station, &parts] { parts.drawCommandPage(station, 0); };
     if (parts.drawRotorBox) painters.rotorBox = [&station, &parts] { parts.drawRotorBox(station); };
-    if (parts.drawSatelliteWindow)
+    if (parts.drawSatelliteWindow && satelliteWindowShown(station))
         painters.satelliteWindow = [&station, &parts] { parts.drawSatelliteWindow(station, false); };
     if (parts.drawStatusLines)
         painters.statusLines = [&station, &parts](const std::string& countdown) {

@@ -2,13 +2,18 @@
 // started just before a pass: with exitToTrack set it hands the pass over
 // and ends with exit code 0, leaving track.bat, pass.txt, quorvel.dat and
 // pass.log behind, and a second start counts the second run; without it,
-// Quorvel runs track.bat through its own interpreter and carries on.
+// Quorvel runs track.bat through its own interpreter and carries on. The
+// track.bat of a hand-over works the whole pass when qvbat runs it, and the
+// command page chosen before an exit is the page of the next start.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "program_runs.h"
 #include "scheduler/pass_file.h"
+#include "support/child_scripts.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -73,6 +78,11 @@ protected:
         return status.empty() ? -1 : std::stoi(status);
     }
 
+    bool screenShows(const std::string& text)
+    {
+        return testing::eventually([&] { return tmux->capture().find(text) != std::string::npos; });
+    }
+
     int exitToTrack = 1;
     testing::ScratchDir scratch;
     std::unique_ptr<testing::TmuxSession> tmux;
@@ -104,6 +114,71 @@ TEST_F(Handover, ExitToTrackEndsWithTheHandOverOnDiskAndCountsTheNextRun)
     EXPECT_EQ(read("quorvel.dat").substr(14), std::string("\x02\x00", 2));
     log = read("pass.log");
     EXPECT_NE(log.find("\r\n  2  UO-22 time="), std::string::npos) << log;
+}
+
+TEST_F(Handover, CommandPageSurvivesARestart)
+{
+    start(kAos - 3600);
+    ASSERT_TRUE(screenShows("Commands Page 1 of 5")) << tmux->capture();
+    tmux->sendKeys("Tab");
+    ASSERT_TRUE(screenShows("Commands Page 2 of 5")) << tmux->capture();
+    tmux->sendKeys("x");
+    ASSERT_EQ(exitStatus(), 1);
+    EXPECT_EQ(read("quorvel3.dat"), std::string("\x01\x00\x00\x00", 4));
+
+    start(kAos - 3500);
+    EXPECT_TRUE(screenShows("Commands Page 2 of 5")) << tmux->capture();
+    tmux->sendKeys("BTab");
+    EXPECT_TRUE(screenShows("Commands Page 1 of 5")) << tmux->capture();
+    tmux->sendKeys("x");
+    EXPECT_EQ(exitStatus(), 1);
+}
+
+// The whole pass cycle: Quorvel writes track.bat for UO-22 (a Dravelon
+// satellite) and ends; qvbat then runs it with the built dravelon on PATH and
+// stand-in scripts for the satellite's batch work, STUFFIT, PG, PB and the
+// clean-up batch, each recording its arguments in calls.log.
+TEST_F(Handover, TrackBatchOfTheHandOverWorksThePassThroughQvbat)
+{
+    write("quorvel.cfg", read("quorvel.cfg") + "dravelonTimeDelay=0\r\n");
+    start(kAos - 31);
+    ASSERT_EQ(exitStatus(), 0);
+    ASSERT_EQ(read("track.bat"),
+              "call UO-22.bat\r\n"
+              "dravelon L 12:10:00 1733141370 80 5 1 1733147970 0 1\r\n"
+              "if errorlevel 1 goto no_pb\r\ncall spb.bat\r\n:no_pb\r\n"
+              "call qvclean.bat UO-22");
+
+    testing::writeScript(scratch, "station/rec", "echo \"$*\" >> calls.log\n");
+    testing::writeScript(scratch, "station/stuffit", "echo \"stuffit $*\" >> calls.log\n");
+    testing::writeScript(scratch, "station/pg.exe", "echo \"pg.exe $*\" >> calls.log\nrm -f *.out\n");
+    testing::writeScript(scratch, "station/pb.exe", "echo \"pb.exe $*\" >> calls.log\n");
+    write("UO-22.bat", "@rec UO-22.bat %1\r\n");
+    write("qvclean.bat", "@echo off\r\nrec qvclean.bat %1\r\n");
+    write("PG.CFG", "");
+    write("PB.CFG", "");
+    write("MSG1.XUL", "");  // renamed for PG, which sends it
+
+    fs::path before = fs::current_path();
+    fs::current_path(station());
+    const char* path = std::getenv("PATH");
+    e2e::Outcome outcome = e2e::runWithoutTerminal(
+        e2e::program("qvbat"), {"track.bat"},
+        {"PATH=" + std::string(QUORVEL_BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin"),
+         "QUORVEL_START=@" + std::to_string(kAos - 30), "TZ=UTC"});
+    fs::current_path(before);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(read("calls.log"),
+              "UO-22.bat\n"
+              "stuffit =12:10:00 27\n"
+              "pg.exe -u -q\n"
+              "stuffit +1:20 73\n"
+              "pb.exe \n"
+              "stuffit /r\n"
+              "qvclean.bat UO-22\n")
+        << outcome.output;
+    EXPECT_EQ(read("spb.bat"), "pb.exe\r\nstuffit /r\r\n");
+    EXPECT_FALSE(fs::exists(station() / "MSG1.XUL"));
 }
 
 class HandoverAsChild : public Handover {

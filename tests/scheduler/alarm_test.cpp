@@ -67,6 +67,9 @@ TEST_F(Alarm, MorseSendsThePassNameAndAKeyStopsIt)
     EXPECT_EQ(tones()[0].frequency, 800);
     EXPECT_EQ(tones()[0].durationMs, 50);
     EXPECT_EQ(tones()[1].durationMs, 150);
+    // Between letters one mark and four spaces of silence (50 + 4 x 75 ms).
+    EXPECT_EQ(tones()[2].startMs - (tones()[1].startMs + 150), 350);
+    EXPECT_EQ(tones()[1].startMs - (tones()[0].startMs + 50), 50);  // one mark within a letter
 
     speaker.tones.clear();
     keyboard.keyAfter(10, 'q');

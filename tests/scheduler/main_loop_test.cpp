@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/command_interpreter.h"
 #include "platform/files.h"
@@ -13,6 +14,7 @@
 #include "support/fake_hardware_clock.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
+#include "schedule_test_support.h"
 
 namespace quorvel::scheduler {
 namespace {
@@ -122,6 +124,90 @@ TEST_F(MainLoop, RefusedRunIsPassedByInTheSameTurn)
     EXPECT_NE(dir.read("pass.txt").find("  0   UO-22"), std::string::npos);
 }
 
+TEST_F(MainLoop, WithHoldToLosARefusedPassStaysCurrentUntilItsLos)
+{
+    struct Case {
+        std::int32_t exitAt;
+        int currentPass;
+    };
+    for (const Case& c : {Case{kNoon + 590, 0}, Case{kNoon + 610, 1}}) {
+        testing::FakeHost host2(kNoon - 40);
+        host2.commands.onRun = fake.commands.onRun;
+        platform::Host h = host2.host();
+        Station s(h);
+        s.config = station.config;
+        s.config.holdToLOS = 1;
+        s.runner.settings.swapType = 16;
+        s.priorities = station.priorities;
+        s.list.passes = station.list.passes;
+        s.list.hasHeader = true;
+        dir.write("quorvel.dat", encodeRunRecord(RunRecord{"UO-22", kNoon + 300, kNoon - 600, 3}));
+        host2.keyboard.keyAt(c.exitAt * 1000LL, 'x');
+        LoopState l;
+        runMainLoop(s, l, parts);
+        EXPECT_EQ(s.end.exitCode, 1) << c.exitAt;
+        EXPECT_EQ(s.list.currentPass, c.currentPass) << c.exitAt;
+        EXPECT_EQ(s.list.passes[0].priority, c.currentPass == 0 ? 1 : 0) << c.exitAt;
+    }
+}
+
+TEST_F(MainLoop, DuePassOfASatelliteMissingFromThePriorityFileIsPassedByWithABox)
+{
+    testing::WatchedHost watched(kNoon - 40);
+    watched.commands.onRun = fake.commands.onRun;
+    platform::Host h = watched.host();
+    Station s(h);
+    s.config = station.config;
+    s.runner.settings.swapType = 16;
+    s.priorities = station.priorities;
+    s.list.passes = {makePass("RS-12", kNoon, 10, 40), makePass("AO-16", kNoon + 900, 12, 25)};
+    s.list.hasHeader = true;
+    LoopState l;
+    runMainLoop(s, l, parts);
+    EXPECT_EQ(s.end.exitCode, 0) << s.end.message;
+    EXPECT_TRUE(watched.watcher.anyShown("RS-12 is not in the priority file,"));
+    EXPECT_TRUE(watched.watcher.anyShown("the pass is passed by."));
+    EXPECT_EQ(s.list.passes[0].priority, 0);
+    // Only AO-16 was handed over and counted.
+    EXPECT_EQ(dir.read("track.bat").substr(0, 16), "call AO-16.bat\r\n");
+    EXPECT_EQ(dir.read("quorvel.dat").substr(0, 6), std::string("AO-16\0", 6));
+    EXPECT_EQ(dir.read("pass.log").find("RS-12"), std::string::npos);
+}
+
+TEST_F(MainLoop, PassesThatMayNotRunArePassedByAtTheirStartPoint)
+{
+    struct Case {
+        const char* what;
+        int maxElevation;
+        int priority;
+        std::int32_t abortTime;
+    };
+    for (const Case& c : {Case{"below startElevationMin", 0, 1, -1}, Case{"priority 0", 40, 0, -1},
+                          Case{"abort time 0", 40, 1, 0}, Case{"abort within abortMin of AOS", 40, 1, kNoon + 30}}) {
+        testing::FakeHost host2(kNoon - 40);
+        host2.commands.onRun = fake.commands.onRun;
+        platform::Host h = host2.host();
+        Station s(h);
+        s.config = station.config;
+        s.runner.settings.swapType = 16;
+        s.priorities = station.priorities;
+        s.list.passes = station.list.passes;
+        s.list.hasHeader = true;
+        PassRecord& pass = s.list.passes[0];
+        pass.maxElevation = static_cast<std::int16_t>(c.maxElevation);
+        pass.priority = static_cast<std::uint8_t>(c.priority);
+        pass.abortTime = c.abortTime;
+        std::filesystem::remove("quorvel.dat");
+        host2.keyboard.keyAt((kNoon - 29) * 1000LL + 500, 'x');
+        LoopState l;
+        runMainLoop(s, l, parts);
+        EXPECT_EQ(s.end.exitCode, 1) << c.what;
+        EXPECT_EQ(s.list.currentPass, 1) << c.what;
+        EXPECT_EQ(s.list.passes[0].priority, 0) << c.what;
+        EXPECT_FALSE(dir.exists("quorvel.dat")) << c.what;  // never offered to the run check with recording
+    }
+}
+
 TEST_F(MainLoop, KeyTypedInTheStartTurnIsHandledFirst)
 {
     fake.keyboard.keyAt((kNoon - 29) * 1000LL, 'q');
@@ -141,6 +227,28 @@ TEST_F(MainLoop, IdleTaskWhileTheNextPassIsFarEnoughAway)
     // Offered in the first second; lead beepBefore (60) as sound is on; 2 s prompt.
     EXPECT_EQ(dir.read("track.bat"), "call idletsk.bat +00:18:58 11:59:00 1138 UO-22\r\n");
     EXPECT_FALSE(dir.exists("pass.log"));
+}
+
+TEST_F(MainLoop, IdleExitOnlyWhileTheNextPassIsMoreThanRunSecondsAndLeadAway)
+{
+    // idleTaskRunSeconds 600, beforeAOS 30: 631 s before AOS is the last idle second.
+    for (std::int32_t before : {631, 630}) {
+        testing::FakeHost host2(kNoon - before);
+        host2.commands.onRun = fake.commands.onRun;
+        platform::Host h = host2.host();
+        Station s(h);
+        s.config = station.config;
+        s.config.idleTaskRunSeconds = 600;
+        s.runner.settings.swapType = 16;
+        s.priorities = station.priorities;
+        s.list.passes = station.list.passes;
+        s.list.hasHeader = true;
+        LoopState l;
+        runMainLoop(s, l, parts);
+        EXPECT_EQ(s.end.exitCode, 0) << before;
+        EXPECT_EQ(dir.read("track.bat").substr(0, 16), before == 631 ? "call idletsk.bat" : "call UO-22.bat\r\n")
+            << before;
+    }
 }
 
 TEST_F(MainLoop, InterruptedIdlePromptHoldsTheIdleTaskBack)
@@ -194,6 +302,33 @@ TEST_F(MainLoop, WithoutExitToTrackRunsTrackBatchAndCarriesOnUntilThePassesRunOu
     EXPECT_EQ(log.find("  4  UO-22"), std::string::npos) << log;
 }
 
+TEST_F(MainLoop, AfterAChildRunTheFirstReloadedPassIsCurrentAndTheIdleTaskMayComeAgain)
+{
+    station.config.exitToTrack = 0;
+    station.config.idleTaskRunSeconds = 600;
+    fake.clock.set(kNoon - 1200);
+    // A pass already down stands before UO-22 and is not current.
+    station.list.passes.insert(station.list.passes.begin(), makePass("AO-16", kNoon - 4000, 10, 25));
+    station.list.currentPass = 1;
+    dir.write("UO-22.bat", "copy quorvel.pri ran-uo22.txt\r\n");
+    dir.write("idletsk.bat", "copy quorvel.pri ran-idle.txt\r\n");
+    // The first idle prompt is interrupted: no idle task until track.bat has run.
+    fake.keyboard.keyAt((kNoon - 1200) * 1000LL + 500, 'q');
+    fake.keyboard.keyAt((kNoon + 120) * 1000LL, 'x');
+    run();
+    EXPECT_EQ(station.end.exitCode, 1) << station.end.message;
+    std::string log = dir.read("pass.log");
+    // The reloaded list starts with UO-22 again, so it runs up to its limit of 3.
+    EXPECT_NE(log.find("  3  UO-22"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AO-16"), std::string::npos) << log;
+    EXPECT_TRUE(dir.exists("ran-uo22.txt"));
+    // With UO-22 done, AO-16 is two hours away: the idle task runs again.
+    EXPECT_TRUE(dir.exists("ran-idle.txt"));
+    // Each idle run reloads the list with the spent UO-22 first; the idle
+    // task comes in the first second, before UO-22 is passed by again.
+    EXPECT_EQ(station.list.currentPass, 0);
+}
+
 TEST_F(MainLoop, ResidentClockUpkeepEveryTenMinutesAfterTheFirstTurn)
 {
     for (int minutes : {0, 10}) {
@@ -236,6 +371,22 @@ TEST_F(MainLoop, ACommandThatLeavesNoPassEndsLikeRunningOutOfPasses)
     run();
     ASSERT_TRUE(station.end.fatal);
     EXPECT_EQ(station.end.message, "\nQuorvel Ran Out Of Passes\n");
+}
+
+TEST_F(MainLoop, NoSatelliteWindowWithTwentyTwoPassRows)
+{
+    int windowDraws = 0;
+    parts.drawSatelliteWindow = [&](Station&, bool) {
+        ++windowDraws;
+        return false;
+    };
+    station.config.passesToDisplay = 22;
+    fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'x');
+    run();  // the redraw of the start and a second of waiting
+    EXPECT_EQ(windowDraws, 0);
+    station.config.passesToDisplay = 21;
+    redrawMain(station, parts, true);
+    EXPECT_EQ(windowDraws, 1);
 }
 
 TEST_F(MainLoop, CommandPageAndMuteAreSavedAtEveryExit)
