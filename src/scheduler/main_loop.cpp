@@ -291,7 +291,11 @@ void reloadAfterChild(Station& station, LoopState& loop, const LoopParts& parts)
     station.list.windowTop = 0;
     station.host.screen.setTextBackground(station.config.backgroundColor);
     station.lastRunText = buildLastRunText();
-    redrawMain(station, parts, true);
+    // The satellite window is drawn once, with its saved state read again:
+    // a drawing before that would search event times only to discard them.
+    MainScreenPainters painters = mainScreenPainters(station, parts);
+    painters.satelliteWindow = nullptr;
+    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(), painters, true);
     if (satelliteWindowShown(station)) callPart(parts.drawSatelliteWindow, station, true);
     if (station.list.count() > 0) startOfRun(station, loop, parts);
 }

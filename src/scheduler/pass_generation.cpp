@@ -248,11 +248,11 @@ int runGenerationChoice(Generation& generation, const PriorityTable& table, Pass
     return generatePassData(generation, table, list, fatalMessage);
 }
 
-ScheduleStartHooks generationStartHooks(Generation& generation, std::string& fatalMessage)
+ScheduleStartHooks generationStartHooks(Generation& generation)
 {
     ScheduleStartHooks hooks;
-    hooks.generatePasses = [&generation, &fatalMessage](PassList& list, const PriorityTable& table) {
-        generatePassData(generation, table, list, fatalMessage);
+    hooks.generatePasses = [&generation](PassList& list, const PriorityTable& table, std::string& fatalMessage) {
+        return generatePassData(generation, table, list, fatalMessage) != kGenerationFatal;
     };
     hooks.assignAbortTimes = [&generation](PassList& list, const PriorityTable& table) {
         assignAbortTimes(list, table, 0, list.count(), table.count(), generation.settings.abortMin,

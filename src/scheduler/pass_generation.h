@@ -92,9 +92,7 @@ int runGenerationChoice(Generation& generation, const PriorityTable& table, Pass
                         std::string& fatalMessage);
 
 // The start-up's generation and the abort times of a pass file read
-// without the program's header, as hooks of loadScheduleAtStart. A pass
-// file that cannot be written leaves its message in fatalMessage (the
-// start-up ends with it when the list stays empty anyway).
-ScheduleStartHooks generationStartHooks(Generation& generation, std::string& fatalMessage);
+// without the program's header, as hooks of loadScheduleAtStart.
+ScheduleStartHooks generationStartHooks(Generation& generation);
 
 }  // namespace quorvel::scheduler

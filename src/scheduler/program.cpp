@@ -111,8 +111,7 @@ void runStation(Station& station, LoopState& loop, ProgramParts& parts)
     setUpChildRuns(station.runner, config);
 
     Generation generation = generationOf(station);
-    std::string generationFatal;
-    ScheduleStartHooks hooks = generationStartHooks(generation, generationFatal);
+    ScheduleStartHooks hooks = generationStartHooks(generation);
     hooks.runChild = runCommandThrough(station.runner);
     ScheduleAtStart schedule;
     std::string fatalMessage;

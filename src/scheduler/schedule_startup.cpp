@@ -44,8 +44,12 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
     PassList& list = schedule.list;
     loadPassFile(host, style, list, now, kMaxPasses, suffix);
     if (list.count() < config.sortGenThreshold && hooks.generatePasses) {
+        // A list read without the header takes its satellites' priorities
+        // already here: with the placeholder priority 1 the abort times
+        // worked out during generation could cut a loaded pass short for a
+        // less important one, and nothing later takes such an abort back.
         readPriorities(host, style, config, suffix, schedule);
-        hooks.generatePasses(list, schedule.priorities);
+        if (!hooks.generatePasses(list, schedule.priorities, fatalMessage)) return kScheduleFatal;
         now = host.clock.now();
     }
     if (list.count() == 0) return noPasses(host, style, fatalMessage);

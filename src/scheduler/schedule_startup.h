@@ -24,9 +24,10 @@ inline constexpr int kScheduleFatal = -1;
 // What later parts of the scheduler add to this start-up; an empty one is skipped.
 struct ScheduleStartHooks {
     // Adds passes to the list from the element sets for the satellites of
-    // the table (just read); called when fewer than sortGenThreshold passes
-    // were loaded.
-    std::function<void(PassList&, const PriorityTable&)> generatePasses;
+    // the table (just read) and saves the list; called when fewer than
+    // sortGenThreshold passes were loaded. False when the pass file could
+    // not be written, with fatalMessage set.
+    std::function<bool(PassList&, const PriorityTable&, std::string& fatalMessage)> generatePasses;
     // Works out the abort times of a list loaded without the header line,
     // keeping those that came from the file.
     std::function<void(PassList&, const PriorityTable&)> assignAbortTimes;

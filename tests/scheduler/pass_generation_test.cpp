@@ -266,8 +266,8 @@ TEST_F(Generating, StartUpHooksGenerateAndKeepFileAbortTimes)
 {
     std::string startFatal;
     Generation g = generation();
-    ScheduleStartHooks hooks = generationStartHooks(g, startFatal);
-    hooks.generatePasses(list, table);
+    ScheduleStartHooks hooks = generationStartHooks(g);
+    EXPECT_TRUE(hooks.generatePasses(list, table, startFatal));
     EXPECT_GT(list.count(), 0);
     PriorityTable overlap = tableOf({satellite("low", 1), satellite("high", 3)});
     PassList loaded;

@@ -48,10 +48,11 @@ TEST_F(StartupTest, LoadsStateListAndPriorities)
     dir.write("pass.txt", std::string(kHeader) + kTwoPasses);
     dir.write("quorvel.pri", kPriorities);
     int generated = 0;
-    hooks.generatePasses = [&](PassList& list, const PriorityTable& table) {
+    hooks.generatePasses = [&](PassList& list, const PriorityTable& table, std::string&) {
         EXPECT_EQ(table.count(), 2);  // read before generating
         EXPECT_EQ(list.count(), 2);
         ++generated;
+        return true;
     };
 
     EXPECT_EQ(start(), 0);
