@@ -28,6 +28,29 @@ TEST(Toolkit, BoxGeometryOfTwoPieces)
     EXPECT_EQ(fake.screen.window(), (platform::TextWindow{1, 1, 80, 25}));
 }
 
+// A line feed in the first place starts no piece of its own; every later one
+// does and is measured with its piece.
+TEST(Toolkit, LeadingLineFeedIsMeasuredWithTheFirstPiece)
+{
+    struct Case {
+        const char* text;
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"\nABC", 37, 12, 44, 15},   // one piece of 4: W = 6, H = 3
+        {"\nAB\nC", 38, 11, 44, 15},  // pieces of 3 and 2: W = 5, H = 4
+        {"ABC\n", 38, 12, 44, 15},   // pieces of 3 and 1: W = 5, H = 3
+    };
+    for (const Case& c : cases) {
+        FakeHost fake;
+        auto host = fake.host();
+        openBox(host, ConsoleStyle{}, c.text, 0, 1, 14, 0);
+        EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(c.left, c.top).ch), 201) << c.text;
+        EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(c.right, c.bottom).ch), 188) << c.text;
+        EXPECT_EQ(fake.screen.cellAt(c.left - 1, c.top).ch, ' ') << c.text;
+    }
+}
+
 TEST(Toolkit, WaitKeyModeHasTwoExtraRowsAndEndsOnALateKey)
 {
     FakeHost fake;
