@@ -51,8 +51,9 @@ std::string fitText(std::string_view text, int extraRows)
     int lineFeeds = 0;
     for (std::size_t k = 0; k < starts.size(); ++k) {
         std::size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
-        std::string piece(text.substr(starts[k], std::min<std::size_t>(end - starts[k], kMaxTextWidth)));
-        if (text[end - 1] == '\r') piece.back() = '\r';  // keep the line's carriage return
+        std::size_t length = end - starts[k];
+        std::string piece(text.substr(starts[k], std::min<std::size_t>(length, kMaxTextWidth)));
+        if (length > piece.size() && text[end - 1] == '\r') piece.back() = '\r';  // a cut line keeps its CR
         lineFeeds += static_cast<int>(std::count(piece.begin(), piece.end(), '\n'));
         if (lineFeeds > maxLineFeeds) break;
         out += piece;

@@ -2,6 +2,7 @@
 #include "platform/system_clock.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -44,8 +45,10 @@ std::optional<std::int64_t> parseStartInstant(std::string_view text)
         std::string digits(text.substr(1));
         if (digits.empty()) return std::nullopt;
         char* end = nullptr;
+        errno = 0;
         long long value = std::strtoll(digits.c_str(), &end, 10);
-        if (*end != '\0') return std::nullopt;
+        // Calendar seconds are signed 32-bit; anything beyond is no instant.
+        if (*end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
         return value;
     }
     std::size_t pos = 0;
@@ -66,7 +69,9 @@ std::optional<std::int64_t> parseStartInstant(std::string_view text)
     utc.tm_hour = hour;
     utc.tm_min = minute;
     utc.tm_sec = second;
-    return static_cast<std::int64_t>(::timegm(&utc));
+    auto instant = static_cast<std::int64_t>(::timegm(&utc));
+    if (instant < INT32_MIN || instant > INT32_MAX) return std::nullopt;
+    return instant;
 }
 
 SystemClock::SystemClock()

@@ -16,7 +16,8 @@ namespace {
 constexpr int kNoticeMode = console::kMessageTimed, kNoticeBackground = 1, kNoticeForeground = 14,
               kNoticeTimeoutMs = 2000;
 
-// The start-up notices, empty when there is nothing to tell.
+}  // namespace
+
 std::string startupNotices(int desqviewVersion, char suffixLetter)
 {
     std::string text;
@@ -25,8 +26,6 @@ std::string startupNotices(int desqviewVersion, char suffixLetter)
         text += console::formatLine("Adding '%c' to the root file name for all batch and .cfg files", suffixLetter);
     return text;
 }
-
-}  // namespace
 
 CommandLine readCommandLine(int argc, const char* const* argv)
 {

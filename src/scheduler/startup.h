@@ -30,6 +30,10 @@ std::string programDirectory(std::string_view programPath);
 int detectDesqview();
 void releaseTimeSlices(int count);
 
+// The text of the start-up notices box: the multitasker line, then the
+// suffix letter's line; empty when there is nothing to tell.
+std::string startupNotices(int desqviewVersion, char suffixLetter);
+
 // The start-up steps before the configuration: 80 x 25 text mode in 7 on 0,
 // the program's folder, the multitasker check, and the box with the
 // start-up notices (the suffix letter) in the style's colours. Returns the

@@ -28,6 +28,29 @@ TEST(Toolkit, BoxGeometryOfTwoPieces)
     EXPECT_EQ(fake.screen.window(), (platform::TextWindow{1, 1, 80, 25}));
 }
 
+// A line feed in the first place starts no piece of its own; every later one
+// does and is measured with its piece.
+TEST(Toolkit, LeadingLineFeedIsMeasuredWithTheFirstPiece)
+{
+    struct Case {
+        const char* text;
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"\nABC", 37, 12, 44, 15},   // one piece of 4: W = 6, H = 3
+        {"\nAB\nC", 38, 11, 44, 15},  // pieces of 3 and 2: W = 5, H = 4
+        {"ABC\n", 38, 12, 44, 15},   // pieces of 3 and 1: W = 5, H = 3
+    };
+    for (const Case& c : cases) {
+        FakeHost fake;
+        auto host = fake.host();
+        openBox(host, ConsoleStyle{}, c.text, 0, 1, 14, 0);
+        EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(c.left, c.top).ch), 201) << c.text;
+        EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(c.right, c.bottom).ch), 188) << c.text;
+        EXPECT_EQ(fake.screen.cellAt(c.left - 1, c.top).ch, ' ') << c.text;
+    }
+}
+
 TEST(Toolkit, WaitKeyModeHasTwoExtraRowsAndEndsOnALateKey)
 {
     FakeHost fake;
@@ -82,6 +105,34 @@ TEST(Toolkit, KeepOpenModeLeavesTheBoxAsTheWindow)
     EXPECT_EQ(fake.screen.textAttr() & 0x7F, 0x1E);
 }
 
+// Without a key: how long each mode waits (50 ms beep included), whether it
+// beeps, and what is left on the screen afterwards.
+TEST(Toolkit, EachModeWaitsBeepsAndLeavesTheScreenAsItsTableSays)
+{
+    struct Case {
+        int mode;
+        std::int64_t waitedMs;
+        std::size_t tones;
+        bool boxLeft;        // the frame is still on the screen
+        bool windowIsBox;    // the box is still the output window
+    };
+    const Case cases[] = {
+        {kMessageStays, 0, 0, true, false},
+        {kMessageTimed, 2050, 1, false, false},
+        {kMessageKeepOpen, 2050, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        FakeHost fake;
+        auto host = fake.host();
+        std::int64_t start = fake.clock.milliseconds();
+        messageBox(host, ConsoleStyle{}, "A\r\nBC", c.mode, 1, 14, 2000);
+        EXPECT_EQ(fake.clock.milliseconds() - start, c.waitedMs) << c.mode;
+        EXPECT_EQ(fake.speaker.tones.size(), c.tones) << c.mode;
+        EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(38, 12).ch) == 201, c.boxLeft) << c.mode;
+        EXPECT_EQ(fake.screen.window() == (platform::TextWindow{40, 13, 43, 14}), c.windowIsBox) << c.mode;
+    }
+}
+
 TEST(Toolkit, MutedSoundStillWaits)
 {
     FakeHost fake;
@@ -118,6 +169,13 @@ TEST(Toolkit, OversizedTextIsCutToStayOnTheScreen)
     EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(80, 25).ch), 188);
     EXPECT_EQ(fake.screen.rowText(2, 3, 78), std::string(75, 'w') + ' ');
     EXPECT_EQ(fake.screen.rowText(24, 3, 7), "line ");
+
+    // An empty text gives the smallest box; a text of nothing but line feeds a tall, narrow one.
+    messageBox(host, style, "", kMessageStays, 1, 14, 0);
+    EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(39, 12).ch), 201);
+    fake.keyboard.typeKey('k');
+    messageBox(host, style, std::string(100, '\n'), kMessageWaitKey, 1, 14, 0);
+    EXPECT_EQ(fake.keyboard.pending(), 0u);
 }
 
 TEST(Toolkit, SingleKeypressDigitsAndHex)
@@ -144,6 +202,41 @@ TEST(Toolkit, SingleKeypressTitleIsCentred)
     singleKeypressEntry(host, ConsoleStyle{}, std::string(40, 'p'), false, true);
     // W = 42, left = 19, window columns 21-61 (41 wide): the title at window column 41 / 2 - 11.
     EXPECT_EQ(fake.screen.rowText(12, 29, 50), "Single Keypress Entry:");
+}
+
+// Takes a copy of one screen row whenever a key is read, to see a box that
+// is gone by the time the call returns.
+class RowAtKey : public platform::Keyboard {
+public:
+    RowAtKey(FakeHost& fake, int row) : fake_(fake), row_(row) {}
+    bool keyAvailable() override { return fake_.keyboard.keyAvailable(); }
+    int readKey() override
+    {
+        seen = fake_.screen.rowText(row_);
+        return fake_.keyboard.readKey();
+    }
+    bool waitForKeyOrTimeout(int ms) override { return fake_.keyboard.waitForKeyOrTimeout(ms); }
+    std::string seen;
+
+private:
+    FakeHost& fake_;
+    int row_;
+};
+
+TEST(Toolkit, DataEntryGivesTheKeyAndClearsTheScreen)
+{
+    FakeHost fake;
+    RowAtKey keyboard(fake, 12);
+    platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
+    fake.keyboard.typeKey('y');
+    ConsoleStyle style;
+    style.backgroundColor = 2;
+    EXPECT_EQ(dataEntry(host, style, std::string(40, 'p')), 'y');
+    // W = 42, window columns 21-61 (41 wide): the title at window column 41 / 2 - 5 = 15.
+    EXPECT_EQ(keyboard.seen.substr(34, 11), "Data Entry:");
+    EXPECT_EQ(fake.screen.rowText(12), std::string(80, ' '));
+    EXPECT_EQ(fake.screen.window(), (platform::TextWindow{}));
+    EXPECT_EQ(fake.screen.cellAt(1, 1).attr >> 4, 2);
 }
 
 TEST(Toolkit, TextEntryLimits)

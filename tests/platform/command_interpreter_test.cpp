@@ -1,5 +1,6 @@
 #include "platform/command_interpreter.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -102,6 +103,42 @@ TEST_F(Interpreter, DeleteCopyAndRenameTakeWildcards)
     EXPECT_TRUE(dir_.exists("keep.txt"));
     EXPECT_EQ(output(), "        2 file(s) copied\n        1 file(s) copied\n        1 file(s) copied\n"
                         "File not found\nDuplicate file name or file not found\n");
+}
+
+TEST_F(Interpreter, IfExistFindsNamesWhateverTheirCaseAndTakesWildcards)
+{
+    dir_.write("Track.BAT", "");
+    std::filesystem::create_directory(dir_.path() / "Keps");
+    const char* lines[] = {
+        "if exist track.bat echo 1",      "if exist TRACK.BAT echo 2",   "if not exist track.bat echo no",
+        "if exist gone.bat echo no",      "if not exist gone.bat echo 3", "if exist *.bat echo 4",
+        "if exist t?ack.* echo 5",        "if exist *.xul echo no",      "if exist keps echo 6",
+        "IF NOT EXIST *.XUL ECHO 7",
+    };
+    for (const char* line : lines) interpreter_.run(line);
+    EXPECT_EQ(output(), "1\n2\n3\n4\n5\n6\n7\n");
+}
+
+// A batch file of junk: binary bytes, an over-long line, broken commands and
+// a call of itself. Every level runs to its end (a goto without a label is
+// the last line), refuses what it cannot do, and leaves nothing behind.
+TEST_F(Interpreter, JunkBatchFileRunsToItsEnd)
+{
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 7919 + 13) & 0xFF));
+    std::replace(junk.begin(), junk.end(), '\x1a', '?');  // Ctrl-Z would end the file here
+    junk += "\r\n" + std::string(10000, 'x') + "\r\n%\r\n%9%1%%%\r\n%NO SUCH%\r\nif\r\nif not\r\nif errorlevel\r\n"
+            "if errorlevel 99999999999 echo no\r\nif exist\r\nif ==\r\ncopy\r\nren a\r\ndel\r\ncall\r\nshift\r\n"
+            "shift\r\ncd \x01\x02\r\n@\r\necho reached\r\ngoto\r\n";
+    dir_.write("junk.bat", "call junk.bat\r\n" + junk + "echo not reached\r\n");
+    interpreter_.run("junk.bat");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"junk.bat"});
+    const std::string text = output();
+    EXPECT_NE(text.find("Batch nesting too deep"), std::string::npos);
+    EXPECT_NE(text.find("\nreached\n"), std::string::npos);
+    EXPECT_EQ(text.find("not reached"), std::string::npos);
 }
 
 TEST(RenamedName, FollowsTheDosPatternRules)

@@ -37,13 +37,23 @@ struct Describe {
         std::snprintf(text, sizeof text, "%g", v);
         return {std::string(name), "R", text};
     }
+    // Texts are built by appending: GCC 12 at -O2 warns falsely (restrict)
+    // about a literal + a temporary string.
     KeyRow operator()(const ElevationMask& v) const
     {
         std::string text;
-        for (auto e : v) text += (text.empty() ? "" : ",") + std::to_string(e);
+        for (auto e : v) {
+            if (!text.empty()) text += ',';
+            text += std::to_string(e);
+        }
         return {std::string(name), "V", text};
     }
-    KeyRow operator()(const TextKey& v) const { return {std::string(name), "T" + std::to_string(v.limit), v.value}; }
+    KeyRow operator()(const TextKey& v) const
+    {
+        std::string type = "T";
+        type += std::to_string(v.limit);
+        return {std::string(name), type, v.value};
+    }
     KeyRow operator()(const UserCommandKey& v) const { return {std::string(name), "T59", v.slots[0]}; }
 };
 

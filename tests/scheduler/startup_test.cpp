@@ -96,6 +96,16 @@ TEST(Startup, SuffixLetterIsTheFirstCharacterOfTheFirstArgument)
     EXPECT_EQ(readCommandLine(0, nullptr).suffixLetter, 0);
 }
 
+TEST(Startup, NoticesPutTheMultitaskerFirstOnItsOwnLine)
+{
+    EXPECT_EQ(startupNotices(0, 0), "");
+    EXPECT_EQ(startupNotices(0, 'B'), "Adding 'B' to the root file name for all batch and .cfg files");
+    EXPECT_EQ(startupNotices(0x0200, 'B'),
+              "Deskview Detected\r\nAdding 'B' to the root file name for all batch and .cfg files");
+    EXPECT_EQ(startupNotices(0x0200, 0), "Deskview Detected\r\n");
+    EXPECT_EQ(detectDesqview(), 0);  // never present on this host
+}
+
 TEST(Startup, ProgramDirectoryOnlyFromAPathWithADrive)
 {
     const std::pair<const char*, const char*> cases[] = {
