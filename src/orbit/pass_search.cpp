@@ -162,6 +162,11 @@ void badCrossingTone(platform::Host& host, const PassSearchSettings& settings)
 }
 
 constexpr std::int64_t kLastInstant = std::numeric_limits<std::int32_t>::max();
+// nextEventTime gives up this far ahead of now (seconds). A satellite that
+// never rises at the station (low inclination, far north) or never sets
+// (geostationary) has no event; stepping on to the end of 32-bit time took
+// minutes of the main loop, with the clock line frozen.
+constexpr std::int64_t kEventSearchSpan = 10 * 86400;
 
 // The pass in progress and the running maximum of searchPasses.
 struct PassInProgress {
@@ -308,6 +313,7 @@ std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& ca
     Stepper stepper(cache, set, tableIndex, settings, std::max(minElevation, 0));
     double divisor = divisorFlag ? kInPassDivisor : kOutOfPassDivisor;
     std::int64_t t = host.clock.now();
+    const std::int64_t lastInstant = std::min(kLastInstant, t + kEventSearchSpan);
     bool interrupted = false;
 
     for (;;) {
@@ -331,7 +337,7 @@ std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& ca
             if (host.keyboard.keyAvailable()) interrupted = true;
         }
         if (interrupted) return kEventKeyWaiting;
-        if (watched.passCount < 0 || t > kLastInstant) return kEventStopped;
+        if (watched.passCount < 0 || t > lastInstant) return kEventStopped;
         if (watched.passCount > 0 && watched.aos <= host.clock.now()) return kEventStopped;
     }
 }

@@ -88,7 +88,8 @@ struct WatchedPass {
 
 enum NextEventResult : std::int32_t {
     kEventNoKepSets = -1,  // no element sets
-    kEventStopped = 0,     // the current pass came due, the pass count was negative, or no such set
+    kEventStopped = 0,     // the current pass came due, the pass count was negative, no such set, or no
+                           // event within ten days
     kEventKeyWaiting = 1,  // a key is waiting; it is left for the main loop to read
 };
 

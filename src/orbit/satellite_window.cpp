@@ -103,6 +103,15 @@ void applyKey(SatelliteWindow& window, int rows, int count)
     window.endRow = std::min(first + rows, count);
 }
 
+// The order of the sorted window. The never-searched mark was a time far
+// ahead when it was chosen and lies in the past now: it still sorts after
+// every real event (its moves of a second on keep their order).
+std::int64_t sortKey(std::int32_t time)
+{
+    constexpr std::int64_t kAfterAnyTime = std::int64_t {1} << 32;
+    return isNeverSearchedMark(time) ? kAfterAnyTime + (time - kNeverSearched) : time;
+}
+
 // Display position of satellite i in the sorted order. A satellite whose
 // event time another shown satellite also has is first moved one second on,
 // as often as needed, so that no two lines share a row.
@@ -120,7 +129,7 @@ int sortedPosition(EventTimes& times, int i, int first, int end)
     }
     int position = 0;
     for (int j = first; j < end; ++j)
-        if (times[static_cast<std::size_t>(j)] <= own) ++position;
+        if (sortKey(times[static_cast<std::size_t>(j)]) <= sortKey(own)) ++position;
     return position;
 }
 

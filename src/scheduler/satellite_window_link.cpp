@@ -60,9 +60,9 @@ std::int32_t SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, in
         watched.aos = list_.passes[static_cast<std::size_t>(list_.currentPass)].aos;
     std::int32_t time =
         orbit::nextEventTime(host_, table_, cache_, search_, tableIndex, watched, divisorFlag, minElevation);
-    // Stopped while the current pass is not due: the search reached the end
-    // of the 32-bit time (seconds of work for a satellite that never rises),
-    // so it is not repeated at every drawing.
+    // Stopped while the current pass is not due: the search found no event
+    // within its span (a satellite that never rises or never sets here), so
+    // it is not repeated at every drawing.
     bool currentPassDue = watched.passCount > 0 && watched.aos <= host_.clock.now();
     return time == orbit::kEventStopped && !currentPassDue ? orbit::kNeverSearched : time;
 }

@@ -313,6 +313,35 @@ TEST_F(PassSearch, NextEventStopsForKeysAndTheCurrentPass)
     EXPECT_EQ(next("ISS", kNoon), kEventNoKepSets);
 }
 
+// A keyboard that reports a key once the search has looked at it too often:
+// a search still stepping by then would freeze the main loop for minutes.
+class PatientKeyboard : public platform::Keyboard {
+public:
+    bool keyAvailable() override { return ++polls > kPatience; }
+    int readKey() override { return 0; }
+    bool waitForKeyOrTimeout(int) override { return keyAvailable(); }
+    static constexpr long kPatience = 100000;
+    long polls = 0;
+};
+
+// From the demo station (52 N) SRMSAT (inclination 20 degrees) never rises
+// and QO-100 (geostationary) never sets: the search gives up instead of
+// stepping to the end of 32-bit time.
+TEST_F(PassSearch, NextEventGivesUpOnASatelliteThatNeverRisesOrSets)
+{
+    settings.kep.kepFileName = "bulletin.txt";
+    settings.site = {52.21, 0.09, 20};
+    constexpr std::int32_t kDemoStart = 1791292560;  // 2026-10-06 13:16 UTC, a day after the sets' epochs
+    fake.clock.set(kDemoStart);
+    loadKepSets(table, settings.kep, false);
+    for (const char* name : {"SRMSAT", "QO-100"}) {
+        PatientKeyboard keyboard;
+        platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
+        EXPECT_EQ(nextEventTime(host, table, cache, settings, findKepSet(table, name), {}, false, 0), kEventStopped)
+            << name << " after " << keyboard.polls << " samples";
+    }
+}
+
 // AO-73 crossing the zenith at the demo station. A bad LOS used to be
 // followed by ordinary steps of diff^2 / 16 from inside the pass (hundreds
 // of seconds near the zenith), overshooting again until the accuracy had

@@ -330,6 +330,22 @@ TEST_F(TimedWindow, NeverSearchedSatellitesKeepDistinctRowsWhenSorted)
     }
 }
 
+// The never-searched mark (999999999, a day of 2001) is older than any
+// event time now: sorted, such a satellite still goes below the others.
+TEST_F(TimedWindow, NeverSearchedSatellitesSortBelowRealEvents)
+{
+    writeSets(3);
+    draw();
+    window.sortFlag = 1;
+    window.eventTimes[0] = kNeverSearched;
+    window.eventTimes[1] = kStart + 900;
+    window.eventTimes[2] = kStart + 300;
+    draw();
+    EXPECT_EQ(nameOnRow(9), setName(2));
+    EXPECT_EQ(nameOnRow(10), setName(1));
+    EXPECT_EQ(nameOnRow(11), setName(0));
+}
+
 TEST_F(TimedWindow, ASatelliteWithoutEventsIsNotSearchedAgain)
 {
     writeSets(2);
