@@ -61,8 +61,6 @@ void runEditor(CommandContext& context, const std::string& fileName)
     runChild(context, context.station.config.editor + " " + fileName);
 }
 
-DueSettings dueSettings(const Config& c) { return DueSettings{c.beforeLOS, c.abortMin, c.startElevationMin}; }
-
 const PassRecord* currentPass(const Station& station)
 {
     const PassList& list = station.list;

@@ -23,11 +23,6 @@ constexpr int kSatelliteWindowKeyMarker = 1;  // pending key no command uses
 constexpr int kPromptColor = 14;
 constexpr int kBlink = 128;
 
-DueSettings dueSettings(const Config& config)
-{
-    return DueSettings{config.beforeLOS, config.abortMin, config.startElevationMin};
-}
-
 PassRecord& currentPass(Station& station)
 {
     return station.list.passes[static_cast<std::size_t>(station.list.currentPass)];

@@ -3,6 +3,11 @@
 
 namespace quorvel::scheduler {
 
+DueSettings dueSettings(const Config& config)
+{
+    return DueSettings{config.beforeLOS, config.abortMin, config.startElevationMin};
+}
+
 bool isPassDue(std::int32_t now, const PassRecord& pass, int lead, const DueSettings& settings)
 {
     // 64-bit arithmetic: the differences of 32-bit times must not wrap.

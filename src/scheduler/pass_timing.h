@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "scheduler/config.h"
 #include "scheduler/pass_list.h"
 #include "scheduler/priority_file.h"
 
@@ -14,6 +15,9 @@ struct DueSettings {
     int abortMin = 60;          // least seconds before its abort time at which a pass starts
     int startElevationMin = 1;  // degrees
 };
+
+// The due settings of the configuration in force.
+DueSettings dueSettings(const Config& config);
 
 // True when now lies in the pass's window for the given lead (seconds before
 // AOS): after AOS - lead, before the abort limit and LOS - beforeLOS, and the
