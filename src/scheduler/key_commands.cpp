@@ -137,11 +137,8 @@ CommandResult toggleSound(CommandContext& context, int)
 // the current pass unless it is already inside its alarm window.
 void rearmAlarm(Station& s)
 {
-    const Config& c = s.config;
     const PassRecord* pass = currentPass(s);
-    if (pass && isPassDue(s.host.clock.now(), *pass, c.beepBefore, dueSettings(c)) &&
-        (pass->priority > 0 || c.beepOnZeroPriority))
-        return;
+    if (pass && isInAlarmWindow(s.host.clock.now(), *pass, s.config)) return;
     s.alarmDone = false;
     if (s.config.currentPassColor >= kBlinkBit) s.config.currentPassColor -= kBlinkBit;
     if (!s.saverShowing) drawPassWindow(s.host, s.config, s.list);

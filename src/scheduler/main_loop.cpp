@@ -118,11 +118,7 @@ void residentClockUpkeep(Station& station, LoopState& loop, const LoopParts& par
 // the pass, and the blink. True when a key stopped the alarm.
 bool alarmStep(Station& station, LoopState& loop, const LoopParts& parts)
 {
-    const Config& config = station.config;
-    const PassRecord& pass = currentPass(station);
-    if (!isPassDue(loop.now, pass, config.beepBefore, dueSettings(config))) return false;
-    if (pass.priority == 0 && !config.beepOnZeroPriority) return false;
-    if (station.alarmDone) return false;
+    if (!isInAlarmWindow(loop.now, currentPass(station), station.config) || station.alarmDone) return false;
     bool stopped = false;
     if (runCheck(station, false, loop.now) == 1) {
         stopped = callPart(parts.soundAlarm, station) == 1;

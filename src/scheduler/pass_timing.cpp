@@ -19,6 +19,12 @@ bool isPassDue(std::int32_t now, const PassRecord& pass, int lead, const DueSett
     return pass.maxElevation >= settings.startElevationMin;
 }
 
+bool isInAlarmWindow(std::int32_t now, const PassRecord& pass, const Config& config)
+{
+    return isPassDue(now, pass, config.beepBefore, dueSettings(config)) &&
+           (pass.priority > 0 || config.beepOnZeroPriority);
+}
+
 int nextRunnablePass(const PassList& list, const PriorityTable& table, int from, int startElevationMin)
 {
     int last = list.count() - 1;

@@ -24,6 +24,10 @@ DueSettings dueSettings(const Config& config);
 // pass rises high enough. An abort time of exactly 0 is never due.
 bool isPassDue(std::int32_t now, const PassRecord& pass, int lead, const DueSettings& settings);
 
+// True while the pass is due with the alarm's lead (beepBefore) and may
+// sound: its priority is not 0, or beepOnZeroPriority is set.
+bool isInAlarmWindow(std::int32_t now, const PassRecord& pass, const Config& config);
+
 // The first pass from the index on that rises at least to its satellite's
 // own minimum elevation and to startElevationMin and whose priority is not
 // 0; the last pass of the list when none does.
