@@ -53,10 +53,8 @@ int soundAlarm(Station& station, ChildRunner& runner)
 {
     if (station.style.soundMuted) return 0;
     const Config& c = station.config;
-    const PassList& list = station.list;
-    std::string name;
-    if (list.currentPass >= 0 && list.currentPass < list.count())
-        name = list.passes[static_cast<std::size_t>(list.currentPass)].name;
+    const PassRecord* pass = station.list.current();
+    std::string name = pass ? pass->name : std::string();
     if (c.beepMode == 1) {
         if (c.cwFreq == 0) return 0;
         return effects::sendMorse(station.host, station.style, name, c.cwFreq, c.marktime, c.spaceMarkTime);

@@ -36,16 +36,9 @@ void writeAt(platform::Screen& screen, int column, int row, int color, const std
     screen.write(text);
 }
 
-const PassRecord* currentPass(const Station& station)
-{
-    const PassList& list = station.list;
-    if (list.currentPass < 0 || list.currentPass >= list.count()) return nullptr;
-    return &list.passes[static_cast<std::size_t>(list.currentPass)];
-}
-
 std::string currentPassName(const Station& station)
 {
-    const PassRecord* pass = currentPass(station);
+    const PassRecord* pass = station.list.current();
     return pass ? pass->name : std::string();
 }
 

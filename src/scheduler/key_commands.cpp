@@ -61,13 +61,6 @@ void runEditor(CommandContext& context, const std::string& fileName)
     runChild(context, context.station.config.editor + " " + fileName);
 }
 
-const PassRecord* currentPass(const Station& station)
-{
-    const PassList& list = station.list;
-    if (list.currentPass < 0 || list.currentPass >= list.count()) return nullptr;
-    return &list.passes[static_cast<std::size_t>(list.currentPass)];
-}
-
 // ---- pages and the pass window ----
 
 CommandResult nextPage(CommandContext& context, int)
@@ -137,7 +130,7 @@ CommandResult toggleSound(CommandContext& context, int)
 // the current pass unless it is already inside its alarm window.
 void rearmAlarm(Station& s)
 {
-    const PassRecord* pass = currentPass(s);
+    const PassRecord* pass = s.list.current();
     if (pass && isInAlarmWindow(s.host.clock.now(), *pass, s.config)) return;
     s.alarmDone = false;
     if (s.config.currentPassColor >= kBlinkBit) s.config.currentPassColor -= kBlinkBit;

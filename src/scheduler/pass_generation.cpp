@@ -47,9 +47,8 @@ public:
     void dropLast() override { list_.passes.pop_back(); }
     bool currentPassDue(std::int32_t now) const override
     {
-        if (list_.currentPass < 0 || list_.currentPass >= list_.count()) return false;
-        const PassRecord& pass = list_.passes[static_cast<std::size_t>(list_.currentPass)];
-        return pass.aos <= now && pass.priority > 0;
+        const PassRecord* pass = list_.current();
+        return pass && pass->aos <= now && pass->priority > 0;
     }
 
 private:

@@ -36,6 +36,11 @@ struct PassList {
     bool hasHeader = false;          // the loaded file began with the program's header line
 
     int count() const { return static_cast<int>(passes.size()); }
+    // The current pass, or nullptr when currentPass is outside the list.
+    const PassRecord* current() const
+    {
+        return currentPass >= 0 && currentPass < count() ? &passes[static_cast<std::size_t>(currentPass)] : nullptr;
+    }
     // The pass after index i, or nullptr for the last pass.
     const PassRecord* nextAfter(int i) const
     {

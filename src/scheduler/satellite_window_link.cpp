@@ -49,15 +49,14 @@ std::optional<int> SatelliteWindowLink::minElevation(std::string_view setName) c
 
 bool SatelliteWindowLink::isCurrentPassSatellite(std::string_view setName) const
 {
-    if (list_.currentPass < 0 || list_.currentPass >= list_.count()) return false;
-    return shortPassName(setName, kPassNameLength) == list_.passes[static_cast<std::size_t>(list_.currentPass)].name;
+    const PassRecord* pass = list_.current();
+    return pass && shortPassName(setName, kPassNameLength) == pass->name;
 }
 
 std::int32_t SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, int minElevation)
 {
     orbit::WatchedPass watched{list_.count(), 0};
-    if (list_.currentPass >= 0 && list_.currentPass < list_.count())
-        watched.aos = list_.passes[static_cast<std::size_t>(list_.currentPass)].aos;
+    if (const PassRecord* pass = list_.current()) watched.aos = pass->aos;
     std::int32_t time =
         orbit::nextEventTime(host_, table_, cache_, search_, tableIndex, watched, divisorFlag, minElevation);
     // Stopped while the current pass is not due: the search found no event
