@@ -26,11 +26,9 @@ void runAlarmProgram(Station& station, ChildRunner& runner, const std::string& n
     if (runner.stopScreenSaver) runner.stopScreenSaver();
     clearScreen(station.host, station.config.backgroundColor);
     screen.setCursorVisible(true);
-    prepareForChild(runner);
     std::string command = station.config.externalBeepPath + " " + name + "_";
     if (station.suffix) command += station.suffix;
-    runCommand(runner, command);
-    returnFromChild(runner);
+    runFromMainScreen(runner, command);
     screen.setCursorVisible(false);
     if (station.saverShowing) return;
     drawPassWindow(station.host, station.config, station.list);

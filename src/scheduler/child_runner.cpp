@@ -92,6 +92,15 @@ void returnFromChild(ChildRunner& runner)
     host.screen.clearWindow();
 }
 
+int runFromMainScreen(ChildRunner& runner, std::string_view text, std::string_view greeting)
+{
+    prepareForChild(runner);
+    if (!greeting.empty()) runner.host.screen.write(greeting);
+    int result = runCommand(runner, text);
+    returnFromChild(runner);
+    return result;
+}
+
 void showSwapProgress(platform::Host& host, const console::ConsoleStyle& style, int phase, const swap::SwapState& state)
 {
     if (phase != swap::kPhaseSwappedOut) return;

@@ -57,6 +57,10 @@ int runCommand(ChildRunner& runner, std::string_view text);
 ChildRun runCommandThrough(ChildRunner& runner);
 void prepareForChild(ChildRunner& runner);
 void returnFromChild(ChildRunner& runner);
+// runCommand between prepareForChild and returnFromChild: a child run from
+// the main screen. A greeting that is not empty is written on the cleared
+// screen before the child starts.
+int runFromMainScreen(ChildRunner& runner, std::string_view text, std::string_view greeting = {});
 
 // The progress routine: the swapped-bytes notice in phase 1.
 void showSwapProgress(platform::Host& host, const console::ConsoleStyle& style, int phase, const swap::SwapState& state);

@@ -45,14 +45,11 @@ void notice(CommandContext& context, const std::string& text, int mode, int fore
 }
 
 // A child program from the main screen, with the normal cursor while it runs.
-void runChild(CommandContext& context, const std::string& command, const char* greeting = nullptr)
+void runChild(CommandContext& context, const std::string& command, std::string_view greeting = {})
 {
     platform::Screen& screen = hostOf(context).screen;
     screen.setCursorVisible(true);
-    prepareForChild(context.runner);
-    if (greeting) screen.write(greeting);
-    runCommand(context.runner, command);
-    returnFromChild(context.runner);
+    runFromMainScreen(context.runner, command, greeting);
     screen.setCursorVisible(false);
 }
 
@@ -159,7 +156,7 @@ CommandResult editConfig(CommandContext& context, int)
 CommandResult shellToDos(CommandContext& context, int)
 {
     const std::string& command = context.station.config.dosCommand;
-    runChild(context, command, command.empty() ? "Type EXIT to return to Quorvel." : nullptr);
+    runChild(context, command, command.empty() ? "Type EXIT to return to Quorvel." : "");
     return done(kRedrawMainScreen);
 }
 

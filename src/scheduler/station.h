@@ -82,13 +82,7 @@ struct Station {
     ChildRun childRun = [this](std::string_view command) { return runChild(command); };
 
     // Runs one child program from the main screen (folder kept, terminal handed over).
-    int runChild(std::string_view command)
-    {
-        prepareForChild(runner);
-        int result = runCommand(runner, command);
-        returnFromChild(runner);
-        return result;
-    }
+    int runChild(std::string_view command) { return runFromMainScreen(runner, command); }
     void endProgram(int exitCode) { end = ProgramEnd{true, exitCode, false, {}}; }
     void fatalExit(std::string message) { end = ProgramEnd{true, 1, true, std::move(message)}; }
 
