@@ -28,8 +28,6 @@ PassRecord& currentPass(Station& station)
     return station.list.passes[static_cast<std::size_t>(station.list.currentPass)];
 }
 
-bool satelliteWindowShown(const Station& station) { return station.config.passesToDisplay < 22; }
-
 template <typename F, typename... Args>
 auto callPart(const F& part, Args&&... args)
 {
@@ -157,7 +155,7 @@ int startStep(Station& station, LoopState& loop)
 int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& keyTaken)
 {
     const Config& config = station.config;
-    if (!station.saverShowing && satelliteWindowShown(station)) {
+    if (!station.saverShowing && satelliteWindowShown(station.config)) {
         bool typed = callPart(parts.drawSatelliteWindow, station, false);
         callPart(parts.drawRotorBox, station);
         if (typed) {
@@ -287,7 +285,7 @@ void reloadAfterChild(Station& station, LoopState& loop, const LoopParts& parts)
     MainScreenPainters painters = mainScreenPainters(station, parts);
     painters.satelliteWindow = nullptr;
     redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(), painters, true);
-    if (satelliteWindowShown(station)) callPart(parts.drawSatelliteWindow, station, true);
+    if (satelliteWindowShown(station.config)) callPart(parts.drawSatelliteWindow, station, true);
     if (station.list.count() > 0) startOfRun(station, loop, parts);
 }
 
@@ -358,7 +356,7 @@ void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
     if (exit == kNoLoopExit) return;
 
     drawPassWindow(host, station.config, station.list);
-    if (exit != kTrackNowExit && satelliteWindowShown(station)) {
+    if (exit != kTrackNowExit && satelliteWindowShown(station.config)) {
         if (callPart(parts.drawSatelliteWindow, station, false)) loop.pendingKey = kSatelliteWindowKeyMarker;
     }
     callPart(parts.drawCommandPage, station, 0);
@@ -389,7 +387,7 @@ MainScreenPainters mainScreenPainters(Station& station, const LoopParts& parts)
     MainScreenPainters painters;
     if (parts.drawCommandPage) painters.commandPage = [&station, &parts] { parts.drawCommandPage(station, 0); };
     if (parts.drawRotorBox) painters.rotorBox = [&station, &parts] { parts.drawRotorBox(station); };
-    if (parts.drawSatelliteWindow && satelliteWindowShown(station))
+    if (parts.drawSatelliteWindow && satelliteWindowShown(station.config))
         painters.satelliteWindow = [&station, &parts] { parts.drawSatelliteWindow(station, false); };
     if (parts.drawStatusLines)
         painters.statusLines = [&station, &parts](const std::string& countdown) {

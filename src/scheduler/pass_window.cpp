@@ -93,12 +93,14 @@ void drawPassWindow(platform::Host& host, const Config& config, const PassList& 
     }
     frameRow(screen, 1, config.borderColor, kTopLeft, kTopRight);
     if (rows > 0) frameSides(screen, 2, rows + 2, config.borderColor);
-    if (rows >= kFullWindowRows)
+    if (!satelliteWindowShown(config))
         frameRow(screen, rows + 3, config.borderColor, kBottomLeft, kBottomRight);
     else
         drawSatelliteWindowFrame(host, config, rows > 0 ? 23 - rows : 25);
     screen.setLineWrap(wrap);
 }
+
+bool satelliteWindowShown(const Config& config) { return config.passesToDisplay < kFullWindowRows; }
 
 void movePassCursor(platform::Host& host, Config& config, PassList& list, int delta, bool& alarmDone,
                     bool saverShowing)
@@ -121,10 +123,10 @@ void clearScreen(platform::Host& host, int backgroundColor)
 
 std::string currentPassCountdown(const PassList& list, std::int32_t now)
 {
-    if (list.currentPass < 0 || list.currentPass >= list.count()) return {};
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(list.currentPass)];
-    std::string countdown = console::formatCountdown(now, pass.aos);
-    if (countdown.empty() && pass.los < now) countdown = std::string(1, kPassDownMarker);
+    const PassRecord* pass = list.current();
+    if (!pass) return {};
+    std::string countdown = console::formatCountdown(now, pass->aos);
+    if (countdown.empty() && pass->los < now) countdown = std::string(1, kPassDownMarker);
     return countdown;
 }
 

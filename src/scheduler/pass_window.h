@@ -21,6 +21,9 @@ inline constexpr int kBlinkBit = 128;
 inline constexpr char kPassDownMarker = 127;
 
 void drawPassWindow(platform::Host& host, const Config& config, const PassList& list);
+// False when the pass window fills the screen (passesToDisplay 22) and
+// leaves no room for the satellite window below it.
+bool satelliteWindowShown(const Config& config);
 // The satellite window's heading and frame; offset 23 - passesToDisplay
 // below a pass window, 25 when there is none.
 void drawSatelliteWindowFrame(platform::Host& host, const Config& config, int offset);

@@ -86,7 +86,7 @@ void wireProgramParts(ProgramParts& parts, Station& station)
     hooks.listPassPath = listPath;
     hooks.assignAbortTimes = assignAbortTimes;
     hooks.drawSatelliteWindow = [&station] {
-        if (station.config.passesToDisplay < 22) drawWindow(station, false);
+        if (satelliteWindowShown(station.config)) drawWindow(station, false);
     };
 
     LoopParts& loop = parts.loop;
