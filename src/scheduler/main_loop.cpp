@@ -61,10 +61,17 @@ void blinkCurrentPass(Station& station, bool on)
     if (!station.saverShowing) drawPassWindow(station.host, station.config, station.list);
 }
 
-HandOverContext handOverContext(Station& station)
+// Writes track.bat for the request; false when a fatal error ends the program.
+bool writeHandOverBatch(Station& station, const TrackBatchRequest& request)
 {
-    return HandOverContext{station.host, station.style, station.config, station.suffix, station.daily,
-                           station.childRun};
+    HandOverContext context{station.host, station.style, station.config, station.suffix, station.daily,
+                            station.childRun};
+    std::string fatalMessage;
+    if (writeTrackBatch(context, station.list, station.priorities, request, fatalMessage) == kTrackBatchFatal) {
+        station.fatalExit(fatalMessage);
+        return false;
+    }
+    return true;
 }
 
 void runOutOfPasses(Station& station)
@@ -228,15 +235,7 @@ void clearToPlainScreen(Host& host)
 // x typed at a prompt leaves the same way but keeps the previous track.bat.
 void leaveByExit(Station& station, bool writeBatch)
 {
-    if (writeBatch) {
-        HandOverContext context = handOverContext(station);
-        std::string fatalMessage;
-        if (writeTrackBatch(context, station.list, station.priorities, TrackBatchRequest{kTrackExit, -1, -1, 0},
-                            fatalMessage) == kTrackBatchFatal) {
-            station.fatalExit(fatalMessage);
-            return;
-        }
-    }
+    if (writeBatch && !writeHandOverBatch(station, TrackBatchRequest{kTrackExit, -1, -1, 0})) return;
     if (station.list.listChanged && !savePasses(station)) return;
     clearToPlainScreen(station.host);
     station.endProgram(1);
@@ -299,14 +298,7 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int ex
     }
     exitClockUpkeep(station, exit);
     clearToPlainScreen(station.host);
-    HandOverContext context = handOverContext(station);
-    std::string fatalMessage;
-    if (writeTrackBatch(context, station.list, station.priorities, handOverRequest(station, exit), fatalMessage) ==
-        kTrackBatchFatal) {
-        station.fatalExit(fatalMessage);
-        return;
-    }
-    if (!savePasses(station)) return;
+    if (!writeHandOverBatch(station, handOverRequest(station, exit)) || !savePasses(station)) return;
     clearToPlainScreen(station.host);
     prepareForChild(station.runner);
     if (station.config.keepPassLog && exit == kPassStart)
@@ -322,7 +314,9 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int ex
     reloadAfterChild(station, loop, parts);
 }
 
-// One turn of the main loop; false when the program ends.
+// One turn of the main loop: a wait for a pass or a key, the key's command,
+// and the hand-over when either leaves the loop. station.end is set when the
+// program must end.
 void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
 {
     Host& host = station.host;
