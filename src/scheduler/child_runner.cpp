@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/child_process.h"
+#include "scheduler/notices.h"
 
 namespace quorvel::scheduler {
 
@@ -62,7 +63,7 @@ int runCommand(ChildRunner& runner, std::string_view text)
             char message[120];
             std::snprintf(message, sizeof message,
                           "Error: %d.\r\nChange swapType in QUORVEL.CFG, not swapping program\r\nmemory.", result);
-            console::messageBox(host, runner.style, message, console::kMessageTimed, 1, 12, 2000);
+            showError(host, runner.style, message, console::kMessageTimed);
         }
     }
     resetFloatingPoint();

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/files.h"
+#include "scheduler/notices.h"
 
 namespace quorvel::scheduler {
 
@@ -15,7 +16,6 @@ namespace {
 
 // Lines are read in pieces of at most this many characters.
 constexpr std::size_t kConfigLineLength = 99;
-constexpr int kNoticeBackground = 1, kNoticeForeground = 14, kErrorForeground = 12;
 constexpr int kIdleNoticeWaitMs = 1500;
 constexpr int kIdleLeadMargin = 3;  // seconds the idle task must leave beyond beforeAOS
 
@@ -160,8 +160,7 @@ void raiseIdleTaskLead(platform::Host& host, bool soundMuted, Config& c)
     if (c.idleTaskRunSeconds == 0 || c.idleTaskRunSeconds >= least) return;
     std::string text = console::formatLine("IdleTaskRunSeconds loaded as %d, now set to beforeAOS (%d)",
                                            c.idleTaskRunSeconds, c.beforeAOS);
-    console::messageBox(host, consoleStyle(c, soundMuted), text, console::kMessageStays, kNoticeBackground,
-                        kNoticeForeground, 2000);
+    showNotice(host, consoleStyle(c, soundMuted), text, console::kMessageStays);
     console::waitForKey(host, kIdleNoticeWaitMs);
     c.idleTaskRunSeconds = static_cast<std::int16_t>(least);
 }
@@ -202,8 +201,7 @@ int readConfig(platform::Host& host, bool soundMuted, char suffix, Config& confi
             "Error opening %s, all batch, xx-nn.bat, quorvel.cfg,\r\nand quorvel.pri files must be located in the "
             "same directory\r\nas QUORVEL.EXE!",
             name.c_str());
-        console::messageBox(host, consoleStyle(config, soundMuted), text, console::kMessageWaitKey,
-                            kNoticeBackground, kErrorForeground, 2000);
+        showError(host, consoleStyle(config, soundMuted), text, console::kMessageWaitKey);
         return kConfigMissing;
     }
     config.userCommandCount = 0;

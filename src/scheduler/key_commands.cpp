@@ -11,6 +11,7 @@
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
 #include "scheduler/config.h"
+#include "scheduler/notices.h"
 #include "scheduler/pass_file.h"
 #include "scheduler/pass_timing.h"
 #include "scheduler/pass_window.h"
@@ -22,7 +23,6 @@ namespace key = platform::key;
 
 namespace {
 
-constexpr int kNoticeBackground = 1, kNoticeForeground = 14, kErrorForeground = 12, kNoticeMs = 2000;
 // textEntry holds its length in one byte; the whole prompt of the step
 // question needs more than the 44 that a length of 300 would leave.
 constexpr int kLongEntryLength = 255;
@@ -39,9 +39,9 @@ CommandResult fatal() { return {kCommandFatal, kRedrawNothing}; }
 
 platform::Host& hostOf(CommandContext& context) { return context.station.host; }
 
-void notice(CommandContext& context, const std::string& text, int mode, int foreground)
+void notice(CommandContext& context, std::string_view text, int mode)
 {
-    console::messageBox(hostOf(context), context.station.style, text, mode, kNoticeBackground, foreground, kNoticeMs);
+    showNotice(hostOf(context), context.station.style, text, mode);
 }
 
 // A child program from the main screen, with the normal cursor while it runs.
@@ -145,8 +145,7 @@ CommandResult editConfig(CommandContext& context, int)
     rearmAlarm(s);
     s.list.listChanged = true;
     if (s.config.swapType != swapType) {
-        notice(context, "swapType will not be changed until you quit Quorvel!", console::kMessageTimed,
-               kNoticeForeground);
+        notice(context, "swapType will not be changed until you quit Quorvel!", console::kMessageTimed);
         s.config.swapType = static_cast<std::int16_t>(swapType);
     }
     orbit::recaseKepNames(s.keps, s.config.displaySatelliteCaps);
@@ -186,14 +185,14 @@ CommandResult editPassFile(CommandContext& context, int)
     if (list.listChanged &&
         savePassFile(s.host, s.style, list, s.host.clock.now(), s.suffix, runCommandThrough(context.runner), context.fatalMessage) == kPassFileFatal)
         return fatal();
-    notice(context, "Be careful where you type!", console::kMessageTimed, kNoticeForeground);
+    notice(context, "Be careful where you type!", console::kMessageTimed);
     runEditor(context, passFileRoot(s.suffix) + ".txt");
     int before = list.count(), current = list.currentPass, top = list.windowTop;
     int loaded = loadPassFile(s.host, s.style, list, s.host.clock.now(), kMaxPasses, s.suffix);
     list.currentPass = std::clamp(current, 0, std::max(0, loaded - 1));
     list.windowTop = std::clamp(top, 0, list.currentPass);
     if (loaded == 0) {
-        notice(context, "Could not load pass file, aborting", console::kMessageTimed, kErrorForeground);
+        showError(hostOf(context), context.station.style, "Could not load pass file, aborting", console::kMessageTimed);
         context.fatalMessage = "\nSort file failure returning from editor\n";
         return fatal();
     }
@@ -201,7 +200,7 @@ CommandResult editPassFile(CommandContext& context, int)
         notice(context,
                "Warning, a different number of passes have been loaded.\r\nCheck your current pass indicator to see "
                "that the desired\r\nsatellite is next!",
-               console::kMessageWaitKey, kNoticeForeground);
+               console::kMessageWaitKey);
     list.listChanged = false;
     s.host.screen.setCursorVisible(false);
     return done(kRedrawMainScreen);
@@ -222,7 +221,7 @@ CommandResult editPriorities(CommandContext& context, int)
         notice(context,
                "Priority file not found, or is empty all priorities will be equal\r\n    If you wish to keep present "
                "abort times, press  Y ?",
-               console::kMessageWaitKey, kNoticeForeground);
+               console::kMessageWaitKey);
         int answer = console::readKey(s.host);
         if (answer == 'y' || answer == 'Y') {
             clearScreen(s.host, s.config.backgroundColor);

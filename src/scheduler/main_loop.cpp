@@ -6,6 +6,7 @@
 #include "console/clock_upkeep.h"
 #include "console/time_text.h"
 #include "scheduler/console_state.h"
+#include "scheduler/notices.h"
 #include "scheduler/pass_file.h"
 #include "scheduler/pass_log.h"
 #include "scheduler/pass_timing.h"
@@ -77,8 +78,7 @@ bool writeHandOverBatch(Station& station, const TrackBatchRequest& request)
 void runOutOfPasses(Station& station)
 {
     writeOutOfPassesBatch();
-    console::messageBox(station.host, station.style, "Quorvel Ran Out Of Passes!!!", console::kMessageStays, 1, 12,
-                        2000);
+    showError(station.host, station.style, "Quorvel Ran Out Of Passes!!!", console::kMessageStays);
     station.fatalExit("\nQuorvel Ran Out Of Passes\n");
 }
 
@@ -99,10 +99,9 @@ bool refuseUnknownSatellite(Station& station)
 {
     const PassRecord& pass = currentPass(station);
     if (findPrioritySatellite(station.priorities, pass.name) >= 0) return false;
-    console::messageBox(station.host, station.style,
-                        console::formatLine("%s is not in the priority file,\r\nthe pass is passed by.",
-                                            pass.name.c_str()),
-                        console::kMessageTimed, 1, 12, 2000);
+    showError(station.host, station.style,
+              console::formatLine("%s is not in the priority file,\r\nthe pass is passed by.", pass.name.c_str()),
+              console::kMessageTimed);
     passBy(station);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "console/time_text.h"
 #include "platform/files.h"
+#include "scheduler/notices.h"
 #include "scheduler/pass_time.h"
 #include "scheduler/pass_window.h"
 #include "scheduler/text_fields.h"
@@ -12,8 +13,6 @@
 namespace quorvel::scheduler {
 
 namespace {
-
-constexpr int kBoxBackground = 1, kNoticeColor = 14, kErrorColor = 12, kBoxTimeoutMs = 2000;
 
 // Column layout of a pass line (0-based).
 constexpr std::size_t kNameColumn = 5, kAosDateColumn = 12, kAosTimeColumn = 20, kMaxTimeColumn = 27,
@@ -130,12 +129,10 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     list.windowTop = 0;
     std::FILE* file = platform::openFile(passFileRoot(suffix) + ".txt", "rb");
     if (!file) {
-        console::messageBox(host, style, "Could not open pass file", console::kMessageTimed, kBoxBackground,
-                            kErrorColor, kBoxTimeoutMs);
+        showError(host, style, "Could not open pass file", console::kMessageTimed);
         return 0;
     }
-    console::messageBox(host, style, "Loading pass file", console::kMessageStays, kBoxBackground, kNoticeColor,
-                        kBoxTimeoutMs);
+    showNotice(host, style, "Loading pass file", console::kMessageStays);
     list.hasHeader = false;
     std::string line;
     while (list.count() < maxCount && readTextLine(file, line)) {
@@ -159,8 +156,8 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     bool written = false;
     if (file) {
         auto count = static_cast<unsigned>(list.count());
-        console::messageBox(host, style, console::formatLine("Saving up to %u passes in pass file.", count),
-                            console::kMessageStays, kBoxBackground, kNoticeColor, kBoxTimeoutMs);
+        showNotice(host, style, console::formatLine("Saving up to %u passes in pass file.", count),
+                   console::kMessageStays);
         std::string text = headerLine(now) + kPassFileHeading;
         for (int i = 0; i < list.count(); ++i) {
             const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
@@ -170,9 +167,8 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
         if (!written) platform::removeFile(tmpName);  // a partial file must never replace pass.txt
     }
     if (!written) {
-        console::messageBox(host, style,
-                            console::formatLine("Error, could not open %s file to save pass data", tmpName.c_str()),
-                            console::kMessageWaitKey, kBoxBackground, kErrorColor, kBoxTimeoutMs);
+        showError(host, style, console::formatLine("Error, could not open %s file to save pass data", tmpName.c_str()),
+                  console::kMessageWaitKey);
         fatalMessage = console::formatLine("%s file could not be opened for write.\n", tmpName.c_str());
         return kPassFileFatal;
     }

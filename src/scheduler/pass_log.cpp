@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "scheduler/notices.h"
 #include "scheduler/pass_time.h"
 
 namespace quorvel::scheduler {
@@ -29,8 +30,8 @@ int appendPassLog(platform::Host& host, const console::ConsoleStyle& style, int 
     std::string name = passLogFileName(suffix);
     std::FILE* file = platform::openFile(name, "ab");
     if (!file) {
-        console::messageBox(host, style, console::formatLine("Error, could not open %s file for append", name.c_str()),
-                            console::kMessageWaitKey, 1, 12, 2000);
+        showError(host, style, console::formatLine("Error, could not open %s file for append", name.c_str()),
+                  console::kMessageWaitKey);
         return -1;
     }
     platform::writeText(file, formatPassLogLine(runCount, pass, now));

@@ -8,6 +8,7 @@
 #include "console/time_text.h"
 #include "platform/files.h"
 #include "scheduler/line_tokens.h"
+#include "scheduler/notices.h"
 #include "scheduler/pass_time.h"
 #include "scheduler/text_fields.h"
 
@@ -72,11 +73,11 @@ int loadPriorityFile(platform::Host& host, const console::ConsoleStyle& style, P
         if (!entry) continue;
         if (entry->priority > 0) ++table.nonZeroCount;
         if (entry->runStart == 0 && entry->runEnd == 0)
-            console::messageBox(host, style,
-                                console::formatLine("Warning, %s will not run, the Run Times in QUORVEL.PRI\r\n"
-                                                    "are zero for this satellite!!!",
-                                                    entry->satName.c_str()),
-                                console::kMessageTimed, 1, 12, 2000);
+            showError(host, style,
+                      console::formatLine("Warning, %s will not run, the Run Times in QUORVEL.PRI\r\n"
+                                          "are zero for this satellite!!!",
+                                          entry->satName.c_str()),
+                      console::kMessageTimed);
         if (!list.hasHeader) copyPriorityToPasses(*entry, list);
         table.entries.push_back(std::move(*entry));
     }

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "scheduler/exit_info.h"
+#include "scheduler/notices.h"
 #include "scheduler/pass_time.h"
 #include "scheduler/text_fields.h"
 
@@ -39,8 +40,7 @@ bool writeRunRecord(std::FILE* file, const RunRecord& record)
 
 int cannotWrite(platform::Host& host, const console::ConsoleStyle& style, std::string& fatalMessage)
 {
-    console::messageBox(host, style, "Error, could not open quorvel.dat for write", console::kMessageWaitKey, 1, 12,
-                        2000);
+    showError(host, style, "Error, could not open quorvel.dat for write", console::kMessageWaitKey);
     fatalMessage = "quorvel.dat file could not be opened for write.\n";
     return kRunCheckFatal;
 }

@@ -1,6 +1,7 @@
 // The schedule's start-up; see schedule_startup.h.
 #include "scheduler/schedule_startup.h"
 
+#include "scheduler/notices.h"
 #include "scheduler/pass_file.h"
 #include "scheduler/pass_window.h"
 #include "scheduler/run_record.h"
@@ -11,11 +12,11 @@ namespace {
 
 int noPasses(platform::Host& host, const console::ConsoleStyle& style, std::string& fatalMessage)
 {
-    console::messageBox(host, style,
-                        "Error, PASS.TXT file is empty, kep file may be missing,\r\n"
-                        "KepSearchHours may be too small,\r\n"
-                        "or priority file may missing or empty",
-                        console::kMessageTimed, 1, 12, 2000);
+    showError(host, style,
+              "Error, PASS.TXT file is empty, kep file may be missing,\r\n"
+              "KepSearchHours may be too small,\r\n"
+              "or priority file may missing or empty",
+              console::kMessageTimed);
     fatalMessage = "\r\nSort file failure:\r\n"
                    "  Check kepFileName for accuracy,\r\n"
                    "  KepSearchHours may be too small to find a satellite pass,\r\n"
@@ -55,10 +56,10 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
     if (list.count() == 0) return noPasses(host, style, fatalMessage);
 
     if (readPriorities(host, style, config, suffix, schedule) == 0) {
-        console::messageBox(host, style,
-                            "Quorvel priority file not found, all priorities will be equal\r\n\r\n"
-                            "    Abort times previously set will not be modified",
-                            console::kMessageTimed, 1, 12, 2000);
+        showError(host, style,
+                  "Quorvel priority file not found, all priorities will be equal\r\n\r\n"
+                  "    Abort times previously set will not be modified",
+                  console::kMessageTimed);
         clearScreen(host, style.backgroundColor);
     }
 

@@ -6,17 +6,11 @@
 #include "platform/hardware_clock.h"
 #include "platform/program_exit.h"
 #include "scheduler/config.h"
+#include "scheduler/notices.h"
 #include "scheduler/program.h"
 #include "scheduler/startup_config.h"
 
 namespace quorvel::scheduler {
-
-namespace {
-
-constexpr int kNoticeMode = console::kMessageTimed, kNoticeBackground = 1, kNoticeForeground = 14,
-              kNoticeTimeoutMs = 2000;
-
-}  // namespace
 
 std::string startupNotices(int desqviewVersion, char suffixLetter)
 {
@@ -55,9 +49,7 @@ int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const
     if (!folder.empty()) platform::changeDirectory(platform::hostPath(folder));
     int desqviewVersion = detectDesqview();
     std::string notices = startupNotices(desqviewVersion, commandLine.suffixLetter);
-    if (!notices.empty())
-        console::messageBox(host, style, notices, kNoticeMode, kNoticeBackground, kNoticeForeground,
-                            kNoticeTimeoutMs);
+    if (!notices.empty()) showNotice(host, style, notices, console::kMessageTimed);
     return desqviewVersion;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "scheduler/exit_info.h"
 #include "scheduler/morvane_dir.h"
+#include "scheduler/notices.h"
 #include "scheduler/pass_time.h"
 #include "scheduler/station_names.h"
 
@@ -91,8 +92,8 @@ struct TrackWriter {
     bool saveExitInfo(const ExitInfoRecord& record)
     {
         if (writeExitInfo(record)) return true;
-        console::messageBox(context.host, context.style, "Error, could not open exitinfo.dat file to save morvane data",
-                            console::kMessageWaitKey, 1, 12, 2000);
+        showError(context.host, context.style, "Error, could not open exitinfo.dat file to save morvane data",
+                  console::kMessageWaitKey);
         fatalMessage = "exitinfo.dat file could not be opened for write.\n";
         return false;
     }
@@ -218,8 +219,7 @@ void TrackWriter::idleTask(const PassRecord& idlePass)
 
 int cannotWriteTrackBatch(HandOverContext& context, std::string& fatalMessage)
 {
-    console::messageBox(context.host, context.style, "Error, could not open track.bat for write!",
-                        console::kMessageWaitKey, 1, 12, 2000);
+    showError(context.host, context.style, "Error, could not open track.bat for write!", console::kMessageWaitKey);
     fatalMessage = "track.bat file could not be opened for write.\n";
     return kTrackBatchFatal;
 }

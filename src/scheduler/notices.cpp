@@ -1,0 +1,22 @@
+// The program's message boxes; see notices.h.
+#include "scheduler/notices.h"
+
+namespace quorvel::scheduler {
+
+namespace {
+
+constexpr int kBoxBackground = 1, kNoticeColor = 14, kErrorColor = 12, kBoxTimeoutMs = 2000;
+
+}  // namespace
+
+void showNotice(platform::Host& host, const console::ConsoleStyle& style, std::string_view text, int mode)
+{
+    console::messageBox(host, style, text, mode, kBoxBackground, kNoticeColor, kBoxTimeoutMs);
+}
+
+void showError(platform::Host& host, const console::ConsoleStyle& style, std::string_view text, int mode)
+{
+    console::messageBox(host, style, text, mode, kBoxBackground, kErrorColor, kBoxTimeoutMs);
+}
+
+}  // namespace quorvel::scheduler

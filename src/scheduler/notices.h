@@ -1,0 +1,16 @@
+// The program's own message boxes: yellow text for notices and light red
+// for errors, both on blue; a timed box stays 2 seconds.
+#pragma once
+
+#include <string_view>
+
+#include "console/toolkit.h"
+#include "platform/host.h"
+
+namespace quorvel::scheduler {
+
+// mode is a console message mode (kMessageTimed, kMessageStays, kMessageWaitKey).
+void showNotice(platform::Host& host, const console::ConsoleStyle& style, std::string_view text, int mode);
+void showError(platform::Host& host, const console::ConsoleStyle& style, std::string_view text, int mode);
+
+}  // namespace quorvel::scheduler
