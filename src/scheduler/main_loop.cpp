@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kSatelliteWindowKeyMarker = 1;  // pending key no command uses
 constexpr int kPromptColor = 14;
-constexpr int kBlink = 128;
 
 PassRecord& currentPass(Station& station)
 {
@@ -53,10 +52,10 @@ int runCheck(Station& station, bool record, std::int32_t now)
 void blinkCurrentPass(Station& station, bool on)
 {
     std::int16_t& color = station.config.currentPassColor;
-    if (on && color <= kBlink)
-        color = static_cast<std::int16_t>(color + kBlink);
-    else if (!on && color >= kBlink)
-        color = static_cast<std::int16_t>(color - kBlink);
+    if (on && color <= kBlinkBit)
+        color = static_cast<std::int16_t>(color + kBlinkBit);
+    else if (!on && color >= kBlinkBit)
+        color = static_cast<std::int16_t>(color - kBlinkBit);
     else
         return;
     if (!station.saverShowing) drawPassWindow(station.host, station.config, station.list);

@@ -40,8 +40,6 @@ std::string programDirectory(std::string_view programPath)
 
 int detectDesqview() { return 0; }
 
-void releaseTimeSlices(int /*count*/) {}
-
 int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const CommandLine& commandLine)
 {
     host.screen.textMode();

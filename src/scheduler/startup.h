@@ -25,10 +25,8 @@ CommandLine readCommandLine(int argc, const char* const* argv);
 // every host path does, and the current folder then stays.
 std::string programDirectory(std::string_view programPath);
 
-// The DESQview multitasker never runs on this host: 0 (not present), and
-// giving up time slices does nothing.
+// The DESQview multitasker never runs on this host: 0 (not present).
 int detectDesqview();
-void releaseTimeSlices(int count);
 
 // The text of the start-up notices box: the multitasker line, then the
 // suffix letter's line; empty when there is nothing to tell.

@@ -32,8 +32,6 @@ enum LoopExit : std::int16_t {
     kExitProgram = -4 // command x
 };
 
-inline constexpr int kDownMarker = 127;  // countdown text of a pass that is already down
-
 // How the program ends: the exit code, and for a fatal error the message of
 // the fatal-error exit.
 struct ProgramEnd {
@@ -73,7 +71,6 @@ struct Station {
     int satelliteWindowKey = 0;       // Ctrl key waiting for the next satellite-window update; 0 none
     int chosenSatellite = -1;         // priority-table index chosen by command s
     ResidentDrivers drivers;          // set by the driver detection
-    bool desqviewPresent = false;     // never on this host; kept for the time-slice calls
     platform::HardwareClock* hardwareClock = nullptr;  // for the clock upkeep; none: no upkeep
     DailyBatchState daily;            // time of the last daily batch
     swap::SwapState swap;             // the swap medium of child runs
