@@ -155,12 +155,32 @@ int startStep(Station& station, LoopState& loop)
     return result;
 }
 
-// The work of one new second; 0 to go on waiting, else watchPasses' answer
-// (kIdleTask, a run count, or kSatelliteWindowKeyMarker for a typed key).
+// The daily batch when it is due; the panel is redrawn after it ran.
+void dailyBatchStep(Station& station, const LoopState& loop, const LoopParts& parts, const PassRecord& nextPass)
+{
+    const Config& config = station.config;
+    DailyBatchSettings daily{config.dailyBatchTime, config.dailyBatchRunSeconds, config.beforeAOS, station.suffix};
+    if (checkDailyBatch(daily, nextPass, loop.now, station.daily, station.childRun) != kDailyBatchRan) return;
+    callPart(parts.drawCommandPage, station, 0);
+    drawPassWindow(station.host, station.config, station.list);
+    callPart(parts.drawRotorBox, station);
+}
+
+// The idle task may run when the next runnable pass starts more than
+// idleTaskRunSeconds from now, unless its prompt was interrupted.
+bool idleTaskDue(const Config& config, const LoopState& loop, const PassRecord& nextPass)
+{
+    return config.idleTaskRunSeconds > 0 && !loop.idleHeldBack &&
+           static_cast<std::int64_t>(nextPass.aos) - loop.now - config.beforeAOS > config.idleTaskRunSeconds;
+}
+
+// The work of one new second: 0 to go on waiting (keyTaken set when a part
+// took a key), else kIdleTask or the positive run count of a pass that may
+// start.
 int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& keyTaken)
 {
     const Config& config = station.config;
-    if (!station.saverShowing && satelliteWindowShown(station.config)) {
+    if (!station.saverShowing && satelliteWindowShown(config)) {
         bool typed = callPart(parts.drawSatelliteWindow, station, false);
         callPart(parts.drawRotorBox, station);
         if (typed) {
@@ -170,15 +190,8 @@ int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& 
     }
     int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
     const PassRecord& nextPass = station.list.passes[static_cast<std::size_t>(next)];
-    DailyBatchSettings daily{config.dailyBatchTime, config.dailyBatchRunSeconds, config.beforeAOS, station.suffix};
-    if (checkDailyBatch(daily, nextPass, loop.now, station.daily, station.childRun) == kDailyBatchRan) {
-        callPart(parts.drawCommandPage, station, 0);
-        drawPassWindow(station.host, station.config, station.list);
-        callPart(parts.drawRotorBox, station);
-    }
-    if (config.idleTaskRunSeconds > 0 && !loop.idleHeldBack &&
-        static_cast<std::int64_t>(nextPass.aos) - loop.now - config.beforeAOS > config.idleTaskRunSeconds)
-        return kIdleTask;
+    dailyBatchStep(station, loop, parts, nextPass);
+    if (idleTaskDue(config, loop, nextPass)) return kIdleTask;
     if (!station.saverShowing) {
         std::string countdown = currentPassCountdown(station.list, loop.now);
         callPart(parts.drawStatusLines, station, countdown);
