@@ -41,6 +41,12 @@ constexpr const char* kOutOfPassesText = "cls\n@Echo Hit ^C to abort, out of pas
 // overflowing on a garbage time.
 std::int32_t shifted(std::int32_t time, std::int64_t seconds) { return static_cast<std::int32_t>(time + seconds); }
 
+// The root of the satellite's batch and configuration file names.
+std::string batchRoot(std::string_view satelliteName, int programKind)
+{
+    return shortPassName(satelliteName, programKind == kMorvaneProgram ? kMorvaneRootLength : kPassNameLength);
+}
+
 bool validIndex(int index, int count) { return index >= 0 && index < count; }
 
 // Writes the text with CR LF line ends and closes the file; false when
@@ -129,7 +135,7 @@ bool idleCase(const PassRecord& pass, const PassRecord* next, const Config& conf
 
 bool TrackWriter::passStart(const PassRecord& pass, int programKind)
 {
-    std::string root = shortPassName(pass.name, programKind == kMorvaneProgram ? kMorvaneRootLength : kPassNameLength);
+    std::string root = batchRoot(pass.name, programKind);
     std::string callText = "call " + suffixedName(root, context.suffix, ".bat");
     const PassRecord* next = nextPass();
     bool idle = idleCase(pass, next, config());
@@ -165,8 +171,7 @@ bool TrackWriter::passStart(const PassRecord& pass, int programKind)
 bool TrackWriter::trackNow(const SatellitePriority& satellite)
 {
     int programKind = satellite.programKind;
-    std::string root =
-        shortPassName(satellite.satName, programKind == kMorvaneProgram ? kMorvaneRootLength : kPassNameLength);
+    std::string root = batchRoot(satellite.satName, programKind);
     std::string arguments = withRename(passArguments('N', "00:00:00", shifted(now, kTrackNowSeconds), nextStart()));
     text += "call " + suffixedName(root, context.suffix, ".bat") + " " + arguments;
     if (programKind == kDravelonProgram) {
