@@ -38,6 +38,11 @@ std::int32_t readLastDailyBatch()
 
 }  // namespace
 
+DailyBatchSettings dailyBatchSettings(const Config& config, int lead, char suffix)
+{
+    return DailyBatchSettings{config.dailyBatchTime, config.dailyBatchRunSeconds, lead, suffix};
+}
+
 std::int32_t checkDailyBatch(const DailyBatchSettings& settings, const PassRecord& nextPass, std::int32_t now,
                              DailyBatchState& state, const ChildRun& runChild)
 {

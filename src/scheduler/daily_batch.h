@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "scheduler/child_runner.h"
+#include "scheduler/config.h"
 #include "scheduler/pass_list.h"
 
 namespace quorvel::scheduler {
@@ -31,6 +32,10 @@ struct DailyBatchSettings {
     int lead = 0;                     // seconds before AOS at which the next pass is started
     char suffix = 0;                  // the station's suffix letter, 0 none
 };
+
+// The settings of the configuration in force; they hold a view of its
+// dailyBatchTime, so the configuration must outlive them.
+DailyBatchSettings dailyBatchSettings(const Config& config, int lead, char suffix);
 
 // Seconds until today's target time while it is still ahead; kDailyBatchRan
 // when the batch has just been run; kDailyBatchNothing when there is

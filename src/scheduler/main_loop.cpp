@@ -159,7 +159,7 @@ int startStep(Station& station, LoopState& loop)
 void dailyBatchStep(Station& station, const LoopState& loop, const LoopParts& parts, const PassRecord& nextPass)
 {
     const Config& config = station.config;
-    DailyBatchSettings daily{config.dailyBatchTime, config.dailyBatchRunSeconds, config.beforeAOS, station.suffix};
+    DailyBatchSettings daily = dailyBatchSettings(config, config.beforeAOS, station.suffix);
     if (checkDailyBatch(daily, nextPass, loop.now, station.daily, station.childRun) != kDailyBatchRan) return;
     callPart(parts.drawCommandPage, station, 0);
     drawPassWindow(station.host, station.config, station.list);

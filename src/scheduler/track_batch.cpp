@@ -206,7 +206,7 @@ void TrackWriter::idleTask(const PassRecord& idlePass)
                                     static_cast<long>(timeLeft));
         return;
     }
-    DailyBatchSettings daily{config().dailyBatchTime, config().dailyBatchRunSeconds, lead, context.suffix};
+    DailyBatchSettings daily = dailyBatchSettings(config(), lead, context.suffix);
     std::int32_t untilDaily = checkDailyBatch(daily, idlePass, now, context.daily, context.runChild);
     std::string callText = context.suffix ? suffixedName("call idltask", context.suffix, ".bat") : "call idletsk.bat";
     if (untilDaily > 0 && untilDaily < timeLeft) {
