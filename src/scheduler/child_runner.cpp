@@ -57,7 +57,9 @@ int runCommand(ChildRunner& runner, std::string_view text)
         std::string line = childCommandLine(runner.settings.swapEnvironmentSize, text);
         swap::setSwapMessages(runner.swap, false);
         console::closeBox(host, 0, 7);
-        auto progress = [&](int phase, const swap::SwapState& state) { showSwapProgress(host, runner.style, phase, state); };
+        auto progress = [&](int phase, const swap::SwapState& state) {
+            showSwapProgress(host, runner.style, phase, state);
+        };
         result = swap::runSwapped(runner.swap, host, line, true, progress, kSwapFileName);
         if (result != 0) {
             char message[120];

@@ -63,6 +63,7 @@ void returnFromChild(ChildRunner& runner);
 int runFromMainScreen(ChildRunner& runner, std::string_view text, std::string_view greeting = {});
 
 // The progress routine: the swapped-bytes notice in phase 1.
-void showSwapProgress(platform::Host& host, const console::ConsoleStyle& style, int phase, const swap::SwapState& state);
+void showSwapProgress(platform::Host& host, const console::ConsoleStyle& style, int phase,
+                      const swap::SwapState& state);
 
 }  // namespace quorvel::scheduler

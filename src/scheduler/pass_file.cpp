@@ -110,7 +110,8 @@ std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader)
     pass.maxElevation = static_cast<std::int16_t>(leadingNumber(column(line, kElevationColumn, 2)));
     pass.name = firstToken(line.substr(kNameColumn)).substr(0, kPassNameLength);
     pass.priority = 1;
-    if (hasHeader && line[2] != ' ') pass.priority = static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF);
+    if (hasHeader && line[2] != ' ')
+        pass.priority = static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF);
     if (lineHasAbort(line)) {
         auto abort = readTimeField(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
         if (abort) {

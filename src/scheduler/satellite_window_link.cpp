@@ -96,7 +96,8 @@ void runPathListingChoice(platform::Host& host, const console::ConsoleStyle& sty
     if (number < 1 || number > list.count()) return;
     const PassRecord& pass = list.passes[static_cast<std::size_t>(number - 1)];
     buffer = console::formatLine(
-        "Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\nYour Entry? ", pass.name.c_str());
+        "Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\nYour Entry? ",
+        pass.name.c_str());
     int step = std::atoi(console::textEntry(host, style, buffer, 300, 0).c_str());
     if (step <= 0) step = 60;
     closeAndRedraw();

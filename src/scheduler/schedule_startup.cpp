@@ -65,7 +65,8 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
 
     if (!list.hasHeader) {
         if (hooks.assignAbortTimes) hooks.assignAbortTimes(list, schedule.priorities);
-        if (savePassFile(host, style, list, now, suffix, hooks.runChild, fatalMessage) == kPassFileFatal) return kScheduleFatal;
+        if (savePassFile(host, style, list, now, suffix, hooks.runChild, fatalMessage) == kPassFileFatal)
+            return kScheduleFatal;
         loadPassFile(host, style, list, now, kMaxPasses, suffix);
         list.hasHeader = true;
         if (list.count() == 0) return noPasses(host, style, fatalMessage);
