@@ -13,6 +13,7 @@
 #include "scheduler/config.h"
 #include "scheduler/notices.h"
 #include "scheduler/pass_file.h"
+#include "scheduler/pass_generation.h"
 #include "scheduler/pass_timing.h"
 #include "scheduler/pass_window.h"
 #include "scheduler/priority_file.h"
@@ -29,10 +30,6 @@ constexpr int kLongEntryLength = 255;
 constexpr int kPrinterEntryLength = 80;
 constexpr int kDefaultPathStep = 60;  // seconds
 constexpr int kHexChoices = 15;       // the single hex digit of command s
-
-constexpr const char* kGenerationMenu =
-    "Pass Data Generation:\r\n0 - Abort\r\n1 - Append to present\r\n2 - Start at first pass\r\n3 - Print azimuth and "
-    "elevation for a single pass\r\n\r\nYour Entry? ";
 
 CommandResult done(unsigned redraw = kRedrawNothing) { return {kNoLoopExit, redraw}; }
 CommandResult fatal() { return {kCommandFatal, kRedrawNothing}; }
@@ -267,7 +264,7 @@ void listOnePass(CommandContext& context)
 CommandResult generationMenu(CommandContext& context, int)
 {
     Station& s = context.station;
-    int choice = console::singleKeypressEntry(s.host, s.style, kGenerationMenu, false, false);
+    int choice = askGenerationChoice(s.host, s.style);
     if ((choice == 1 || choice == 2) && context.hooks.generatePasses) {
         if (choice == 2) {
             s.list.passes.clear();

@@ -85,9 +85,9 @@ int generatePassData(Generation& generation, const PriorityTable& table, PassLis
 // The generation menu's prompt; the answer is one decimal digit.
 int askGenerationChoice(platform::Host& host, const console::ConsoleStyle& style);
 // Choice 1 generates on the present list, 2 discards it and generates from
-// now; any other choice does nothing (3, the path listing of one pass, is
-// the satellite window's). Results as generatePassData; kGenerationDone
-// when nothing was done.
+// now; any other choice does nothing (3, the az/el listing of one pass, is
+// command g's own). Results as generatePassData; kGenerationDone when
+// nothing was done.
 int runGenerationChoice(Generation& generation, const PriorityTable& table, PassList& list, int choice,
                         std::string& fatalMessage);
 
