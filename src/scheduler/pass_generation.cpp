@@ -169,10 +169,7 @@ int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int 
         PassRecord& earlier = list.passes[static_cast<std::size_t>(i)];
         for (int j = 1; j <= lookahead && i + j < end; ++j) {
             const PassRecord& later = list.passes[static_cast<std::size_t>(i + j)];
-            int satellite = findPrioritySatellite(table, later.name);
-            int threshold =
-                std::max(abortElevationMin,
-                         satellite < 0 ? 0 : int{table.entries[static_cast<std::size_t>(satellite)].minElevation});
+            int threshold = std::max(abortElevationMin, satelliteMinElevation(table, later.name));
             if (earlier.abortFromFile || !withinRunTimes(table, later, later.aos)) continue;
             if (later.aos >= earlier.los || later.priority <= earlier.priority) continue;
             if (later.maxElevation < threshold) continue;

@@ -30,9 +30,7 @@ int nextRunnablePass(const PassList& list, const PriorityTable& table, int from,
     int last = list.count() - 1;
     for (int i = from < 0 ? 0 : from; i <= last; ++i) {
         const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
-        int satellite = findPrioritySatellite(table, pass.name);
-        int ownMinimum = satellite >= 0 ? table.entries[static_cast<std::size_t>(satellite)].minElevation : 0;
-        if (pass.maxElevation >= ownMinimum && pass.maxElevation >= startElevationMin && pass.priority != 0)
+        if (pass.maxElevation >= satelliteMinElevation(table, pass.name) && pass.maxElevation >= startElevationMin && pass.priority != 0)
             return i;
     }
     return last;

@@ -95,6 +95,12 @@ int findPrioritySatellite(const PriorityTable& table, std::string_view passName)
     return -1;
 }
 
+int satelliteMinElevation(const PriorityTable& table, std::string_view passName)
+{
+    int index = findPrioritySatellite(table, passName);
+    return index < 0 ? 0 : table.entries[static_cast<std::size_t>(index)].minElevation;
+}
+
 bool withinRunTimes(const PriorityTable& table, const PassRecord& pass, std::int32_t time)
 {
     int index = findPrioritySatellite(table, pass.name);

@@ -54,6 +54,10 @@ std::optional<SatellitePriority> parsePriorityLine(std::string_view line, int di
 // (case-blind, over at most 6 characters); -1 when none does.
 int findPrioritySatellite(const PriorityTable& table, std::string_view passName);
 
+// The minimum elevation (degrees) the priority file gives the pass's
+// satellite; 0 when the file does not name it.
+int satelliteMinElevation(const PriorityTable& table, std::string_view passName);
+
 // True when the local time of day of the instant lies in the run window of
 // the pass's satellite; false for a satellite that is not in the table.
 bool withinRunTimes(const PriorityTable& table, const PassRecord& pass, std::int32_t time);
