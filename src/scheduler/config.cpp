@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "scheduler/notices.h"
+#include "scheduler/station_names.h"
 
 namespace quorvel::scheduler {
 
@@ -169,7 +170,7 @@ void raiseIdleTaskLead(platform::Host& host, bool soundMuted, Config& c)
 
 std::string configFileName(char suffix)
 {
-    return suffix ? std::string("quorvel") + suffix + ".cfg" : std::string("quorvel.cfg");
+    return suffixedName("quorvel", suffix, ".cfg");
 }
 
 console::ConsoleStyle consoleStyle(const Config& config, bool soundMuted)

@@ -8,6 +8,7 @@
 #include "scheduler/notices.h"
 #include "scheduler/pass_time.h"
 #include "scheduler/pass_window.h"
+#include "scheduler/station_names.h"
 #include "scheduler/text_fields.h"
 
 namespace quorvel::scheduler {
@@ -78,7 +79,7 @@ bool writeWholeFile(std::FILE* file, std::string_view text)
 
 }  // namespace
 
-std::string passFileRoot(char suffix) { return suffix ? std::string("pass") + suffix : std::string("pass"); }
+std::string passFileRoot(char suffix) { return suffixedName("pass", suffix, ""); }
 
 std::string formatPassLine(const PassRecord& pass)
 {

@@ -6,12 +6,13 @@
 #include "platform/files.h"
 #include "scheduler/notices.h"
 #include "scheduler/pass_time.h"
+#include "scheduler/station_names.h"
 
 namespace quorvel::scheduler {
 
 std::string passLogFileName(char suffix)
 {
-    return suffix ? std::string("pass") + suffix + ".log" : std::string("pass.log");
+    return suffixedName("pass", suffix, ".log");
 }
 
 std::string formatPassLogLine(int runCount, const PassRecord& pass, std::int32_t now)

@@ -10,6 +10,7 @@
 #include "scheduler/line_tokens.h"
 #include "scheduler/notices.h"
 #include "scheduler/pass_time.h"
+#include "scheduler/station_names.h"
 #include "scheduler/text_fields.h"
 
 namespace quorvel::scheduler {
@@ -38,7 +39,7 @@ void copyPriorityToPasses(const SatellitePriority& entry, PassList& list)
 
 std::string priorityFileName(char suffix)
 {
-    return suffix ? std::string("quorvel") + suffix + ".pri" : std::string("quorvel.pri");
+    return suffixedName("quorvel", suffix, ".pri");
 }
 
 std::optional<SatellitePriority> parsePriorityLine(std::string_view line, int displaySatelliteCaps, int maximumRuns)
