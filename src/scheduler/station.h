@@ -84,11 +84,7 @@ struct Station {
     void fatalExit(std::string message) { end = ProgramEnd{true, 1, true, std::move(message)}; }
 
     // The style of boxes with the settings in force now.
-    void refreshStyle()
-    {
-        style.backgroundColor = config.backgroundColor;
-        style.borderColor = config.borderColor;
-    }
+    void refreshStyle() { style = consoleStyle(config, style.soundMuted); }
 };
 
 // The main loop's own values (they live for the whole process).
