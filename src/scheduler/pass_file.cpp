@@ -23,7 +23,6 @@ constexpr std::size_t kNameColumn = 5, kAosDateColumn = 12, kAosTimeColumn = 20,
 constexpr std::size_t kShortestPassLine = 51;
 constexpr std::size_t kShortestAbortLine = 64;
 
-
 std::string headerLine(std::int32_t now)
 {
     std::string offset = console::formatLine("%+2d", utcOffsetHours(now));
