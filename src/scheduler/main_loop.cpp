@@ -325,64 +325,77 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int ex
     reloadAfterChild(station, loop, parts);
 }
 
+// The key waiting (pendingKey first) handed to the commands; their LoopExit.
+int handleWaitingKey(Station& station, LoopState& loop, const LoopParts& parts)
+{
+    int key = loop.pendingKey != 0 ? loop.pendingKey : station.host.keyboard.readKey();
+    loop.pendingKey = 0;
+    key = lowerKey(key);
+    loop.lastKey = key;
+    return callPart(parts.handleKey, station, loop, key);
+}
+
+// The screen brought up to date before a hand-over; a key typed during the
+// satellite window's search is kept for the next turn.
+void redrawBeforeHandOver(Station& station, LoopState& loop, const LoopParts& parts, int exit)
+{
+    drawPassWindow(station.host, station.config, station.list);
+    if (exit != kTrackNowExit && satelliteWindowShown(station.config) &&
+        callPart(parts.drawSatelliteWindow, station, false))
+        loop.pendingKey = kSatelliteWindowKeyMarker;
+    callPart(parts.drawCommandPage, station, 0);
+}
+
+// The pass prompt (unless startOfRun has shown it already) or the idle
+// prompt before their hand-over: the key typed at it, or 0. A key moves the
+// current pass on, or holds the idle task back.
+int promptBeforeHandOver(Station& station, LoopState& loop, int exit)
+{
+    if (exit != kPassStart && exit != kIdleTask) return 0;
+    if (exit == kPassStart && loop.promptShown) {
+        loop.promptShown = false;
+        return 0;
+    }
+    int key = offerInterrupt(station.host, exit, station.config.passMessageStartDelay);
+    if (key == 0) return 0;
+    loop.lastKey = key;
+    if (exit == kPassStart)
+        movePassCursor(station.host, station.config, station.list, +1, station.alarmDone, station.saverShowing);
+    else
+        loop.idleHeldBack = true;
+    return key;
+}
+
 // One turn of the main loop: a wait for a pass or a key, the key's command,
 // and the hand-over when either leaves the loop. station.end is set when the
 // program must end.
 void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
 {
-    Host& host = station.host;
     if (station.list.count() == 0) {
         // A command left no pass at all (generation found none): nothing can be waited for.
         runOutOfPasses(station);
         return;
     }
-    loop.now = host.clock.now();
+    loop.now = station.host.clock.now();
     if (loop.lastResidentClockAdjust == 0) loop.lastResidentClockAdjust = loop.now;
     int exit = kNoLoopExit;
-    int watched = kNoLoopExit;
     if (loop.pendingKey == 0) {
-        watched = watchPasses(station, loop, parts);
+        int watched = watchPasses(station, loop, parts);
         if (station.end.ended) return;
-        if (watched > 0) {
-            loop.runCount = watched;
-            exit = kPassStart;
-        } else {
-            exit = watched;
-        }
+        if (watched > 0) loop.runCount = watched;
+        exit = watched > 0 ? kPassStart : watched;
     }
-    if (watched == 0 || loop.pendingKey != 0 || host.keyboard.keyAvailable()) {
-        int key = loop.pendingKey != 0 ? loop.pendingKey : host.keyboard.readKey();
-        loop.pendingKey = 0;
-        key = lowerKey(key);
-        loop.lastKey = key;
-        exit = callPart(parts.handleKey, station, loop, key);
+    // A key typed while the pass or the idle task came due is handled first.
+    if (exit == kNoLoopExit || station.host.keyboard.keyAvailable()) {
+        exit = handleWaitingKey(station, loop, parts);
         if (station.end.ended) return;
     }
     if (exit == kNoLoopExit) return;
-
-    drawPassWindow(host, station.config, station.list);
-    if (exit != kTrackNowExit && satelliteWindowShown(station.config)) {
-        if (callPart(parts.drawSatelliteWindow, station, false)) loop.pendingKey = kSatelliteWindowKeyMarker;
-    }
-    callPart(parts.drawCommandPage, station, 0);
-    if (exit == kPassStart || exit == kIdleTask) {
-        int key = 0;
-        if (exit == kPassStart && loop.promptShown)
-            loop.promptShown = false;
-        else
-            key = offerInterrupt(host, exit, station.config.passMessageStartDelay);
-        if (key != 0) {
-            loop.lastKey = key;
-            if (exit == kPassStart)
-                movePassCursor(host, station.config, station.list, +1, station.alarmDone, station.saverShowing);
-            else
-                loop.idleHeldBack = true;
-            if (lowerKey(key) != 'x') return;
-            leaveLoop(station, loop, parts, exit, true);
-            return;
-        }
-    }
-    leaveLoop(station, loop, parts, exit, false);
+    redrawBeforeHandOver(station, loop, parts, exit);
+    int key = promptBeforeHandOver(station, loop, exit);
+    // Any key but x at the prompt stays in the loop; x leaves without a hand-over.
+    if (key != 0 && lowerKey(key) != 'x') return;
+    leaveLoop(station, loop, parts, exit, key != 0);
 }
 
 }  // namespace
