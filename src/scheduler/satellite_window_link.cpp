@@ -98,7 +98,8 @@ void runPathListingChoice(platform::Host& host, const console::ConsoleStyle& sty
     buffer = console::formatLine(
         "Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\nYour Entry? ",
         pass.name.c_str());
-    int step = std::atoi(console::textEntry(host, style, buffer, 300, 0).c_str());
+    // 255: the entry's length is held in one byte, and 300 would cut the prompt to 43 characters.
+    int step = std::atoi(console::textEntry(host, style, buffer, 255, 0).c_str());
     if (step <= 0) step = 60;
     closeAndRedraw();
     buffer = "Enter 1 to output to printer, anthing else if just to CRT.\r\nYour Entry? ";
