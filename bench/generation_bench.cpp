@@ -19,7 +19,6 @@ using namespace quorvel;
 
 constexpr std::int32_t kBulletinNoon = 1791288000;  // 2026-10-06 12:00 UTC, the day after the epochs
 
-
 scheduler::PriorityTable fifteenSatellites()
 {
     scheduler::PriorityTable table;

@@ -53,7 +53,6 @@ private:
     std::filesystem::path previous_, folder_;
 };
 
-
 struct BenchHost {
     platform::Screen screen;
     platform::NoKeyboard keyboard;

@@ -1,6 +1,5 @@
-// The orbit folder owns the element files, the orbit and observer model and
-// (with the issues that add them) the pass search, the satellite window and
-// the path listing.
+// The orbit folder owns the element files, the orbit and observer model,
+// the pass search, the satellite window and the path listing.
 //
 // The element sets every orbit computation starts from: the KepSet record,
 // the run-long KepTable with the element file it was read from, the settings

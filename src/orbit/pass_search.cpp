@@ -1,3 +1,4 @@
+// The pass search; see pass_search.h.
 #include "orbit/pass_search.h"
 
 #include <algorithm>
