@@ -36,11 +36,6 @@ std::string shownName(const std::string& name)
     return name.size() > kShownNameLength ? name.substr(name.size() - kShownNameLength) : name;
 }
 
-bool flatMask(const std::array<std::int16_t, 8>& mask)
-{
-    return std::all_of(mask.begin(), mask.end(), [&](std::int16_t v) { return v == mask[0]; });
-}
-
 struct Sample {
     SatState state;
     int thr = 0;      // threshold, whole degrees
@@ -55,7 +50,7 @@ class Stepper {
 public:
     Stepper(OrbitCache& cache, const KepSet& set, int tableIndex, const PassSearchSettings& settings, int raiseTo)
         : cache_(cache), set_(set), tableIndex_(tableIndex), site_(settings.site), mask_(settings.horizonMask),
-          flat_(flatMask(settings.horizonMask)), raiseTo_(raiseTo), base_(std::max(settings.minKepTimeStep, 1)),
+          flat_(maskIsFlat(settings.horizonMask)), raiseTo_(raiseTo), base_(std::max(settings.minKepTimeStep, 1)),
           step_(base_), accuracy_(settings.aoslosAccuracy)
     {
     }
@@ -64,8 +59,7 @@ public:
     {
         Sample s;
         s.state = computeSatState(cache_, set_, tableIndex_, site_, dayNumberAt(static_cast<std::int32_t>(t)));
-        int maskValue = flat_ ? mask_[0] : horizonElevation(static_cast<int>(s.state.azimuth), mask_);
-        s.thr = std::max(maskValue, raiseTo_);
+        s.thr = std::max(maskElevation(mask_, flat_, s.state.azimuth), raiseTo_);
         s.diff = s.state.elevation - s.thr;
         return s;
     }

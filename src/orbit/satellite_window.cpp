@@ -31,11 +31,6 @@ bool isSearchCode(std::int32_t time) { return time < 0 || (time >= 1 && time <= 
 // kNeverSearched, possibly moved on by a few seconds in the sorted order.
 bool isNeverSearchedMark(std::int32_t time) { return time >= kNeverSearched && time < kNeverSearched + kKepCapacity; }
 
-bool maskIsFlat(const std::array<std::int16_t, 8>& mask)
-{
-    return std::all_of(mask.begin(), mask.end(), [&](std::int16_t value) { return value == mask[0]; });
-}
-
 void writeAt(Screen& screen, int column, int row, int color, const std::string& text)
 {
     screen.setTextColor(color);
@@ -53,15 +48,15 @@ struct SatelliteLook {
 
 int thresholdAt(const std::array<std::int16_t, 8>& mask, bool flat, double azimuth, std::optional<int> minElevation)
 {
-    int threshold = flat ? mask[0] : horizonElevation(static_cast<int>(azimuth), mask);
+    int threshold = maskElevation(mask, flat, azimuth);
     return minElevation && *minElevation > threshold ? *minElevation : threshold;
 }
 
 SatelliteLook lookAt(const KepTable& table, const SatelliteWindowSettings& settings, SatelliteWindow& window,
                      const WindowSchedule& schedule, int i, double dayNumber, std::int32_t now, bool flat)
 {
-    const KepSet& set = table.sets[static_cast<std::size_t>(i)];
     auto at = static_cast<std::size_t>(i);
+    const KepSet& set = table.sets[at];
     SatelliteLook look;
     look.state = computeSatState(window.cache, set, i, settings.search.site, dayNumber);
     look.minElevation = schedule.minElevation(set.name);
