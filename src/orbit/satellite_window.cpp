@@ -285,8 +285,8 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
             continue;
         }
         drawTimedLine(d, i, k, look, name);
-        if (i == window.endRow - 1) window.lastFirstRow = window.firstRow;
     }
+    if (settings.displayAOSLOS && window.endRow > window.firstRow) window.lastFirstRow = window.firstRow;
     screen.setLineWrap(wrap);
     return d.searching ? kWindowDone : kWindowSearchStopped;
 }
