@@ -24,7 +24,6 @@ constexpr double kJumpPeriodLimitMinutes = 225.0;
 constexpr double kMinutesPerDay = 1440.0;
 constexpr int kBadCrossingToneHz = 1000;
 constexpr int kBadCrossingToneMs = 100;
-constexpr std::size_t kShownNameLength = 12;
 constexpr double kInPassDivisor = 16.0;
 constexpr double kOutOfPassDivisor = 5.0;
 constexpr double kAfterBadAosDivisor = 20.0;
