@@ -18,7 +18,6 @@ namespace {
 using platform::Screen;
 
 constexpr int kTextColumn = 28, kTimeColumn = 71, kErrorColor = 14;
-constexpr std::size_t kShownNameLength = 12;
 constexpr char kDegreeSign = static_cast<char>(248);
 constexpr int kTimeColumnWidth = 9;
 constexpr int kSweepTones = 20, kSweepStepHz = 120, kSweepToneMs = 10, kSweepEndMs = 50;
@@ -150,6 +149,14 @@ std::string timeColumn(const KepSet& set, const SatState& s, std::int32_t eventT
     if (countdown.size() < 8) return std::string(kTimeColumnWidth, ' ');
     bool dayOrMore = static_cast<std::int64_t>(eventTime) - now >= kSecondsPerDay;
     return countdown.substr(countdown.size() - 8) + (dayOrMore ? '+' : ' ');
+}
+
+// True when the set's elevation grew over the ten seconds before now.
+bool risingAt(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, std::int32_t now)
+{
+    double t = dayNumberAt(now);
+    double elevationNow = computeSatState(cache, set, tableIndex, site, t).elevation;
+    return elevationNow - computeSatState(cache, set, tableIndex, site, t - kTenSecondsInDays).elevation > 0;
 }
 
 bool justPassed(std::int32_t eventTime, std::int32_t now)
@@ -308,13 +315,8 @@ std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& 
         bool rising = false;
         std::optional<int> minElevation;
         if (known) {
-            const KepSet& set = table.sets[at];
-            double t = dayNumberAt(now);
-            double elevationNow = computeSatState(window.cache, set, k, settings.search.site, t).elevation;
-            rising = elevationNow - computeSatState(window.cache, set, k, settings.search.site, t - kTenSecondsInDays)
-                                        .elevation >
-                     0;
-            minElevation = schedule.minElevation(set.name);
+            rising = risingAt(window.cache, table.sets[at], k, settings.search.site, now);
+            minElevation = schedule.minElevation(table.sets[at].name);
         }
         if (justPassed(eventTime, now) && settings.horizonBeep) horizonSweep(host, style, rising);
         eventTime = schedule.nextEvent(k, rising, minElevation.value_or(0));
