@@ -75,7 +75,7 @@ BENCHMARK(drawWindow)->Args({0, 1})->Args({4, 0})->Unit(benchmark::kMicrosecond)
 
 // One event search from the window's point of view: a satellite that rises
 // within hours, and two that never rise over the default station (the search
-// runs to the end of the 32-bit time; the window then marks them).
+// gives up ten days ahead; the window then marks them).
 void nextEventOfOne(benchmark::State& state, const char* name)
 {
     BenchStation station;
