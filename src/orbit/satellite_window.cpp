@@ -30,6 +30,12 @@ bool isSearchCode(std::int32_t time) { return time < 0 || (time >= 1 && time <= 
 // kNeverSearched, possibly moved on by a few seconds in the sorted order.
 bool isNeverSearchedMark(std::int32_t time) { return time >= kNeverSearched && time < kNeverSearched + kKepCapacity; }
 
+// For a set of display mode not 0; a mark already moved on by sorting stays.
+void markNeverSearched(std::int32_t& time)
+{
+    if (!isNeverSearchedMark(time)) time = kNeverSearched;
+}
+
 void writeAt(Screen& screen, int column, int row, int color, const std::string& text)
 {
     screen.setTextColor(color);
@@ -187,7 +193,7 @@ void drawTimedLine(Drawing& d, int i, int k, const SatelliteLook& look, const st
     char trend = d.window.trend[static_cast<std::size_t>(i)];
     writeAt(screen, kTextColumn, row, look.color, timedLine(name, look.state, trend));
     if (set.displayMode != 0) {
-        if (!isNeverSearchedMark(eventTime)) eventTime = kNeverSearched;
+        markNeverSearched(eventTime);
     } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime <= d.now)) {
         if (justPassed(eventTime, d.now) && d.settings.horizonBeep) horizonSweep(d.host, d.style, trend == kTrendRising);
         if (d.searching) {
@@ -310,7 +316,7 @@ std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& 
     std::int32_t& eventTime = window.eventTimes[at];
     bool known = k < table.count;
     if (known && table.sets[at].displayMode != 0) {
-        if (!isNeverSearchedMark(eventTime)) eventTime = kNeverSearched;
+        markNeverSearched(eventTime);
     } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime < now)) {
         bool rising = false;
         std::optional<int> minElevation;
