@@ -19,11 +19,6 @@ namespace {
 
 using namespace quorvel;
 
-// The tool never shows the console: whatever the configuration reader draws
-// lands in a screen nobody sees, and no key ever comes.
-
-
-
 orbit::PredictSettings stationSettings(platform::Host& host)
 {
     scheduler::Config config;
@@ -49,6 +44,8 @@ orbit::PredictSettings stationSettings(platform::Host& host)
 
 int main(int argc, char** argv)
 {
+    // The tool never shows the console: whatever the configuration reader
+    // draws lands in a screen nobody sees, and no key ever comes.
     platform::Screen screen;
     platform::NoKeyboard keyboard;
     platform::SystemClock clock;

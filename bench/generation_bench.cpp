@@ -3,13 +3,12 @@
 // to watch is the CPU time per generation (target: under 50 ms).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench_station.h"
 #include "console/toolkit.h"
 #include "orbit/pass_search.h"
-#include "platform/null_host.h"
 #include "platform/host.h"
 #include "scheduler/pass_generation.h"
 
@@ -18,7 +17,6 @@ namespace {
 using namespace quorvel;
 
 constexpr std::int32_t kBulletinNoon = 1791288000;  // 2026-10-06 12:00 UTC, the day after the epochs
-
 
 scheduler::PriorityTable fifteenSatellites()
 {
@@ -38,19 +36,11 @@ scheduler::PriorityTable fifteenSatellites()
 
 void generate48HoursFor15Satellites(benchmark::State& state)
 {
-    auto folder = std::filesystem::temp_directory_path() / "quorvel-bench-generation";
-    std::filesystem::create_directories(folder);
-    auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    std::filesystem::copy_file(std::string(QUORVEL_SOURCE_DIR) + "/tests/data/tle-amsat-bulletin-2026.txt",
-                               "orbs280n.ele", std::filesystem::copy_options::overwrite_existing);
-
-    platform::Screen screen;
-    platform::StoppedClock clock{kBulletinNoon};
-    platform::NoKeyboard keyboard;
-    platform::SilentSpeaker speaker;
-    platform::NoCommands commands;
-    platform::Host host {screen, keyboard, clock, speaker, commands};
+    bench::ScratchFolder folder("quorvel-bench-generation");
+    std::filesystem::copy_file(bench::dataFile("tle-amsat-bulletin-2026.txt"), "orbs280n.ele",
+                               std::filesystem::copy_options::overwrite_existing);
+    bench::NullHost fake(kBulletinNoon);
+    platform::Host host = fake.host();
     console::ConsoleStyle style;
     orbit::KepTable kepTable;
     orbit::OrbitCache cache;
@@ -68,8 +58,6 @@ void generate48HoursFor15Satellites(benchmark::State& state)
         passes = list.count();
     }
     state.counters["passes"] = passes;
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(generate48HoursFor15Satellites)->Unit(benchmark::kMillisecond);
 

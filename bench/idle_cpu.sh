@@ -11,22 +11,15 @@ seconds=${IDLE_SECONDS:-10}
 # measure PROGRAM ARGUMENT BOX_TEXT SECONDS: prints the CPU seconds spent
 # while the box is up.
 measure() {
-  rm -f "$scratch/pid"
   mkdir -p "$scratch/station"
-  tmux_ new-session -d -x 80 -y 25 -s bench sh -c 'echo $$ > "$0"; cd "$1"; exec "$2" $3' \
-    "$scratch/pid" "$scratch/station" "$1" "$2"
-  wait_for test -s "$scratch/pid"
-  local pid
-  pid=$(cat "$scratch/pid")
+  start_pane "$scratch/station" "$1" "$2"
   wait_for pane_shows "$3"
-  local before after
-  before=$(cpu_ns "$pid")
-  sleep "$4"
-  after=$(cpu_ns "$pid")
+  local ns
+  ns=$(cpu_over "$pid" "$4")
   tmux_ send-keys -t bench Enter
   wait_for sh -c "! kill -0 $pid 2>/dev/null"
   tmux_ kill-server 2>/dev/null || true
-  awk -v ns=$((after - before)) 'BEGIN {printf "%.4f\n", ns / 1e9}'
+  awk -v ns="$ns" 'BEGIN {printf "%.4f\n", ns / 1e9}'
 }
 
 seconds_used=$(measure "$PWD/$build/quorvel" B "Hit any key" "$seconds")

@@ -14,14 +14,9 @@ cp -r examples/station "$scratch/station"
 
 # Midnight after the element sets' epoch: the demo's satellites are a few
 # minutes or more away, and the loop only waits.
-tmux_ new-session -d -x 80 -y 25 -s bench sh -c 'echo $$ > "$0"; cd "$1"; QUORVEL_START=2026-10-06T00:00:00Z exec "$2"' \
-  "$scratch/pid" "$scratch/station" "$PWD/$build/quorvel"
-wait_for test -s "$scratch/pid"
-pid=$(cat "$scratch/pid")
+start_pane "$scratch/station" env QUORVEL_START=2026-10-06T00:00:00Z "$PWD/$build/quorvel"
 wait_for pane_shows "Next:"
 sleep 2
-before=$(cpu_ns "$pid")
-sleep "$seconds"
-after=$(cpu_ns "$pid")
+ns=$(cpu_over "$pid" "$seconds")
 tmux_ send-keys -t bench x
-awk -v ns=$((after - before)) -v s="$seconds" 'BEGIN {printf "quorvel CPU seconds over %d s of waiting with the demo station: %.4f\n", s, ns / 1e9}'
+awk -v ns="$ns" -v s="$seconds" 'BEGIN {printf "quorvel CPU seconds over %d s of waiting with the demo station: %.4f\n", s, ns / 1e9}'

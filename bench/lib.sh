@@ -27,3 +27,24 @@ wait_for() {  # condition command..., up to 60 s
   return 1
 }
 pane_shows() { tmux_ capture-pane -p -t bench | grep -q "$1"; }
+
+# start_pane FOLDER COMMAND...: runs the command in FOLDER in an 80 x 25 pane
+# named bench and sets pid to its process id.
+start_pane() {
+  local folder=$1
+  shift
+  rm -f "$scratch/pid"
+  tmux_ new-session -d -x 80 -y 25 -s bench sh -c 'echo $$ > "$0"; cd "$1"; shift; exec "$@"' \
+    "$scratch/pid" "$folder" "$@"
+  wait_for test -s "$scratch/pid"
+  pid=$(cat "$scratch/pid")
+}
+
+# cpu_over PID SECONDS: the CPU nanoseconds the process uses over SECONDS.
+cpu_over() {
+  local before after
+  before=$(cpu_ns "$1")
+  sleep "$2"
+  after=$(cpu_ns "$1")
+  echo $((after - before))
+}

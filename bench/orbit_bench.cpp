@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_station.h"
 #include "orbit/day_number.h"
 #include "orbit/orbit_model.h"
 #include "orbit/two_line_file.h"
@@ -13,8 +14,7 @@
 namespace {
 
 using namespace quorvel::orbit;
-
-std::string dataFile(const char* name) { return std::string(QUORVEL_SOURCE_DIR) + "/tests/data/" + name; }
+using quorvel::bench::dataFile;
 
 void computeSatStateSuccessive(benchmark::State& state)
 {
@@ -32,25 +32,10 @@ void computeSatStateSuccessive(benchmark::State& state)
 }
 BENCHMARK(computeSatStateSuccessive);
 
-// A 99-set file: the 2026 bulletin's 97 sets and two of the 2024 file's.
-std::string write99SetFile()
-{
-    std::string path = (std::filesystem::temp_directory_path() / "quorvel-bench-99.txt").string();
-    std::string text;
-    for (const char* name : {"tle-amsat-bulletin-2026.txt", "tle-amateur-2024.txt"}) {
-        std::FILE* in = std::fopen(dataFile(name).c_str(), "rb");
-        for (int c; in && (c = std::fgetc(in)) != EOF;) text.push_back(static_cast<char>(c));
-        if (in) std::fclose(in);
-    }
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    return path;
-}
-
 void load99SetFile(benchmark::State& state)
 {
-    std::string path = write99SetFile();
+    std::string path = (std::filesystem::temp_directory_path() / "quorvel-bench-99.txt").string();
+    quorvel::bench::writeFile(path, quorvel::bench::elementText99());
     KepTable table;
     for (auto _ : state) {
         int count = readTwoLineFile(table, path, 0);

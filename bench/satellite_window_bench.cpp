@@ -3,15 +3,10 @@
 // single event searches as the window asks for them.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <unistd.h>
-#include <string>
-
+#include "bench_station.h"
 #include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
 #include "orbit/satellite_window.h"
-#include "platform/null_host.h"
 #include "platform/host.h"
 
 namespace {
@@ -21,46 +16,14 @@ using namespace quorvel::orbit;
 
 constexpr std::int32_t kNow = 1791331200;  // 2026-10-07 00:00 UTC, a day after the bulletin's epochs
 
-std::string dataFile(const char* name) { return std::string(QUORVEL_SOURCE_DIR) + "/tests/data/" + name; }
-
 // A scratch folder as current directory (quorvel2.dat and keporder.txt land
-// there) holding a 99-set file: the 2026 bulletin's 97 sets and two of 2024.
+// there) holding a 99-set element file.
 class BenchStation {
 public:
-    BenchStation()
-    {
-        previous_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() / ("quorvel-window-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        std::string text;
-        for (const char* name : {"tle-amsat-bulletin-2026.txt", "tle-amateur-2024.txt"}) {
-            std::FILE* in = std::fopen(dataFile(name).c_str(), "rb");
-            for (int c; in && (c = std::fgetc(in)) != EOF;) text.push_back(static_cast<char>(c));
-            if (in) std::fclose(in);
-        }
-        std::FILE* out = std::fopen("orbs999n.ele", "wb");
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fclose(out);
-    }
-    ~BenchStation()
-    {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
+    BenchStation() { bench::writeFile("orbs999n.ele", bench::elementText99()); }
 
 private:
-    std::filesystem::path previous_, folder_;
-};
-
-
-struct BenchHost {
-    platform::Screen screen;
-    platform::NoKeyboard keyboard;
-    platform::StoppedClock clock{kNow};
-    platform::SilentSpeaker speaker;
-    platform::NoCommands commands;
-    platform::Host host() { return platform::Host{screen, keyboard, clock, speaker, commands}; }
+    bench::ScratchFolder folder_ {"quorvel-window-bench"};
 };
 
 // Every satellite in the priority table, none the current pass; the search
@@ -88,7 +51,7 @@ private:
 void drawWindow(benchmark::State& state)
 {
     BenchStation station;
-    BenchHost fake;
+    bench::NullHost fake(kNow);
     platform::Host host = fake.host();
     console::ConsoleStyle style;
     KepTable table;
@@ -112,11 +75,11 @@ BENCHMARK(drawWindow)->Args({0, 1})->Args({4, 0})->Unit(benchmark::kMicrosecond)
 
 // One event search from the window's point of view: a satellite that rises
 // within hours, and two that never rise over the default station (the search
-// runs to the end of the 32-bit time; the window then marks them).
+// gives up ten days ahead; the window then marks them).
 void nextEventOfOne(benchmark::State& state, const char* name)
 {
     BenchStation station;
-    BenchHost fake;
+    bench::NullHost fake(kNow);
     platform::Host host = fake.host();
     KepTable table;
     SatelliteWindowSettings settings;

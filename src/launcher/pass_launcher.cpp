@@ -12,9 +12,9 @@ namespace quorvel::launcher {
 
 namespace {
 
-inline constexpr int kWhite = 15, kLightGrey = 7;
-inline constexpr int kBeepHz = 800, kBeepMs = 100;
-inline constexpr int kTooFewArgumentsPauseMs = 2000;
+constexpr int kWhite = 15, kLightGrey = 7;
+constexpr int kBeepHz = 800, kBeepMs = 100;
+constexpr int kTooFewArgumentsPauseMs = 2000;
 
 bool anyFile(const char* pattern) { return !platform::findFiles(pattern).empty(); }
 

@@ -7,7 +7,7 @@ namespace quorvel::launcher {
 
 namespace {
 
-inline constexpr int kKeyEscape = 27, kKeyI = 73, kKeyEnter = 13;
+constexpr int kKeyEscape = 27, kKeyI = 73, kKeyEnter = 13;
 
 // PB's status line once its directory is current and it has nothing to do:
 // the quit delay counts from the moment this text shows at row 25, column 30.

@@ -1,6 +1,5 @@
-// The orbit folder owns the element files, the orbit and observer model and
-// (with the issues that add them) the pass search, the satellite window and
-// the path listing.
+// The orbit folder owns the element files, the orbit and observer model,
+// the pass search, the satellite window and the path listing.
 //
 // The element sets every orbit computation starts from: the KepSet record,
 // the run-long KepTable with the element file it was read from, the settings
@@ -38,6 +37,9 @@ inline constexpr int kMaxKepSets = 99;  // both readers stop here, one below the
 inline constexpr std::size_t kMaxKepNameLength = 19;
 inline constexpr std::size_t kMaxCatalogLength = 5;
 inline constexpr std::size_t kMaxKepFileLength = 60;
+// Name columns of the satellite window and of the pass search's progress
+// lines; a longer name shows its last this many characters.
+inline constexpr std::size_t kShownNameLength = 12;
 
 // The table lives for the whole run; other parts keep a satellite's table index.
 struct KepTable {

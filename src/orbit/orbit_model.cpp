@@ -1,6 +1,7 @@
 // The orbit and observer model; see orbit_model.h.
 #include "orbit/orbit_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -206,6 +207,16 @@ std::int16_t horizonElevation(int azimuth, const std::array<std::int16_t, 8>& ma
     int next = (k + 1) % 8;
     double value = mask[k] + (az - 45 * k) * ((mask[next] - mask[k]) / 45.0);
     return truncated<std::int16_t>(value);
+}
+
+bool maskIsFlat(const std::array<std::int16_t, 8>& mask)
+{
+    return std::all_of(mask.begin(), mask.end(), [&](std::int16_t value) { return value == mask[0]; });
+}
+
+int maskElevation(const std::array<std::int16_t, 8>& mask, bool flat, double azimuth)
+{
+    return flat ? mask[0] : horizonElevation(static_cast<int>(azimuth), mask);
 }
 
 }  // namespace quorvel::orbit

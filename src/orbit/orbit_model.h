@@ -94,4 +94,11 @@ double topocentricAzimuth(double south, double east);
 // 8-value mask for 0, 45, ... 315 degrees, interpolated linearly.
 std::int16_t horizonElevation(int azimuth, const std::array<std::int16_t, 8>& mask);
 
+// True when all 8 mask values are equal.
+bool maskIsFlat(const std::array<std::int16_t, 8>& mask);
+// The mask's elevation at an azimuth in degrees (truncated to whole
+// degrees): mask[0] when flat is set (from maskIsFlat, worked out once per
+// search or drawing), else horizonElevation.
+int maskElevation(const std::array<std::int16_t, 8>& mask, bool flat, double azimuth);
+
 }  // namespace quorvel::orbit

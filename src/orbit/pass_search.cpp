@@ -1,3 +1,4 @@
+// The pass search; see pass_search.h.
 #include "orbit/pass_search.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@ constexpr double kJumpPeriodLimitMinutes = 225.0;
 constexpr double kMinutesPerDay = 1440.0;
 constexpr int kBadCrossingToneHz = 1000;
 constexpr int kBadCrossingToneMs = 100;
-constexpr std::size_t kShownNameLength = 12;
 constexpr double kInPassDivisor = 16.0;
 constexpr double kOutOfPassDivisor = 5.0;
 constexpr double kAfterBadAosDivisor = 20.0;
@@ -33,11 +33,6 @@ int roundedHalfUp(double degrees) { return static_cast<int>(degrees + 0.5); }
 std::string shownName(const std::string& name)
 {
     return name.size() > kShownNameLength ? name.substr(name.size() - kShownNameLength) : name;
-}
-
-bool flatMask(const std::array<std::int16_t, 8>& mask)
-{
-    return std::all_of(mask.begin(), mask.end(), [&](std::int16_t v) { return v == mask[0]; });
 }
 
 struct Sample {
@@ -54,7 +49,7 @@ class Stepper {
 public:
     Stepper(OrbitCache& cache, const KepSet& set, int tableIndex, const PassSearchSettings& settings, int raiseTo)
         : cache_(cache), set_(set), tableIndex_(tableIndex), site_(settings.site), mask_(settings.horizonMask),
-          flat_(flatMask(settings.horizonMask)), raiseTo_(raiseTo), base_(std::max(settings.minKepTimeStep, 1)),
+          flat_(maskIsFlat(settings.horizonMask)), raiseTo_(raiseTo), base_(std::max(settings.minKepTimeStep, 1)),
           step_(base_), accuracy_(settings.aoslosAccuracy)
     {
     }
@@ -63,8 +58,7 @@ public:
     {
         Sample s;
         s.state = computeSatState(cache_, set_, tableIndex_, site_, dayNumberAt(static_cast<std::int32_t>(t)));
-        int maskValue = flat_ ? mask_[0] : horizonElevation(static_cast<int>(s.state.azimuth), mask_);
-        s.thr = std::max(maskValue, raiseTo_);
+        s.thr = std::max(maskElevation(mask_, flat_, s.state.azimuth), raiseTo_);
         s.diff = s.state.elevation - s.thr;
         return s;
     }
@@ -205,6 +199,83 @@ std::int64_t nextStart(const KepSet& set, int base, const FoundPass& found)
     return found.aos + static_cast<std::int64_t>(0.85 * 86400.0 / set.meanMotion);
 }
 
+// What searchPasses works with across its samples.
+struct PassListing {
+    platform::Host& host;
+    const PassSearchSettings& settings;
+    const KepSet& set;
+    int tableIndex;
+    std::string shown;  // the name in the progress lines
+    Stepper& stepper;
+    PassSearchList& list;
+    PassInProgress pass;
+};
+
+void followMaximum(PassInProgress& pass, const Sample& s, std::int64_t t)
+{
+    pass.runningMax = std::max(pass.runningMax, roundedHalfUp(s.diff));
+    if (pass.pending && s.state.elevation > pass.highestElevation) {
+        pass.highestElevation = s.state.elevation;
+        pass.highestTime = static_cast<std::int32_t>(t);
+    }
+}
+
+// A rising crossing: its progress line, then either the pass begins or,
+// overshot, the search goes back. True when it went back.
+bool takeAos(PassListing& l, const Sample& s, std::int64_t& t)
+{
+    PassInProgress& pass = l.pass;
+    pass.aos = static_cast<std::int32_t>(t);
+    auto texts = console::formatPassTime(pass.aos, {.colon = true, .withDate = true});
+    pass.aosDate = texts.date;
+    pass.aosTime = texts.time;
+    l.host.screen.write(formatLine("% 4d %-12s  %s %s % 4.0lf", l.list.count() + 1, l.shown.c_str(),
+                                   pass.aosDate.c_str(), pass.aosTime.c_str(), s.state.azimuth));
+    if (l.stepper.overshot(s.diff, s.thr)) {
+        l.stepper.retreat(t, true);
+        l.host.screen.write(formatLine("\r%-12s bad AOS, missed horizon by %3.2lf deg, recalc, step size %-4d  \r",
+                                       l.shown.c_str(), s.diff, l.stepper.step()));
+        badCrossingTone(l.host, l.settings);
+        l.stepper.restart();
+        return true;
+    }
+    pass.pending = true;
+    pass.aosAzimuth = s.state.azimuth;
+    pass.highestElevation = s.state.elevation;
+    pass.highestTime = pass.aos;
+    l.stepper.crossingStands();
+    return false;
+}
+
+// A setting crossing of the pass in progress: the pass is listed and the
+// search jumps on, or, overshot, the crossing is tried again.
+void takeLos(PassListing& l, const Sample& s, std::int64_t& t)
+{
+    PassInProgress& pass = l.pass;
+    if (l.stepper.overshot(-s.diff, s.thr)) {
+        l.stepper.retreat(t, true);
+        l.host.screen.write(formatLine("\r%-12s bad LOS, missed horizon by %3.2lf deg, recalc, step size %d  \r",
+                                       l.shown.c_str(), -s.diff, l.stepper.step()));
+        badCrossingTone(l.host, l.settings);
+        l.stepper.stepOn(t);
+        return;
+    }
+    l.stepper.crossingStands();
+    pass.pending = false;
+    FoundPass found;
+    found.aos = pass.aos;
+    found.los = static_cast<std::int32_t>(t);
+    std::string length = console::formatCountdown(found.aos, found.los);
+    l.host.screen.write(formatLine("\r% 4d %-12s  %s %s % 4.0lf  % 4.0lf     %s  ", l.list.count() + 1, l.shown.c_str(),
+                                   pass.aosDate.c_str(), pass.aosTime.c_str(), pass.aosAzimuth, s.state.azimuth,
+                                   length.c_str()));
+    storeMaximum(l.stepper, l.set, l.tableIndex, l.settings, pass, found);
+    l.list.append(found);
+    l.host.screen.write(formatLine("      % 6d\r\n", found.maxElevation));
+    t = nextStart(l.set, l.stepper.base(), found);
+    l.stepper.restart();
+}
+
 }  // namespace
 
 bool crossingOvershot(double miss, int thr, int prevThr, double accuracy)
@@ -220,9 +291,9 @@ int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const
     int index = findKepSet(table, satellite.name);
     if (index < 0) return kSearchNoKepSet;
     const KepSet& set = table.sets[static_cast<std::size_t>(index)];
-    std::string shown = shownName(set.name);
     Stepper stepper(cache, set, index, settings, satellite.minElevation);
-    PassInProgress pass;
+    PassListing listing {host, settings, set, index, shownName(set.name), stepper, list, {}};
+    PassInProgress& pass = listing.pass;
     std::int64_t t = startTime;
     bool interrupted = false;
 
@@ -233,57 +304,11 @@ int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const
             pass.runningMax = roundedHalfUp(s.state.elevation);
             stepper.startSample(s, t);
         } else {
-            pass.runningMax = std::max(pass.runningMax, roundedHalfUp(s.diff));
-            if (pass.pending && s.state.elevation > pass.highestElevation) {
-                pass.highestElevation = s.state.elevation;
-                pass.highestTime = static_cast<std::int32_t>(t);
-            }
-            if (s.diff >= 0 && stepper.prevDiff() < 0 && !pass.pending) {
-                pass.aos = static_cast<std::int32_t>(t);
-                auto texts = console::formatPassTime(pass.aos, {.colon = true, .withDate = true});
-                pass.aosDate = texts.date;
-                pass.aosTime = texts.time;
-                host.screen.write(formatLine("% 4d %-12s  %s %s % 4.0lf", list.count() + 1, shown.c_str(),
-                                             pass.aosDate.c_str(), pass.aosTime.c_str(), s.state.azimuth));
-                if (stepper.overshot(s.diff, s.thr)) {
-                    stepper.retreat(t, true);
-                    host.screen.write(formatLine("\r%-12s bad AOS, missed horizon by %3.2lf deg, recalc, step size %-4d  \r",
-                                                 shown.c_str(), s.diff, stepper.step()));
-                    badCrossingTone(host, settings);
-                    stepper.restart();
-                    ended = true;
-                } else {
-                    pass.pending = true;
-                    pass.aosAzimuth = s.state.azimuth;
-                    pass.highestElevation = s.state.elevation;
-                    pass.highestTime = pass.aos;
-                    stepper.crossingStands();
-                }
-            }
+            followMaximum(pass, s, t);
+            if (s.diff >= 0 && stepper.prevDiff() < 0 && !pass.pending) ended = takeAos(listing, s, t);
             if (!ended && s.diff <= 0 && stepper.prevDiff() > 0 && pass.pending) {
+                takeLos(listing, s, t);
                 ended = true;
-                if (stepper.overshot(-s.diff, s.thr)) {
-                    stepper.retreat(t, true);
-                    host.screen.write(formatLine("\r%-12s bad LOS, missed horizon by %3.2lf deg, recalc, step size %d  \r",
-                                                 shown.c_str(), -s.diff, stepper.step()));
-                    badCrossingTone(host, settings);
-                    stepper.stepOn(t);
-                } else {
-                    stepper.crossingStands();
-                    pass.pending = false;
-                    FoundPass found;
-                    found.aos = pass.aos;
-                    found.los = static_cast<std::int32_t>(t);
-                    std::string length = console::formatCountdown(found.aos, found.los);
-                    host.screen.write(formatLine("\r% 4d %-12s  %s %s % 4.0lf  % 4.0lf     %s  ", list.count() + 1,
-                                                 shown.c_str(), pass.aosDate.c_str(), pass.aosTime.c_str(),
-                                                 pass.aosAzimuth, s.state.azimuth, length.c_str()));
-                    storeMaximum(stepper, set, index, settings, pass, found);
-                    list.append(found);
-                    host.screen.write(formatLine("      % 6d\r\n", found.maxElevation));
-                    t = nextStart(set, stepper.base(), found);
-                    stepper.restart();
-                }
             }
         }
         if (!ended) stepper.ordinaryStep(s, t, pass.pending ? kInPassDivisor : kOutOfPassDivisor);

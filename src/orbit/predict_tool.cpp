@@ -51,8 +51,7 @@ bool parseIsoInstant(std::string_view text, std::int32_t& calendarSeconds)
     return utc.tm_year >= 1 && utc.tm_year < 138;  // 1901 to 2037 fits the 32-bit seconds
 }
 
-// The tool's search has no screen, keyboard or speaker to speak of, and its
-// clock stands at the search's start; the list it fills is its own.
+// The tool's own list: it watches no current pass.
 class FoundPasses : public PassSearchList {
 public:
     int count() const override { return static_cast<int>(passes.size()); }
@@ -72,6 +71,7 @@ int minElevationFor(const KepTable& table, int index, const PredictSettings& set
 int printPasses(KepTable& table, int index, const PredictSettings& settings, std::int32_t start, std::int32_t end,
                 std::FILE* out)
 {
+    // No one sees the search's screen or presses a key; its clock stands at the start.
     platform::Screen screen;
     platform::StoppedClock clock(start);
     platform::NoKeyboard keyboard;

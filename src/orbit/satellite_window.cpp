@@ -18,7 +18,6 @@ namespace {
 using platform::Screen;
 
 constexpr int kTextColumn = 28, kTimeColumn = 71, kErrorColor = 14;
-constexpr std::size_t kShownNameLength = 12;
 constexpr char kDegreeSign = static_cast<char>(248);
 constexpr int kTimeColumnWidth = 9;
 constexpr int kSweepTones = 20, kSweepStepHz = 120, kSweepToneMs = 10, kSweepEndMs = 50;
@@ -31,9 +30,10 @@ bool isSearchCode(std::int32_t time) { return time < 0 || (time >= 1 && time <= 
 // kNeverSearched, possibly moved on by a few seconds in the sorted order.
 bool isNeverSearchedMark(std::int32_t time) { return time >= kNeverSearched && time < kNeverSearched + kKepCapacity; }
 
-bool maskIsFlat(const std::array<std::int16_t, 8>& mask)
+// For a set of display mode not 0; a mark already moved on by sorting stays.
+void markNeverSearched(std::int32_t& time)
 {
-    return std::all_of(mask.begin(), mask.end(), [&](std::int16_t value) { return value == mask[0]; });
+    if (!isNeverSearchedMark(time)) time = kNeverSearched;
 }
 
 void writeAt(Screen& screen, int column, int row, int color, const std::string& text)
@@ -53,15 +53,15 @@ struct SatelliteLook {
 
 int thresholdAt(const std::array<std::int16_t, 8>& mask, bool flat, double azimuth, std::optional<int> minElevation)
 {
-    int threshold = flat ? mask[0] : horizonElevation(static_cast<int>(azimuth), mask);
+    int threshold = maskElevation(mask, flat, azimuth);
     return minElevation && *minElevation > threshold ? *minElevation : threshold;
 }
 
 SatelliteLook lookAt(const KepTable& table, const SatelliteWindowSettings& settings, SatelliteWindow& window,
                      const WindowSchedule& schedule, int i, double dayNumber, std::int32_t now, bool flat)
 {
-    const KepSet& set = table.sets[static_cast<std::size_t>(i)];
     auto at = static_cast<std::size_t>(i);
+    const KepSet& set = table.sets[at];
     SatelliteLook look;
     look.state = computeSatState(window.cache, set, i, settings.search.site, dayNumber);
     look.minElevation = schedule.minElevation(set.name);
@@ -157,6 +157,14 @@ std::string timeColumn(const KepSet& set, const SatState& s, std::int32_t eventT
     return countdown.substr(countdown.size() - 8) + (dayOrMore ? '+' : ' ');
 }
 
+// True when the set's elevation grew over the ten seconds before now.
+bool risingAt(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, std::int32_t now)
+{
+    double t = dayNumberAt(now);
+    double elevationNow = computeSatState(cache, set, tableIndex, site, t).elevation;
+    return elevationNow - computeSatState(cache, set, tableIndex, site, t - kTenSecondsInDays).elevation > 0;
+}
+
 bool justPassed(std::int32_t eventTime, std::int32_t now)
 {
     return eventTime != 0 && static_cast<std::int64_t>(now) - eventTime < kSweepSeconds;
@@ -185,7 +193,7 @@ void drawTimedLine(Drawing& d, int i, int k, const SatelliteLook& look, const st
     char trend = d.window.trend[static_cast<std::size_t>(i)];
     writeAt(screen, kTextColumn, row, look.color, timedLine(name, look.state, trend));
     if (set.displayMode != 0) {
-        if (!isNeverSearchedMark(eventTime)) eventTime = kNeverSearched;
+        markNeverSearched(eventTime);
     } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime <= d.now)) {
         if (justPassed(eventTime, d.now) && d.settings.horizonBeep) horizonSweep(d.host, d.style, trend == kTrendRising);
         if (d.searching) {
@@ -290,8 +298,8 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
             continue;
         }
         drawTimedLine(d, i, k, look, name);
-        if (i == window.endRow - 1) window.lastFirstRow = window.firstRow;
     }
+    if (settings.displayAOSLOS && window.endRow > window.firstRow) window.lastFirstRow = window.firstRow;
     screen.setLineWrap(wrap);
     return d.searching ? kWindowDone : kWindowSearchStopped;
 }
@@ -308,18 +316,13 @@ std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& 
     std::int32_t& eventTime = window.eventTimes[at];
     bool known = k < table.count;
     if (known && table.sets[at].displayMode != 0) {
-        if (!isNeverSearchedMark(eventTime)) eventTime = kNeverSearched;
+        markNeverSearched(eventTime);
     } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime < now)) {
         bool rising = false;
         std::optional<int> minElevation;
         if (known) {
-            const KepSet& set = table.sets[at];
-            double t = dayNumberAt(now);
-            double elevationNow = computeSatState(window.cache, set, k, settings.search.site, t).elevation;
-            rising = elevationNow - computeSatState(window.cache, set, k, settings.search.site, t - kTenSecondsInDays)
-                                        .elevation >
-                     0;
-            minElevation = schedule.minElevation(set.name);
+            rising = risingAt(window.cache, table.sets[at], k, settings.search.site, now);
+            minElevation = schedule.minElevation(table.sets[at].name);
         }
         if (justPassed(eventTime, now) && settings.horizonBeep) horizonSweep(host, style, rising);
         eventTime = schedule.nextEvent(k, rising, minElevation.value_or(0));

@@ -25,8 +25,8 @@
 namespace quorvel::orbit {
 
 // The event time of a satellite whose events are never searched again: one
-// of display mode not 0, or one whose search found no event before the end
-// of the 32-bit time (a satellite that never rises over the station). A few
+// of display mode not 0, or one whose search found no event within its ten
+// days (a satellite that never rises or never sets over the station). A few
 // seconds more still mean the same: sorting moves equal times apart by one
 // second.
 inline constexpr std::int32_t kNeverSearched = 999999999;

@@ -43,6 +43,28 @@ std::string upperCase(std::string line)
     return line;
 }
 
+// The entry a "Satellite:" line (upper-cased) starts; nullptr past the limit,
+// where a set is ignored whole so that its fields never land in the last set
+// taken.
+KepSet* startSet(KepTable& table, int& count, std::string_view text, int displaySatelliteCaps)
+{
+    if (count >= kMaxKepSets) return nullptr;
+    KepSet& set = table.sets[static_cast<std::size_t>(count++)];
+    set.name = std::string(firstWord(text.substr(kSatelliteKeyword.size())).substr(0, kMaxKepNameLength));
+    applyNameCase(set.name, displaySatelliteCaps);
+    set.displayMode = 0;  // keporder.txt sets it after the reading
+    return &set;
+}
+
+void storeField(KepSet& set, std::string_view text)
+{
+    for (const Keyword& keyword : kKeywords)
+        if (text.starts_with(keyword.text)) {
+            keyword.store(set, firstWord(text.substr(keyword.text.size())));
+            return;
+        }
+}
+
 }  // namespace
 
 int readVerboseFile(KepTable& table, std::string_view fileName, int displaySatelliteCaps)
@@ -55,22 +77,10 @@ int readVerboseFile(KepTable& table, std::string_view fileName, int displaySatel
         while (platform::readLine(file, line, kVerboseLineLength)) {
             std::string upper = upperCase(line);
             std::string_view text = upper;
-            if (text.starts_with(kSatelliteKeyword)) {
-                // Past the limit a set is ignored whole, so its fields never
-                // land in the last set taken.
-                current = count < kMaxKepSets ? &table.sets[count++] : nullptr;
-                if (current) {
-                    current->name = std::string(firstWord(text.substr(kSatelliteKeyword.size())).substr(0, kMaxKepNameLength));
-                    applyNameCase(current->name, displaySatelliteCaps);
-                }
-            } else if (current) {
-                for (const Keyword& keyword : kKeywords)
-                    if (text.starts_with(keyword.text)) {
-                        keyword.store(*current, firstWord(text.substr(keyword.text.size())));
-                        break;
-                    }
-            }
-            if (current) current->displayMode = 0;
+            if (text.starts_with(kSatelliteKeyword))
+                current = startSet(table, count, text, displaySatelliteCaps);
+            else if (current)
+                storeField(*current, text);
         }
         std::fclose(file);
     }
