@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "orbit/predict_tool.h"
-#include "platform/null_host.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/null_host.h"
 #include "platform/screen.h"
 #include "platform/system_clock.h"
 #include "scheduler/config.h"
@@ -18,11 +18,6 @@
 namespace {
 
 using namespace quorvel;
-
-// The tool never shows the console: whatever the configuration reader draws
-// lands in a screen nobody sees, and no key ever comes.
-
-
 
 orbit::PredictSettings stationSettings(platform::Host& host)
 {
@@ -49,6 +44,8 @@ orbit::PredictSettings stationSettings(platform::Host& host)
 
 int main(int argc, char** argv)
 {
+    // The tool never shows the console: whatever the configuration reader
+    // draws lands in a screen nobody sees, and no key ever comes.
     platform::Screen screen;
     platform::NoKeyboard keyboard;
     platform::SystemClock clock;
