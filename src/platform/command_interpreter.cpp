@@ -72,14 +72,6 @@ std::vector<std::string> nonSwitchWords(std::string_view text)
     return words;
 }
 
-void splitBaseAndExtension(std::string_view name, std::string_view& base, std::string_view& extension, bool& dot)
-{
-    std::size_t at = name.rfind('.');
-    dot = at != std::string_view::npos && at != 0;
-    base = dot ? name.substr(0, at) : name;
-    extension = dot ? name.substr(at + 1) : std::string_view();
-}
-
 std::string renamedPart(std::string_view pattern, std::string_view source)
 {
     std::string out;
@@ -214,9 +206,8 @@ int readAnyKey(std::FILE* in)
 std::string renamedName(std::string_view pattern, std::string_view sourceName)
 {
     std::string_view patternBase, patternExtension, sourceBase, sourceExtension;
-    bool patternDot = false, sourceDot = false;
-    splitBaseAndExtension(pattern, patternBase, patternExtension, patternDot);
-    splitBaseAndExtension(sourceName, sourceBase, sourceExtension, sourceDot);
+    bool patternDot = splitDosName(pattern, patternBase, patternExtension);
+    splitDosName(sourceName, sourceBase, sourceExtension);
     if (!patternDot && !pattern.empty() && pattern.back() == '.') patternBase = pattern.substr(0, pattern.size() - 1);
     std::string name = renamedPart(patternBase, sourceBase);
     std::string extension = patternDot ? renamedPart(patternExtension, sourceExtension) : std::string();
@@ -567,7 +558,7 @@ void CommandInterpreter::changeFolder(std::string_view rest)
         return;
     }
     if (target.size() == 2 && target[1] == ':') {
-        std::string root = environmentValue((std::string("QUORVEL_DRIVE_") + static_cast<char>(std::toupper(static_cast<unsigned char>(target[0])))).c_str());
+        std::string root = driveRoot(target[0]);
         if (root.empty() || !changeDirectory(root)) say("Invalid drive");
         return;
     }
