@@ -159,19 +159,14 @@ std::vector<std::string> readBatchLines(const std::string& path)
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return lines;
     std::string line;
-    bool cut = false;
     for (int c = std::fgetc(file);; c = std::fgetc(file)) {
         if (c == EOF || c == kEndOfFile || c == '\n') {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (c != EOF && c != kEndOfFile) lines.push_back(line);
-            else if (!line.empty()) lines.push_back(line);
+            if (c == '\n' || !line.empty()) lines.push_back(line);
             if (c != '\n') break;
             line.clear();
-            cut = false;
         } else if (line.size() < kBatchLineLimit) {
             line.push_back(static_cast<char>(c));
-        } else if (!cut) {
-            cut = true;
         }
     }
     std::fclose(file);
