@@ -93,6 +93,14 @@ std::string_view folderPart(std::string_view dosName)
     return at == std::string_view::npos ? std::string_view() : dosName.substr(0, at + 1);
 }
 
+// The DOS name a wildcard copy target gives one source: the target's folder
+// and the name its pattern makes of the source's.
+std::string patternedTarget(std::string_view target, std::string_view sourceName)
+{
+    std::string_view folder = folderPart(target);
+    return std::string(folder) + renamedName(target.substr(folder.size()), sourceName);
+}
+
 bool sameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
@@ -422,43 +430,36 @@ bool CommandInterpreter::confirmDeleteAll()
 
 void CommandInterpreter::conditional(std::string_view rest, Batch* batch)
 {
-    std::string_view body = trimLeft(rest), tail;
-    std::string_view word = firstWord(body, &tail);
-    bool negate = lowerCase(word) == "not";
-    if (negate) {
-        body = trimLeft(tail);
-        word = firstWord(body, &tail);
+    std::string_view tail;
+    bool negate = lowerCase(firstWord(rest, &tail)) == "not";
+    std::optional<bool> holds = conditionHolds(trimLeft(negate ? tail : rest), tail);
+    if (!holds) {
+        say("Syntax error");
+        return;
     }
-    std::string kind = lowerCase(word);
-    bool holds = false;
+    if (*holds != negate) execute(tail, batch);
+}
+
+// Whether the condition text starts with ("errorlevel N", "exist NAME" or
+// "A==B") holds; command gets what follows the condition. Nothing when it is
+// malformed.
+std::optional<bool> CommandInterpreter::conditionHolds(std::string_view text, std::string_view& command) const
+{
+    std::string kind = lowerCase(firstWord(text, &command));
     if (kind == "errorlevel" || kind == "exist") {
-        std::string_view operand = firstWord(tail, &tail);
-        if (operand.empty()) {
-            say("Syntax error");
-            return;
-        }
-        if (kind == "exist") {
-            holds = hasWildcard(operand) ? !findFiles(operand, FindKind::FilesAndHidden).empty() : fileExists(operand);
-        } else {
-            std::string digits(operand);
-            if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 5) {
-                say("Syntax error");
-                return;
-            }
-            holds = errorlevel_ >= std::atoi(digits.c_str());
-        }
-    } else {
-        std::string_view text = body;
-        std::size_t equals = text.find("==");
-        if (equals == std::string_view::npos) {
-            say("Syntax error");
-            return;
-        }
-        std::string_view left = trim(text.substr(0, equals));
-        std::string_view right = firstWord(text.substr(equals + 2), &tail);
-        holds = left == right;
+        std::string_view operand = firstWord(command, &command);
+        if (operand.empty()) return std::nullopt;
+        if (kind == "exist")
+            return hasWildcard(operand) ? !findFiles(operand, FindKind::FilesAndHidden).empty() : fileExists(operand);
+        if (operand.find_first_not_of("0123456789") != std::string_view::npos || operand.size() > 5)
+            return std::nullopt;
+        return errorlevel_ >= std::atoi(std::string(operand).c_str());
     }
-    if (holds != negate) execute(tail, batch);
+    std::size_t equals = text.find("==");
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view left = trim(text.substr(0, equals));
+    std::string_view right = firstWord(text.substr(equals + 2), &command);
+    return left == right;
 }
 
 void CommandInterpreter::deleteFiles(std::string_view rest)
@@ -483,17 +484,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     }
     const std::string& sourceNames = words[0];
     std::string target = words.size() > 1 ? words[1] : std::string(".");
-    std::vector<FoundFile> sources;
-    for (std::size_t pos = 0; pos <= sourceNames.size();) {
-        std::size_t plus = std::min(sourceNames.find('+', pos), sourceNames.size());
-        std::string piece = sourceNames.substr(pos, plus - pos);
-        if (!piece.empty()) {
-            std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
-            if (found.empty()) say("File not found - " + piece);
-            sources.insert(sources.end(), found.begin(), found.end());
-        }
-        pos = plus + 1;
-    }
+    std::vector<FoundFile> sources = findCopySources(sourceNames);
     bool intoFolder = isDirectory(target) || std::string_view("\\/:").find(target.back()) != std::string_view::npos;
     bool patterned = hasWildcard(target);
     // Several sources into one named file are joined, as DOS does.
@@ -504,7 +495,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     for (const FoundFile& source : sources) {
         std::string destination = joined;
         if (intoFolder) destination = hostPath(target + "\\" + source.name);
-        else if (patterned) destination = hostPath(std::string(folderPart(target)) + renamedName(target.substr(folderPart(target).size()), source.name));
+        else if (patterned) destination = hostPath(patternedTarget(target, source.name));
         if (sameFile(source.hostPath, destination)) {
             say(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
             continue;
@@ -520,6 +511,23 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     char counted[40];
     std::snprintf(counted, sizeof counted, "%9d file(s) copied", copied);
     say(counted);
+}
+
+// The files a copy takes: names joined by '+', each a file, a pattern or a
+// folder (all its files); a name that finds nothing is reported.
+std::vector<FoundFile> CommandInterpreter::findCopySources(const std::string& sourceNames)
+{
+    std::vector<FoundFile> sources;
+    for (std::size_t pos = 0; pos <= sourceNames.size();) {
+        std::size_t plus = std::min(sourceNames.find('+', pos), sourceNames.size());
+        std::string piece = sourceNames.substr(pos, plus - pos);
+        pos = plus + 1;
+        if (piece.empty()) continue;
+        std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
+        if (found.empty()) say("File not found - " + piece);
+        sources.insert(sources.end(), found.begin(), found.end());
+    }
+    return sources;
 }
 
 void CommandInterpreter::renameFiles(std::string_view rest)
