@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "orbit/predict_tool.h"
-#include "platform/null_host.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/null_host.h"
 #include "platform/screen.h"
 #include "platform/system_clock.h"
 #include "scheduler/config.h"

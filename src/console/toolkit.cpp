@@ -182,11 +182,10 @@ std::int16_t singleKeypressEntry(Host& host, const ConsoleStyle& style, std::str
         value = static_cast<std::int16_t>(key - '0');
     else if (hexDigits && (key | 0x20) >= 'a' && (key | 0x20) <= 'f' && key < 128)
         value = static_cast<std::int16_t>((key | 0x20) - 'a' + 10);
-    host.screen.setTextBackground(style.backgroundColor);
-    if (!keepBox) {
-        host.screen.wholeScreenWindow();
-        host.screen.clearWindow();
-    }
+    if (keepBox)
+        host.screen.setTextBackground(style.backgroundColor);
+    else
+        clearToScreen(host, style);
     return value;
 }
 

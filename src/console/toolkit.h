@@ -3,6 +3,10 @@
 // numbers, and the wait for a key with a time-out. It keeps no state: the
 // screen background colour, the frame colour and the mute flag come in a
 // ConsoleStyle that the caller owns.
+//
+// The console folder holds what every subsystem shows or asks through the
+// Host: this toolkit, the time and date texts (time_text.h) and the clock
+// upkeep with its drift correction (clock_upkeep.h).
 #pragma once
 
 #include <cstdint>

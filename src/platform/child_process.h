@@ -1,9 +1,9 @@
 // Host programs as child processes: starting one with its arguments (never
 // through a shell) and waiting for it, the Ctrl-C and Ctrl-\ shield the
 // parent holds while a child owns the terminal, running a command line
-// through the configured command interpreter, and the process facts the
-// child runner and the swap file need (current folder, environment, free
-// space on a folder's device).
+// through the configured command interpreter, finding a program the way the
+// command interpreter does, and the process facts the child runner and the
+// interpreter need (current folder, environment, standard error).
 #pragma once
 
 #include <cstdint>
@@ -47,9 +47,9 @@ private:
 
 // Runs a command line the way a program start through the command
 // interpreter does: the program named by COMSPEC (a path, or a name looked
-// up as findProgram does), with "/C" and the command
-// split at blanks (no arguments at all for an empty command: an interactive
-// interpreter), or, without COMSPEC, the built-in interpreter in commands.
+// up as findProgram does), with "/C" and the command split at blanks (no
+// arguments at all for an empty command: an interactive interpreter), or,
+// without COMSPEC, the built-in interpreter in commands.
 // Returns 0 when the interpreter was started, else its start error.
 int runThroughInterpreter(Commands& commands, std::string_view command);
 

@@ -72,14 +72,6 @@ std::vector<std::string> nonSwitchWords(std::string_view text)
     return words;
 }
 
-void splitBaseAndExtension(std::string_view name, std::string_view& base, std::string_view& extension, bool& dot)
-{
-    std::size_t at = name.rfind('.');
-    dot = at != std::string_view::npos && at != 0;
-    base = dot ? name.substr(0, at) : name;
-    extension = dot ? name.substr(at + 1) : std::string_view();
-}
-
 std::string renamedPart(std::string_view pattern, std::string_view source)
 {
     std::string out;
@@ -99,6 +91,14 @@ std::string_view folderPart(std::string_view dosName)
 {
     std::size_t at = dosName.find_last_of("\\/:");
     return at == std::string_view::npos ? std::string_view() : dosName.substr(0, at + 1);
+}
+
+// The DOS name a wildcard copy target gives one source: the target's folder
+// and the name its pattern makes of the source's.
+std::string patternedTarget(std::string_view target, std::string_view sourceName)
+{
+    std::string_view folder = folderPart(target);
+    return std::string(folder) + renamedName(target.substr(folder.size()), sourceName);
 }
 
 bool sameFile(const std::string& a, const std::string& b)
@@ -167,19 +167,14 @@ std::vector<std::string> readBatchLines(const std::string& path)
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return lines;
     std::string line;
-    bool cut = false;
     for (int c = std::fgetc(file);; c = std::fgetc(file)) {
         if (c == EOF || c == kEndOfFile || c == '\n') {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (c != EOF && c != kEndOfFile) lines.push_back(line);
-            else if (!line.empty()) lines.push_back(line);
+            if (c == '\n' || !line.empty()) lines.push_back(line);
             if (c != '\n') break;
             line.clear();
-            cut = false;
         } else if (line.size() < kBatchLineLimit) {
             line.push_back(static_cast<char>(c));
-        } else if (!cut) {
-            cut = true;
         }
     }
     std::fclose(file);
@@ -214,9 +209,8 @@ int readAnyKey(std::FILE* in)
 std::string renamedName(std::string_view pattern, std::string_view sourceName)
 {
     std::string_view patternBase, patternExtension, sourceBase, sourceExtension;
-    bool patternDot = false, sourceDot = false;
-    splitBaseAndExtension(pattern, patternBase, patternExtension, patternDot);
-    splitBaseAndExtension(sourceName, sourceBase, sourceExtension, sourceDot);
+    bool patternDot = splitDosName(pattern, patternBase, patternExtension);
+    splitDosName(sourceName, sourceBase, sourceExtension);
     if (!patternDot && !pattern.empty() && pattern.back() == '.') patternBase = pattern.substr(0, pattern.size() - 1);
     std::string name = renamedPart(patternBase, sourceBase);
     std::string extension = patternDot ? renamedPart(patternExtension, sourceExtension) : std::string();
@@ -436,43 +430,36 @@ bool CommandInterpreter::confirmDeleteAll()
 
 void CommandInterpreter::conditional(std::string_view rest, Batch* batch)
 {
-    std::string_view body = trimLeft(rest), tail;
-    std::string_view word = firstWord(body, &tail);
-    bool negate = lowerCase(word) == "not";
-    if (negate) {
-        body = trimLeft(tail);
-        word = firstWord(body, &tail);
+    std::string_view tail;
+    bool negate = lowerCase(firstWord(rest, &tail)) == "not";
+    std::optional<bool> holds = conditionHolds(trimLeft(negate ? tail : rest), tail);
+    if (!holds) {
+        say("Syntax error");
+        return;
     }
-    std::string kind = lowerCase(word);
-    bool holds = false;
+    if (*holds != negate) execute(tail, batch);
+}
+
+// Whether the condition text starts with ("errorlevel N", "exist NAME" or
+// "A==B") holds; command gets what follows the condition. Nothing when it is
+// malformed.
+std::optional<bool> CommandInterpreter::conditionHolds(std::string_view text, std::string_view& command) const
+{
+    std::string kind = lowerCase(firstWord(text, &command));
     if (kind == "errorlevel" || kind == "exist") {
-        std::string_view operand = firstWord(tail, &tail);
-        if (operand.empty()) {
-            say("Syntax error");
-            return;
-        }
-        if (kind == "exist") {
-            holds = hasWildcard(operand) ? !findFiles(operand, FindKind::FilesAndHidden).empty() : fileExists(operand);
-        } else {
-            std::string digits(operand);
-            if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 5) {
-                say("Syntax error");
-                return;
-            }
-            holds = errorlevel_ >= std::atoi(digits.c_str());
-        }
-    } else {
-        std::string_view text = body;
-        std::size_t equals = text.find("==");
-        if (equals == std::string_view::npos) {
-            say("Syntax error");
-            return;
-        }
-        std::string_view left = trim(text.substr(0, equals));
-        std::string_view right = firstWord(text.substr(equals + 2), &tail);
-        holds = left == right;
+        std::string_view operand = firstWord(command, &command);
+        if (operand.empty()) return std::nullopt;
+        if (kind == "exist")
+            return hasWildcard(operand) ? !findFiles(operand, FindKind::FilesAndHidden).empty() : fileExists(operand);
+        if (operand.find_first_not_of("0123456789") != std::string_view::npos || operand.size() > 5)
+            return std::nullopt;
+        return errorlevel_ >= std::atoi(std::string(operand).c_str());
     }
-    if (holds != negate) execute(tail, batch);
+    std::size_t equals = text.find("==");
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view left = trim(text.substr(0, equals));
+    std::string_view right = firstWord(text.substr(equals + 2), &command);
+    return left == right;
 }
 
 void CommandInterpreter::deleteFiles(std::string_view rest)
@@ -497,17 +484,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     }
     const std::string& sourceNames = words[0];
     std::string target = words.size() > 1 ? words[1] : std::string(".");
-    std::vector<FoundFile> sources;
-    for (std::size_t pos = 0; pos <= sourceNames.size();) {
-        std::size_t plus = std::min(sourceNames.find('+', pos), sourceNames.size());
-        std::string piece = sourceNames.substr(pos, plus - pos);
-        if (!piece.empty()) {
-            std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
-            if (found.empty()) say("File not found - " + piece);
-            sources.insert(sources.end(), found.begin(), found.end());
-        }
-        pos = plus + 1;
-    }
+    std::vector<FoundFile> sources = findCopySources(sourceNames);
     bool intoFolder = isDirectory(target) || std::string_view("\\/:").find(target.back()) != std::string_view::npos;
     bool patterned = hasWildcard(target);
     // Several sources into one named file are joined, as DOS does.
@@ -518,7 +495,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     for (const FoundFile& source : sources) {
         std::string destination = joined;
         if (intoFolder) destination = hostPath(target + "\\" + source.name);
-        else if (patterned) destination = hostPath(std::string(folderPart(target)) + renamedName(target.substr(folderPart(target).size()), source.name));
+        else if (patterned) destination = hostPath(patternedTarget(target, source.name));
         if (sameFile(source.hostPath, destination)) {
             say(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
             continue;
@@ -534,6 +511,23 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     char counted[40];
     std::snprintf(counted, sizeof counted, "%9d file(s) copied", copied);
     say(counted);
+}
+
+// The files a copy takes: names joined by '+', each a file, a pattern or a
+// folder (all its files); a name that finds nothing is reported.
+std::vector<FoundFile> CommandInterpreter::findCopySources(const std::string& sourceNames)
+{
+    std::vector<FoundFile> sources;
+    for (std::size_t pos = 0; pos <= sourceNames.size();) {
+        std::size_t plus = std::min(sourceNames.find('+', pos), sourceNames.size());
+        std::string piece = sourceNames.substr(pos, plus - pos);
+        pos = plus + 1;
+        if (piece.empty()) continue;
+        std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
+        if (found.empty()) say("File not found - " + piece);
+        sources.insert(sources.end(), found.begin(), found.end());
+    }
+    return sources;
 }
 
 void CommandInterpreter::renameFiles(std::string_view rest)
@@ -567,7 +561,7 @@ void CommandInterpreter::changeFolder(std::string_view rest)
         return;
     }
     if (target.size() == 2 && target[1] == ':') {
-        std::string root = environmentValue((std::string("QUORVEL_DRIVE_") + static_cast<char>(std::toupper(static_cast<unsigned char>(target[0])))).c_str());
+        std::string root = driveRoot(target[0]);
         if (root.empty() || !changeDirectory(root)) say("Invalid drive");
         return;
     }

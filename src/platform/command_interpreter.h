@@ -10,11 +10,13 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/commands.h"
+#include "platform/files.h"
 
 namespace quorvel::platform {
 
@@ -45,9 +47,11 @@ private:
     void clearScreen();
     bool confirmDeleteAll();
     void conditional(std::string_view rest, Batch* batch);
+    std::optional<bool> conditionHolds(std::string_view text, std::string_view& command) const;
     void call(std::string_view rest, Batch* batch);
     void deleteFiles(std::string_view rest);
     void copyFiles(std::string_view rest);
+    std::vector<FoundFile> findCopySources(const std::string& sourceNames);
     void renameFiles(std::string_view rest);
     void changeFolder(std::string_view rest);
     void nestedInterpreter(std::string_view rest);

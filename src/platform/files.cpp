@@ -50,14 +50,11 @@ std::string mapDrive(std::string_view dosName)
     std::string name(dosName);
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-        std::string variable = "QUORVEL_DRIVE_";
-        variable.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
-        const char* root = std::getenv(variable.c_str());
+        std::string root = driveRoot(name[0]);
         name.erase(0, 2);
-        if (root && *root) {
-            std::string base(root);
-            if (!name.empty() && name[0] != '/') base.push_back('/');
-            name = base + name;
+        if (!root.empty()) {
+            if (!name.empty() && name[0] != '/') root.push_back('/');
+            name = root + name;
         }
     }
     return name;
@@ -77,18 +74,6 @@ bool matchPart(std::string_view pattern, std::string_view text)
         return matchPart(pattern.substr(1), text.substr(1));
     }
     return !text.empty() && lower(pattern[0]) == lower(text[0]) && matchPart(pattern.substr(1), text.substr(1));
-}
-
-void splitName(std::string_view name, std::string_view& base, std::string_view& extension)
-{
-    std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) {
-        base = name;
-        extension = {};
-    } else {
-        base = name.substr(0, dot);
-        extension = name.substr(dot + 1);
-    }
 }
 
 std::uint16_t packedTime(const std::tm& t)
@@ -137,11 +122,28 @@ bool isDirectory(std::string_view dosName)
     return ::stat(hostPath(dosName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string driveRoot(char letter)
+{
+    std::string variable = "QUORVEL_DRIVE_";
+    variable.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+    const char* root = std::getenv(variable.c_str());
+    return root ? std::string(root) : std::string();
+}
+
+bool splitDosName(std::string_view name, std::string_view& base, std::string_view& extension)
+{
+    std::size_t dot = name.rfind('.');
+    bool hasExtension = dot != std::string_view::npos && dot != 0;
+    base = hasExtension ? name.substr(0, dot) : name;
+    extension = hasExtension ? name.substr(dot + 1) : std::string_view();
+    return hasExtension;
+}
+
 bool wildcardMatch(std::string_view pattern, std::string_view name)
 {
     std::string_view patternBase, patternExtension, nameBase, nameExtension;
-    splitName(pattern, patternBase, patternExtension);
-    splitName(name, nameBase, nameExtension);
+    splitDosName(pattern, patternBase, patternExtension);
+    splitDosName(name, nameBase, nameExtension);
     return matchPart(patternBase, nameBase) && matchPart(patternExtension, nameExtension);
 }
 

@@ -19,6 +19,14 @@ namespace quorvel::platform {
 std::string hostPath(std::string_view dosName);
 bool fileExists(std::string_view dosName);       // a file or folder of that name exists
 bool isDirectory(std::string_view dosName);
+// The host folder that QUORVEL_DRIVE_<letter> maps a drive letter to; empty
+// when the variable is unset or empty.
+std::string driveRoot(char letter);
+
+// A name's base and extension, split at its last dot; a name without a dot,
+// or whose only dot comes first (".profile"), is all base. True when the
+// name has an extension dot.
+bool splitDosName(std::string_view name, std::string_view& base, std::string_view& extension);
 
 // DOS wildcard match of a single name (no folder part), case-blind: '?' is
 // any one character (or none at the end of a part), '*' the rest of the

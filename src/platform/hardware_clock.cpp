@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/civil_time.h"
+#include "platform/host_time.h"
 
 namespace quorvel::platform {
 
@@ -33,13 +34,6 @@ std::optional<std::tm> readRtc(const std::string& device)
     t.tm_mon = rtc.tm_mon;
     t.tm_year = rtc.tm_year;
     return t;
-}
-
-std::int64_t hostMilliseconds()
-{
-    timespec ts {};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
+
+#include "platform/host_time.h"
 
 namespace quorvel::platform {
 
@@ -63,14 +63,6 @@ private:
     bool active_ = false;
     struct sigaction oldInt_ {}, oldTerm_ {}, oldHup_ {};
 };
-
-void sleepMs(int ms)
-{
-    if (ms <= 0) return;
-    timespec ts {ms / 1000, static_cast<long>(ms % 1000) * 1000000};
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 bool isControl(unsigned char c)
 {
@@ -138,7 +130,7 @@ bool PlainKeyboard::pollKey(int timeoutMs)
 {
     if (pending_ >= 0) return true;
     if (!terminal_) {
-        sleepMs(timeoutMs);
+        sleepMilliseconds(timeoutMs);
         return false;
     }
     RawInput raw;

@@ -1,31 +1,21 @@
 // The printer stream; see printer.h.
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/child_process.h"
 
 namespace quorvel::platform {
 
 namespace {
-
-std::vector<std::string> splitAtBlanks(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-        std::size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-        if (i > start) words.emplace_back(text.substr(start, i - start));
-    }
-    return words;
-}
 
 std::string reason(std::string_view what, int error) { return std::string(what) + ": " + std::strerror(error); }
 

@@ -13,6 +13,11 @@ bool fitsOnScreen(const TextWindow& w)
            w.top <= w.bottom;
 }
 
+bool onScreen(int column, int row)
+{
+    return column >= 1 && row >= 1 && column <= kScreenColumns && row <= kScreenRows;
+}
+
 }  // namespace
 
 Screen::Screen() { textMode(); }
@@ -122,13 +127,13 @@ void Screen::restoreImage(const ScreenImage& image)
 
 Cell Screen::cellAt(int column, int row) const
 {
-    if (column < 1 || row < 1 || column > kScreenColumns || row > kScreenRows) return Cell{};
+    if (!onScreen(column, row)) return Cell{};
     return image_.cells[(row - 1) * kScreenColumns + (column - 1)];
 }
 
 void Screen::putCellAt(int column, int row, Cell cell)
 {
-    if (column < 1 || row < 1 || column > kScreenColumns || row > kScreenRows) return;
+    if (!onScreen(column, row)) return;
     at(column, row) = cell;
 }
 

@@ -8,17 +8,11 @@
 #include <ctime>
 
 #include "platform/civil_time.h"
+#include "platform/host_time.h"
 
 namespace quorvel::platform {
 
 namespace {
-
-std::int64_t hostMilliseconds()
-{
-    timespec ts {};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 bool readNumber(std::string_view text, std::size_t& pos, int digits, int& value)
 {
@@ -85,13 +79,7 @@ std::int32_t SystemClock::now() { return static_cast<std::int32_t>(milliseconds(
 
 std::int64_t SystemClock::milliseconds() { return hostMilliseconds() + offsetMs_; }
 
-void SystemClock::sleepMs(int ms)
-{
-    if (ms <= 0) return;
-    timespec ts {ms / 1000, static_cast<long>(ms % 1000) * 1000000};
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
+void SystemClock::sleepMs(int ms) { sleepMilliseconds(ms); }
 
 int SystemClock::setTime(std::int32_t calendarSeconds, std::string* why)
 {

@@ -1,4 +1,6 @@
-// Terminal input through poll(); see terminal_keyboard.h.
+// Terminal input through poll(); see terminal_keyboard.h. The Esc time-out
+// and the waits run on the monotonic clock, which setting the calendar clock
+// never moves.
 #include "platform/terminal_keyboard.h"
 
 #include <poll.h>
@@ -7,17 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/monotonic_clock.h"
+#include "platform/host_time.h"
 
 namespace quorvel::platform {
-
-namespace {
-
-// The Esc time-out and the waits run on a clock that setting the calendar
-// clock never moves.
-std::int64_t monotonicMs() { return monotonicMilliseconds(); }
-
-}  // namespace
 
 bool TerminalKeyboard::keyAvailable()
 {
@@ -35,11 +29,11 @@ int TerminalKeyboard::readKey()
 
 bool TerminalKeyboard::waitForKeyOrTimeout(int timeoutMs)
 {
-    std::int64_t deadline = monotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    std::int64_t deadline = monotonicMilliseconds() + (timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
         screen_.present();
         if (decoder_.keyReady()) return true;
-        std::int64_t left = deadline - monotonicMs();
+        std::int64_t left = deadline - monotonicMilliseconds();
         takeInput(left > 0 ? static_cast<int>(left) : 0);
         if (decoder_.keyReady()) return true;
         if (left <= 0) return false;
@@ -48,7 +42,7 @@ bool TerminalKeyboard::waitForKeyOrTimeout(int timeoutMs)
 
 void TerminalKeyboard::takeInput(int timeoutMs)
 {
-    std::int64_t now = monotonicMs();
+    std::int64_t now = monotonicMilliseconds();
     decoder_.advanceTime(now);
     if (decoder_.keyReady()) return;
     int settle = decoder_.msUntilSettled(now);
@@ -60,13 +54,13 @@ void TerminalKeyboard::takeInput(int timeoutMs)
         char bytes[64];
         ssize_t count = ::read(inputFd_, bytes, sizeof bytes);
         if (count > 0)
-            decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), monotonicMs());
+            decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), monotonicMilliseconds());
         else if (count == 0 || (errno != EINTR && errno != EAGAIN))
             inputClosed_ = true;
     } else if (ready > 0) {
         inputClosed_ = true;  // hang-up or error without data
     }
-    decoder_.advanceTime(monotonicMs());
+    decoder_.advanceTime(monotonicMilliseconds());
 }
 
 }  // namespace quorvel::platform

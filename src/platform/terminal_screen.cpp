@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <type_traits>
 
 #include "platform/cp437.h"
 
@@ -212,19 +213,23 @@ void TerminalScreen::present()
         wclear(stdscr);
         forgetShownImage();
     }
-    bool changed = false;
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            Cell cell = cellAt(column, row);
-            Cell& shown = shown_[(row - 1) * kScreenColumns + (column - 1)];
-            if (shownValid_ && shown == cell) continue;
-            drawCell(column, row, cell);
-            shown = cell;
-            changed = true;
-        }
+    placeCursor(drawChangedCells());
+}
+
+// Every look at the keyboard presents (the pass search looks after each
+// step), so an unchanged buffer must cost no more than one comparison.
+bool TerminalScreen::drawChangedCells()
+{
+    static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as bytes");
+    const auto& cells = image().cells;
+    if (shownValid_ && std::memcmp(shown_.data(), cells.data(), sizeof shown_) == 0) return false;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (shownValid_ && shown_[i] == cells[i]) continue;
+        drawCell(static_cast<int>(i) % kScreenColumns + 1, static_cast<int>(i) / kScreenColumns + 1, cells[i]);
+        shown_[i] = cells[i];
     }
     shownValid_ = true;
-    placeCursor(changed);
+    return true;
 }
 
 void TerminalScreen::placeCursor(bool cellsChanged)

@@ -34,6 +34,7 @@ public:
     void reclaimDisplay() override;  // program mode again, every cell repainted
 
 private:
+    bool drawChangedCells();  // true when any cell was sent
     void drawCell(int column, int row, Cell cell);
     short colourPair(std::uint8_t attr, unsigned& cursesAttrs);
     void placeCursor(bool cellsChanged);

@@ -1,7 +1,7 @@
 // The bell as the speaker; see terminal_speaker.h.
 #include "platform/terminal_speaker.h"
 
-#include "platform/monotonic_clock.h"
+#include "platform/host_time.h"
 
 namespace quorvel::platform {
 
