@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
-#include "platform/command_interpreter.h"
 #include "platform/files.h"
 #include "scheduler/run_record.h"
 #include "support/fake_hardware_clock.h"
 #include "support/fakes.h"
+#include "support/interpreted_host.h"
 #include "support/scratch_dir.h"
 #include "schedule_test_support.h"
 
@@ -35,15 +34,12 @@ PassRecord makePass(const char* name, std::int32_t aos, int minutes, int maxElev
 
 class MainLoop : public ::testing::Test {
 protected:
-    MainLoop() : fake(kNoon - 120), interpreterOut(std::tmpfile()), interpreter(interpreterOut, nullptr),
-                 host(fake.host()), station(host)
+    MainLoop() : machine(kNoon - 120), fake(machine.fake), host(fake.host()), station(host)
     {
-        fake.commands.onRun = [this](const std::string& line) { return interpreter.run(line); };
         dir.write("quorvel.pri", "UO-22 1 3 1 0 0000-2359\r\nAO-16 1 2 1 0 0000-2359\r\n");
         station.config.swapType = 16;
         station.runner.settings.swapType = 16;
         station.config.exitToTrack = 1;
-        std::string fatal;
         loadPriorityFile(host, station.style, station.priorities, station.list, 1, 3, 0);
         station.list.passes = {makePass("UO-22", kNoon, 10, 40), makePass("AO-16", kNoon + 7200, 12, 25)};
         station.list.hasHeader = true;
@@ -60,7 +56,6 @@ protected:
             if (s.config.currentPassColor >= 128) sawBlink = true;
         };
     }
-    ~MainLoop() override { std::fclose(interpreterOut); }
 
     void run()
     {
@@ -69,9 +64,8 @@ protected:
     }
 
     testing::ScratchDir dir;
-    testing::FakeHost fake;
-    std::FILE* interpreterOut;
-    platform::CommandInterpreter interpreter;
+    testing::InterpretedHost machine;
+    testing::FakeHost& fake;
     platform::Host host;
     Station station;
     LoopState loop;

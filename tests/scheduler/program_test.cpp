@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/command_interpreter.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "scheduler/pass_file.h"
 #include "support/fakes.h"
+#include "support/interpreted_host.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::scheduler {
@@ -63,12 +62,10 @@ std::string stateKepFile(const std::string& state)
 
 class Program : public ::testing::Test {
 protected:
-    Program() : fake(kNoon - 31), interpreterOut(std::tmpfile()), interpreter(interpreterOut, nullptr),
-                host(fake.host()), station(host)
+    Program() : machine(kNoon - 31), fake(machine.fake), host(fake.host()), station(host)
     {
-        fake.commands.onRun = [this](const std::string& line) {
+        machine.beforeRun = [this](const std::string& line) {
             if (line.find("track.bat") != std::string::npos && childRun) childRun();
-            return interpreter.run(line);
         };
         dir.write("orbs339n.ele", dataFile("tle-amateur-2024.txt"));
         dir.write("quorvel.pri", "\"OSCAR 7\" 5 1 0 0 0000-2359\r\nISS 3 1 0 0 0000-2359\r\n");
@@ -76,7 +73,6 @@ protected:
         station.config.beepMode = 0;
         station.config.numberBeepCycles = 1;
     }
-    ~Program() override { std::fclose(interpreterOut); }
 
     void run()
     {
@@ -85,9 +81,8 @@ protected:
     }
 
     testing::ScratchDir dir;
-    testing::FakeHost fake;
-    std::FILE* interpreterOut;
-    platform::CommandInterpreter interpreter;
+    testing::InterpretedHost machine;
+    testing::FakeHost& fake;
     platform::Host host;
     Station station;
     LoopState loop;
