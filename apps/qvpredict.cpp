@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orbit/predict_tool.h"
+#include "platform/dos_paths.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/null_host.h"
@@ -44,6 +45,7 @@ orbit::PredictSettings stationSettings(platform::Host& host)
 
 int main(int argc, char** argv)
 {
+    platform::anchorDriveCHere();
     // The tool never shows the console: whatever the configuration reader
     // draws lands in a screen nobody sees, and no key ever comes.
     platform::Screen screen;

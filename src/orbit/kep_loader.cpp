@@ -23,7 +23,8 @@ void pickElementFile(KepTable& table, std::string_view pattern)
 {
     std::vector<platform::FoundFile> found = platform::findFiles(pattern, platform::FindKind::Files);
     if (found.empty()) return;
-    // findFiles returns names in character-code order.
+    // findFiles lists names case-folded, as DOS listed them: the last is the
+    // greatest whatever the case each name has on the host.
     table.currentKepFile = std::string(folderPart(pattern)) + found.back().name;
 }
 

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/command_words.h"
+#include "platform/dos_paths.h"
 #include "platform/files.h"
 
 namespace quorvel::platform {
@@ -34,15 +36,23 @@ int startErrorOf(int error)
     }
 }
 
-[[noreturn]] void execChild(const std::string& path, const std::vector<std::string>& args, int reportFd)
+std::vector<char*> pointersTo(const std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Runs in the forked child: only calls that are safe after fork.
+[[noreturn]] void execChild(const std::string& path, char* const* argv, char* const* envp, const ChildSetup& setup,
+                            int reportFd)
 {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
+    if (setup.input >= 0) ::dup2(setup.input, STDIN_FILENO);
+    if (setup.output >= 0) ::dup2(setup.output, STDOUT_FILENO);
+    ::execve(path.c_str(), argv, envp);
     int error = errno;
     ssize_t ignored = ::write(reportFd, &error, sizeof error);
     (void)ignored;
@@ -69,8 +79,21 @@ int waitForChild(pid_t pid)
 
 }  // namespace
 
-ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string>& args)
+std::vector<std::string> childEnvironment(const ChildSetup& setup)
 {
+    EnvironmentBlock block = setup.environment ? *setup.environment : EnvironmentBlock::ofProcess();
+    if (block.value("QUORVEL_DRIVE_C").empty()) block.set("QUORVEL_DRIVE_C", driveRoot('C'));
+    if (setup.commandTail) block.set("QUORVEL_CMDLINE", *setup.commandTail);
+    return block.entries();
+}
+
+ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string>& args, const ChildSetup& setup)
+{
+    std::vector<std::string> words{hostPath};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> environment = childEnvironment(setup);
+    std::vector<char*> argv = pointersTo(words);
+    std::vector<char*> envp = pointersTo(environment);
     ProgramRun run;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -84,7 +107,7 @@ ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string
         run.startError = kStartNoMemory;
         return run;
     }
-    if (pid == 0) execChild(hostPath, args, report[1]);
+    if (pid == 0) execChild(hostPath, argv.data(), envp.data(), setup, report[1]);
     ::close(report[1]);
     int error = 0;
     ssize_t got = 0;
@@ -95,6 +118,12 @@ ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string
     if (got == static_cast<ssize_t>(sizeof error)) run.startError = startErrorOf(error);
     else run.exitCode = exitCode;
     return run;
+}
+
+ProgramRun runProgramWithTail(const std::string& hostPath, const std::string& tail, ChildSetup setup)
+{
+    setup.commandTail = &tail;
+    return runProgram(hostPath, splitProgramArguments(tail), setup);
 }
 
 struct InterruptShield::Saved {
@@ -141,25 +170,27 @@ int runThroughInterpreter(Commands& commands, std::string_view command)
         return 0;
     }
     std::vector<std::string> args;
-    if (command.find_first_not_of(" \t") != std::string_view::npos) {
-        args.push_back("/C");
-        for (std::string& word : splitAtBlanks(command)) args.push_back(std::move(word));
-    }
-    std::string path = findProgram(interpreter);
+    if (command.find_first_not_of(" \t") != std::string_view::npos) args = {"/C", std::string(command)};
+    std::string path = interpreter.front() == '/' ? caseBlindPath(interpreter) : findProgram(interpreter);
+    if (!isRunnable(path)) path.clear();
     if (path.empty()) return kStartFileNotFound;
     return runProgram(path, args).startError;
 }
 
 int runProgramDirectly(std::string_view command)
 {
-    std::vector<std::string> words = splitAtBlanks(command);
-    std::string path = words.empty() ? std::string() : findProgram(words[0]);
+    std::size_t start = command.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return kStartFileNotFound;
+    std::size_t end = std::min(command.find_first_of(" \t", start), command.size());
+    std::string path = findProgram(command.substr(start, end - start));
     if (path.empty()) return kStartFileNotFound;
     InterruptShield shield;
-    return runProgram(path, std::vector<std::string>(words.begin() + 1, words.end())).startError;
+    return runProgramWithTail(path, std::string(command.substr(end))).startError;
 }
 
-std::string findProgram(std::string_view name)
+std::string findProgram(std::string_view name) { return findProgramOnPath(name, environmentValue("PATH")); }
+
+std::string findProgramOnPath(std::string_view name, std::string_view searchPath)
 {
     if (name.empty()) return {};
     std::size_t folderEnd = name.find_last_of("\\/:");
@@ -167,18 +198,18 @@ std::string findProgram(std::string_view name)
     std::size_t dot = leaf.rfind('.');
     std::vector<std::string> extensions{""};
     if (dot == std::string_view::npos || dot == 0) extensions.insert(extensions.end(), {".com", ".exe", ".bat"});
-    std::vector<std::string> folders{""};
-    if (folderEnd == std::string_view::npos) {
-        std::string path = environmentValue("PATH");
-        for (std::size_t pos = 0; pos <= path.size();) {
-            std::size_t colon = std::min(path.find(':', pos), path.size());
-            if (colon > pos) folders.push_back(path.substr(pos, colon - pos) + "/");
-            pos = colon + 1;
-        }
+    for (const std::string& extension : extensions) {
+        std::string candidate = hostPath(std::string(name) + extension);
+        if (isRunnable(candidate)) return candidate;
     }
-    for (const std::string& folder : folders) {
+    if (folderEnd != std::string_view::npos) return {};
+    for (std::size_t pos = 0; pos <= searchPath.size();) {
+        std::size_t colon = std::min(searchPath.find(':', pos), searchPath.size());
+        std::string folder(searchPath.substr(pos, colon - pos));
+        pos = colon + 1;
+        if (folder.empty()) continue;
         for (const std::string& extension : extensions) {
-            std::string candidate = hostPath(folder + std::string(name) + extension);
+            std::string candidate = caseBlindPath(folder + "/" + std::string(name) + extension);
             if (isRunnable(candidate)) return candidate;
         }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/commands.h"
+#include "platform/environment_block.h"
 
 namespace quorvel::platform {
 
@@ -27,9 +28,29 @@ struct ProgramRun {
     int exitCode = 0;    // 0-255; 128 + signal number when the child was killed
 };
 
+// What a started program gets besides its arguments.
+struct ChildSetup {
+    const EnvironmentBlock* environment = nullptr;  // null: this process's environment
+    int input = -1;                                 // descriptor for its standard input; -1 ours
+    int output = -1;                                // descriptor for its standard output; -1 ours
+    const std::string* commandTail = nullptr;       // put into QUORVEL_CMDLINE when given
+};
+
 // Starts the program at hostPath with args (argv[1] on) and waits for it.
 // The child gets default SIGINT and SIGQUIT handling whatever the parent has.
-ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string>& args);
+ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string>& args, const ChildSetup& setup = {});
+
+// Starts a program with a DOS command tail (the text after its name): the
+// arguments are cut from it as splitProgramArguments does, and the tail
+// itself, unchanged, is in QUORVEL_CMDLINE for programs that read it as DOS
+// programs read theirs.
+ProgramRun runProgramWithTail(const std::string& hostPath, const std::string& tail, ChildSetup setup = {});
+
+// The environment a started program gets, assembled here alone: the given
+// block (or this process's environment), QUORVEL_DRIVE_C set to C:'s root
+// when nothing maps it (so every program of the station sees one C:), and
+// QUORVEL_CMDLINE from the setup. Entries are "NAME=value".
+std::vector<std::string> childEnvironment(const ChildSetup& setup);
 
 // Ignores SIGINT and SIGQUIT for its lifetime, then puts the previous
 // handling back: the child at the terminal takes Ctrl-C, not the parent.
@@ -47,8 +68,9 @@ private:
 
 // Runs a command line the way a program start through the command
 // interpreter does: the program named by COMSPEC (a path, or a name looked
-// up as findProgram does), with "/C" and the command split at blanks (no
-// arguments at all for an empty command: an interactive interpreter), or,
+// up as findProgram does, or a host path when it starts with '/'), with "/C"
+// and the command, unchanged, as one argument (no arguments at all for an
+// empty command: an interactive interpreter), or,
 // without COMSPEC, the built-in interpreter in commands.
 // Returns 0 when the interpreter was started, else its start error.
 int runThroughInterpreter(Commands& commands, std::string_view command);
@@ -56,15 +78,19 @@ int runThroughInterpreter(Commands& commands, std::string_view command);
 std::vector<std::string> splitAtBlanks(std::string_view text);  // blanks and tabs separate
 
 // Starts a command line's first word as a program (found as findProgram
-// finds it) with the rest split at blanks, without any interpreter.
+// finds it) with the rest as its tail (runProgramWithTail), without any
+// interpreter.
 // Returns 0 when it was started, else its start error.
 int runProgramDirectly(std::string_view command);
 
 // The host path of the program a command word names, or empty: found
 // case-blind in the current folder and then in the PATH folders, as the
 // name itself, then (when it has no extension) with .com, .exe and .bat.
-// Only .bat files and executable files count.
+// Only .bat files and executable files count. A name with a folder part is
+// a DOS name (drive rule); the PATH folders are host folders.
 std::string findProgram(std::string_view name);
+// findProgram with the PATH folders given (an interpreter's own PATH).
+std::string findProgramOnPath(std::string_view name, std::string_view searchPath);
 
 std::string currentDirectory();                 // empty when it cannot be read
 bool changeDirectory(const std::string& hostPath);

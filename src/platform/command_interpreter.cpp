@@ -10,9 +10,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/child_process.h"
+#include "platform/command_words.h"
+#include "platform/dos_paths.h"
 #include "platform/files.h"
+#include "platform/for_command.h"
 
 namespace quorvel::platform {
 
@@ -86,18 +90,11 @@ std::string renamedPart(std::string_view pattern, std::string_view source)
     return out;
 }
 
-// The folder part of a DOS name with its separator ("c:\pb\"), or empty.
-std::string_view folderPart(std::string_view dosName)
-{
-    std::size_t at = dosName.find_last_of("\\/:");
-    return at == std::string_view::npos ? std::string_view() : dosName.substr(0, at + 1);
-}
-
 // The DOS name a wildcard copy target gives one source: the target's folder
 // and the name its pattern makes of the source's.
 std::string patternedTarget(std::string_view target, std::string_view sourceName)
 {
-    std::string_view folder = folderPart(target);
+    std::string_view folder = dosFolderPart(target);
     return std::string(folder) + renamedName(target.substr(folder.size()), sourceName);
 }
 
@@ -132,7 +129,7 @@ void keepModificationTime(const std::string& from, const std::string& to)
 
 // Batch parameters and environment variables put into a batch line: %0 to
 // %9, %% for a percent sign, %NAME% for the environment; a lone % is dropped.
-std::string expandBatchLine(std::string_view line, const std::vector<std::string>& args)
+std::string expandBatchLine(std::string_view line, const std::vector<std::string>& args, const EnvironmentBlock& environment)
 {
     std::string out;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -153,12 +150,23 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
             std::size_t close = line.find('%', i + 1);
             std::string_view name = close == std::string_view::npos ? std::string_view() : line.substr(i + 1, close - i - 1);
             if (!name.empty() && name.find_first_of(" \t") == std::string_view::npos) {
-                out += environmentValue(std::string(name).c_str());
+                out += environment.value(name);
                 i = close;
             }
         }
     }
     return out;
+}
+
+// IF EXIST: a file, a folder or a pattern; "folder\NUL" is the usual test
+// for a folder, and holds exactly when the folder exists.
+bool dosNameExists(std::string_view name)
+{
+    if (namesNulDevice(name)) {
+        std::string_view folder = dosFolderPart(name);
+        return folder.empty() || (driveIsValid(folder) && isDirectory(folder));
+    }
+    return hasWildcard(name) ? !findFiles(name, FindKind::FilesAndHidden).empty() : fileExists(name);
 }
 
 std::vector<std::string> readBatchLines(const std::string& path)
@@ -224,10 +232,11 @@ struct CommandInterpreter::Batch {
     bool ended = false;
 };
 
-CommandInterpreter::CommandInterpreter(std::FILE* out, std::FILE* in) : out_(out), in_(in) {}
+CommandInterpreter::CommandInterpreter(std::FILE* out, std::FILE* in) : streams_{out, in} {}
 
 int CommandInterpreter::run(const std::string& commandLine)
 {
+    environment_ = EnvironmentBlock::ofProcess();
     echoOn_ = true;
     exitRequested_ = false;
     if (trim(commandLine).empty()) startShell();
@@ -237,9 +246,9 @@ int CommandInterpreter::run(const std::string& commandLine)
 
 void CommandInterpreter::say(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    std::fwrite(text.data(), 1, text.size(), streams_.out);
+    std::fputs(streams_.toFile ? "\r\n" : "\n", streams_.out);
+    std::fflush(streams_.out);
 }
 
 void CommandInterpreter::execute(std::string_view line, Batch* batch)
@@ -248,12 +257,96 @@ void CommandInterpreter::execute(std::string_view line, Batch* batch)
     while (!line.empty() && line.front() == '@') line = trimLeft(line.substr(1));
     line = trim(line);
     if (line.empty() || line.front() == ':' || exitRequested_) return;
-    std::string word = lowerCase(firstWord(line));
+    // A remark is never read for redirection: its text may hold any sign.
+    if (lowerCase(firstWord(line)) == "rem") return;
+    std::optional<std::vector<CommandStage>> stages = splitPipeline(line);
+    if (!stages) say("Syntax error");
+    else if (!redirects(*stages)) executeCommand(line, batch);
+    else runStages(*stages, batch);
+}
+
+void CommandInterpreter::executeCommand(std::string_view command, Batch* batch)
+{
+    command = trim(command);
+    if (command.empty() || exitRequested_) return;
+    std::string word = lowerCase(firstWord(command));
     if (word.size() == 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]))) {
-        changeFolder(line);
+        changeDrive(word[0]);
         return;
     }
-    if (!runInternal(word, line, batch)) runProgramLine(line, batch, false);
+    if (!runInternal(word, command, batch)) runProgramLine(command, batch, false);
+}
+
+namespace {
+
+using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+FileHandle adopt(std::FILE* file) { return FileHandle(file, &std::fclose); }
+
+}  // namespace
+
+// Each stage runs with its own streams; a pipe's temporary file takes one
+// stage's output and, rewound, is the next stage's input.
+void CommandInterpreter::runStages(const std::vector<CommandStage>& stages, Batch* batch)
+{
+    const Streams saved = streams_;
+    FileHandle pipeIn = adopt(nullptr);
+    for (std::size_t i = 0; i < stages.size() && !exitRequested_; ++i) {
+        FileHandle pipeOut = adopt(i + 1 < stages.size() ? openPipeFile() : nullptr);
+        Streams streams = saved;
+        if (!openStageStreams(stages[i], pipeIn.get(), pipeOut.get(), streams)) break;
+        streams_ = streams;
+        executeCommand(stages[i].command, batch);
+        std::fflush(streams_.out);
+        if (streams.in != saved.in && streams.in != pipeIn.get()) std::fclose(streams.in);
+        if (streams.out != saved.out && streams.out != pipeOut.get()) std::fclose(streams.out);
+        streams_ = saved;
+        if (pipeOut) std::rewind(pipeOut.get());
+        pipeIn = std::move(pipeOut);
+    }
+}
+
+bool CommandInterpreter::openStageStreams(const CommandStage& stage, std::FILE* pipeIn, std::FILE* pipeOut,
+                                          Streams& streams)
+{
+    std::FILE* in = pipeIn;
+    if (!stage.input.empty()) {
+        if (!onValidDrive(stage.input)) return false;
+        in = openRedirection(stage.input, "rb");
+        if (!in) {
+            say("File not found");
+            return false;
+        }
+    }
+    std::FILE* out = pipeOut;
+    if (!stage.output.empty()) {
+        out = onValidDrive(stage.output) ? openRedirection(stage.output, stage.append ? "ab" : "wb") : nullptr;
+        if (!out) {
+            if (driveIsValid(stage.output)) say("File creation error");
+            if (in && in != pipeIn) std::fclose(in);
+            return false;
+        }
+    }
+    if (in) {
+        streams.in = in;
+        streams.childInput = ::fileno(in);
+    }
+    if (out) {
+        streams.out = out;
+        streams.childOutput = ::fileno(out);
+        streams.toFile = true;
+    }
+    return true;
+}
+
+ChildSetup CommandInterpreter::childSetup() const
+{
+    std::fflush(streams_.out);
+    ChildSetup setup;
+    setup.environment = &environment_;
+    setup.input = streams_.childInput;
+    setup.output = streams_.childOutput;
+    return setup;
 }
 
 bool CommandInterpreter::runInternal(const std::string& word, std::string_view line, Batch* batch)
@@ -282,6 +375,9 @@ bool CommandInterpreter::runInternal(const std::string& word, std::string_view l
              if (batch) self.jumpTo(*batch, firstWord(rest));
          }},
         {"if", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.conditional(rest, batch); }},
+        {"for", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.forEach(rest, batch); }},
+        {"set", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.setVariable(rest); }},
+        {"type", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.typeFile(rest); }},
         {"shift",
          [](CommandInterpreter&, std::string_view, Batch* batch) {
              if (batch && !batch->args.empty()) batch->args.erase(batch->args.begin());
@@ -327,21 +423,23 @@ void CommandInterpreter::jumpTo(Batch& batch, std::string_view label)
 
 void CommandInterpreter::runProgramLine(std::string_view line, Batch* batch, bool called)
 {
-    std::vector<std::string> words = splitAtBlanks(line);
-    std::string path = findProgram(words[0]);
+    std::string_view tail;
+    std::string name(firstWord(line, &tail));
+    std::string path = findProgramOnPath(name, environment_.value("PATH"));
     if (path.empty()) {
         say("Bad command or file name");
         errorlevel_ = 1;
         return;
     }
     if (endsWithIgnoringCase(path, ".bat")) {
-        runBatchFile(path, words);
+        std::vector<std::string> parameters = splitBatchParameters(tail);
+        parameters.insert(parameters.begin(), name);
+        runBatchFile(path, parameters);
         // A batch file named without call takes over: the calling one does not go on.
         if (batch && !called) batch->ended = true;
         return;
     }
-    std::vector<std::string> args(words.begin() + 1, words.end());
-    ProgramRun result = runProgram(path, args);
+    ProgramRun result = runProgramWithTail(path, std::string(tail), childSetup());
     if (result.startError != 0) {
         say(result.startError == kStartNoMemory ? "Insufficient memory" : "Bad command or file name");
         errorlevel_ = 1;
@@ -367,11 +465,11 @@ void CommandInterpreter::runBatchFile(const std::string& hostPath, const std::ve
 void CommandInterpreter::runBatchLines(Batch& batch)
 {
     while (!batch.ended && !exitRequested_ && batch.next < batch.lines.size()) {
-        std::string line = expandBatchLine(batch.lines[batch.next++], batch.args);
+        std::string line = expandBatchLine(batch.lines[batch.next++], batch.args, environment_);
         std::string_view shown = trim(line);
         if (echoOn_ && !shown.empty() && shown.front() != '@' && shown.front() != ':') {
             say("");
-            say(currentDirectory() + ">" + std::string(shown));
+            say(dosCurrentFolder() + ">" + std::string(shown));
         }
         execute(line, &batch);
     }
@@ -379,8 +477,8 @@ void CommandInterpreter::runBatchLines(Batch& batch)
 
 void CommandInterpreter::startShell()
 {
-    std::string shell = environmentValue("SHELL");
-    ProgramRun result = runProgram(shell.empty() ? "/bin/sh" : shell, {});
+    std::string shell = environment_.value("SHELL");
+    ProgramRun result = runProgram(shell.empty() ? "/bin/sh" : shell, {}, childSetup());
     if (result.startError != 0) {
         say("Bad command or file name");
         errorlevel_ = 1;
@@ -402,28 +500,30 @@ void CommandInterpreter::echo(std::string_view rest)
 
 void CommandInterpreter::pause()
 {
-    std::fputs("Press any key to continue . . .", out_);
-    std::fflush(out_);
+    std::fputs("Press any key to continue . . .", streams_.out);
+    std::fflush(streams_.out);
     // Ctrl-C that did not end the process (Quorvel ignores it while a child
     // runs) still ends the batch files, as "Hit ^C to abort" promises.
-    if (readAnyKey(in_) == kCtrlC) exitRequested_ = true;
+    if (readAnyKey(streams_.in) == kCtrlC) exitRequested_ = true;
     say("");
 }
 
 void CommandInterpreter::clearScreen()
 {
-    if (!::isatty(::fileno(out_))) return;
-    std::fputs("\x1b[H\x1b[2J", out_);
-    std::fflush(out_);
+    if (!::isatty(::fileno(streams_.out))) return;
+    std::fputs("\x1b[H\x1b[2J", streams_.out);
+    std::fflush(streams_.out);
 }
 
 // Deleting every file of a folder asks first, as DOS did; only Y goes on
 // (the end of the input answers no).
 bool CommandInterpreter::confirmDeleteAll()
 {
-    std::fputs("All files in directory will be deleted!\nAre you sure (Y/N)?", out_);
-    std::fflush(out_);
-    int answer = readAnyKey(in_);
+    std::fputs("All files in directory will be deleted!", streams_.out);
+    say("");
+    std::fputs("Are you sure (Y/N)?", streams_.out);
+    std::fflush(streams_.out);
+    int answer = readAnyKey(streams_.in);
     say("");
     return answer == 'y' || answer == 'Y';
 }
@@ -449,8 +549,7 @@ std::optional<bool> CommandInterpreter::conditionHolds(std::string_view text, st
     if (kind == "errorlevel" || kind == "exist") {
         std::string_view operand = firstWord(command, &command);
         if (operand.empty()) return std::nullopt;
-        if (kind == "exist")
-            return hasWildcard(operand) ? !findFiles(operand, FindKind::FilesAndHidden).empty() : fileExists(operand);
+        if (kind == "exist") return dosNameExists(operand);
         if (operand.find_first_not_of("0123456789") != std::string_view::npos || operand.size() > 5)
             return std::nullopt;
         return errorlevel_ >= std::atoi(std::string(operand).c_str());
@@ -467,7 +566,8 @@ void CommandInterpreter::deleteFiles(std::string_view rest)
     std::vector<std::string> names = nonSwitchWords(rest);
     if (names.empty()) say("Required parameter missing");
     for (const std::string& name : names) {
-        if (std::string_view(name).substr(folderPart(name).size()) == "*.*" && !confirmDeleteAll()) continue;
+        if (!onValidDrive(name)) continue;
+        if (std::string_view(name).substr(dosFolderPart(name).size()) == "*.*" && !confirmDeleteAll()) continue;
         std::vector<FoundFile> files = findFiles(name, FindKind::Files);
         if (files.empty()) say("File not found");
         for (const FoundFile& file : files)
@@ -484,6 +584,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     }
     const std::string& sourceNames = words[0];
     std::string target = words.size() > 1 ? words[1] : std::string(".");
+    if (!onValidDrive(sourceNames) || !onValidDrive(target)) return;
     std::vector<FoundFile> sources = findCopySources(sourceNames);
     bool intoFolder = isDirectory(target) || std::string_view("\\/:").find(target.back()) != std::string_view::npos;
     bool patterned = hasWildcard(target);
@@ -537,10 +638,11 @@ void CommandInterpreter::renameFiles(std::string_view rest)
         say("Required parameter missing");
         return;
     }
-    if (!folderPart(words[1]).empty()) {
+    if (!dosFolderPart(words[1]).empty()) {
         say("Invalid parameter");
         return;
     }
+    if (!onValidDrive(words[0])) return;
     std::vector<FoundFile> files = findFiles(words[0], FindKind::Files);
     if (files.empty()) say("Duplicate file name or file not found");
     for (const FoundFile& file : files) {
@@ -553,20 +655,80 @@ void CommandInterpreter::renameFiles(std::string_view rest)
     }
 }
 
+bool CommandInterpreter::onValidDrive(std::string_view dosName)
+{
+    if (driveIsValid(dosName)) return true;
+    say("Invalid drive specification");
+    return false;
+}
+
 void CommandInterpreter::changeFolder(std::string_view rest)
 {
-    std::string_view target = trim(rest);
+    std::string_view target = firstWord(rest);
     if (target.empty()) {
-        say(currentDirectory());
+        say(dosCurrentFolder());
         return;
     }
-    if (target.size() == 2 && target[1] == ':') {
-        std::string root = driveRoot(target[0]);
-        if (root.empty() || !changeDirectory(root)) say("Invalid drive");
+    if (!onValidDrive(target)) return;
+    if (target.size() == 2 && target[1] == ':') say(dosFolderOfDrive(target[0]));
+    else if (!changeDosFolder(target)) say("Invalid directory");
+}
+
+void CommandInterpreter::changeDrive(char letter)
+{
+    if (!selectDrive(letter)) say("Invalid drive specification");
+}
+
+void CommandInterpreter::setVariable(std::string_view rest)
+{
+    SetRequest request = readSetRequest(rest);
+    if (request.kind == SetRequest::List) {
+        for (const std::string& entry : environment_.entries()) say(entry);
+    } else if (request.kind == SetRequest::Invalid) {
+        say("Syntax error");
+    } else {
+        environment_.set(request.name, request.value);
+    }
+}
+
+void CommandInterpreter::forEach(std::string_view rest, Batch* batch)
+{
+    std::optional<ForCommand> loop = readForCommand(rest);
+    if (!loop) {
+        say("Syntax error");
         return;
     }
-    std::string path = hostPath(firstWord(target));
-    if (!isDirectory(path) || !changeDirectory(path)) say("Invalid directory");
+    if (inFor_) {
+        say("FOR cannot be nested");
+        return;
+    }
+    inFor_ = true;
+    for (const std::string& item : forItems(loop->items)) {
+        if (exitRequested_ || (batch && batch->ended)) break;
+        execute(substituteForVariable(loop->command, loop->variable, item), batch);
+    }
+    inFor_ = false;
+}
+
+// TYPE shows a text file as it is, up to a Ctrl-Z that ends it.
+void CommandInterpreter::typeFile(std::string_view rest)
+{
+    std::vector<std::string> names = nonSwitchWords(rest);
+    if (names.empty()) {
+        say("Required parameter missing");
+        return;
+    }
+    if (!onValidDrive(names[0])) return;
+    std::FILE* file = isDirectory(names[0]) ? nullptr : openFile(names[0], "rb");
+    if (!file) {
+        say("File not found - " + names[0]);
+        return;
+    }
+    std::string text;
+    for (int c = std::fgetc(file); c != EOF && c != kEndOfFile; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
+    std::fclose(file);
+    std::fwrite(text.data(), 1, text.size(), streams_.out);
+    std::fflush(streams_.out);
 }
 
 void CommandInterpreter::nestedInterpreter(std::string_view rest)
@@ -588,7 +750,9 @@ void CommandInterpreter::nestedInterpreter(std::string_view rest)
         say("Batch nesting too deep");
         return;
     }
-    CommandInterpreter inner(out_, in_);
+    CommandInterpreter inner(streams_.out, streams_.in);
+    inner.streams_ = streams_;
+    inner.environment_ = environment_;  // a child interpreter's copy: its SETs stay its own
     inner.callDepth_ = callDepth_ + 1;
     inner.errorlevel_ = errorlevel_;
     if (!trim(tail).empty()) inner.execute(tail, nullptr);

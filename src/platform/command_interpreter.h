@@ -1,12 +1,16 @@
 // The built-in command interpreter: command lines and .bat files run the way
 // the DOS command interpreter ran them, so the station's batch files work
 // unchanged. Internal commands: del/erase, copy, ren/rename (all with
-// wildcards), echo, cls, pause, rem, call, goto and :labels, if [not]
-// errorlevel/exist/==, shift, cd/chdir, drive letters, exit, and
-// command[.com] [/e:N] [/c ...]. Any other word names a program, found
-// case-blind in the current folder and then on PATH as the name, .com, .exe
-// or .bat, and started directly with its arguments split at blanks. No text
-// ever reaches a shell: ; | & < > $(...) and backquotes are plain characters.
+// wildcards), type, echo, cls, pause, rem, call, goto and :labels, if [not]
+// errorlevel/exist/==, for %v in (set) do, set, shift, cd/chdir, drive
+// letters, exit, and command[.com] [/e:N] [/c ...]; "<", ">", ">>" and "|"
+// on any line. DOS names go through the drive rule (dos_paths.h). Any other
+// word names a program, found case-blind in the current folder and then on
+// PATH as the name, .com, .exe or .bat, and started directly with its
+// arguments cut as a shell would (quotes group) and its tail in
+// QUORVEL_CMDLINE. No text ever reaches a shell: ; & $(...) and backquotes
+// are plain characters. SET changes the interpreter's own environment copy,
+// taken afresh from the process at each run, never the process's own.
 #pragma once
 
 #include <cstdio>
@@ -15,8 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/commands.h"
+#include "platform/environment_block.h"
 #include "platform/files.h"
+#include "platform/redirection.h"
 
 namespace quorvel::platform {
 
@@ -30,11 +37,25 @@ public:
     // code, 1 after "Bad command or file name".
     int run(const std::string& commandLine) override;
     int errorlevel() const { return errorlevel_; }
+    // The environment copy of the last run (SET changes it, programs get it).
+    const EnvironmentBlock& environment() const { return environment_; }
 
 private:
     struct Batch;
+    // Where text and programs' standard streams go; redirection swaps them.
+    struct Streams {
+        std::FILE* out;
+        std::FILE* in;
+        int childInput = -1;   // -1: programs take the process's own
+        int childOutput = -1;
+        bool toFile = false;   // text lines then end in CR LF, as DOS wrote them
+    };
 
     void execute(std::string_view line, Batch* batch);
+    void executeCommand(std::string_view command, Batch* batch);
+    void runStages(const std::vector<CommandStage>& stages, Batch* batch);
+    bool openStageStreams(const CommandStage& stage, std::FILE* pipeIn, std::FILE* pipeOut, Streams& streams);
+    ChildSetup childSetup() const;
     bool runInternal(const std::string& word, std::string_view rest, Batch* batch);
     void runProgramLine(std::string_view line, Batch* batch, bool called);
     void runBatchFile(const std::string& hostPath, const std::vector<std::string>& args);
@@ -54,15 +75,21 @@ private:
     std::vector<FoundFile> findCopySources(const std::string& sourceNames);
     void renameFiles(std::string_view rest);
     void changeFolder(std::string_view rest);
+    void changeDrive(char letter);
+    void setVariable(std::string_view rest);
+    void forEach(std::string_view rest, Batch* batch);
+    void typeFile(std::string_view rest);
+    bool onValidDrive(std::string_view dosName);  // says so when the name's drive has no mapping
     void nestedInterpreter(std::string_view rest);
     void say(std::string_view text);  // one line of text to out
 
-    std::FILE* out_;
-    std::FILE* in_;
+    Streams streams_;
+    EnvironmentBlock environment_;
     int errorlevel_ = 0;
     bool echoOn_ = true;
     bool exitRequested_ = false;
     int callDepth_ = 0;
+    bool inFor_ = false;
 };
 
 // The name a DOS rename or copy pattern gives a file: per part (name,

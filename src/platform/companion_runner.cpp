@@ -2,6 +2,7 @@
 #include "platform/companion_runner.h"
 
 #include "platform/command_interpreter.h"
+#include "platform/dos_paths.h"
 #include "platform/plain_console.h"
 #include "platform/system_clock.h"
 
@@ -9,6 +10,7 @@ namespace quorvel::platform {
 
 int runCompanion(int argc, char** argv, CompanionProgram program)
 {
+    anchorDriveCHere();
     PlainConsole console;
     PlainKeyboard keyboard;
     SystemClock clock;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace quorvel::platform {
 
@@ -44,20 +45,16 @@ std::string findComponent(const std::string& folder, const std::string& componen
     return found;
 }
 
-// Backslashes to slashes and the drive letter mapped or dropped.
-std::string mapDrive(std::string_view dosName)
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// Name order as DOS listed names: case-folded (DOS kept names in upper
+// case), the host's own order only between names that differ in case alone.
+bool dosNameOrder(const std::string& a, const std::string& b)
 {
-    std::string name(dosName);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-        std::string root = driveRoot(name[0]);
-        name.erase(0, 2);
-        if (!root.empty()) {
-            if (!name.empty() && name[0] != '/') root.push_back('/');
-            name = root + name;
-        }
-    }
-    return name;
+    auto folded = [](char x, char y) { return upper(x) < upper(y); };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
+    return a < b;
 }
 
 bool matchPart(std::string_view pattern, std::string_view text)
@@ -91,7 +88,13 @@ std::uint16_t packedDate(const std::tm& t)
 
 std::string hostPath(std::string_view dosName)
 {
-    std::string name = mapDrive(dosName);
+    std::optional<std::string> mapped = mapDosName(dosName);
+    return mapped ? caseBlindPath(*mapped) : std::string();
+}
+
+std::string caseBlindPath(std::string_view path)
+{
+    std::string name(path);
     if (name.empty()) return name;
     std::string result = name[0] == '/' ? "/" : "";
     bool searching = true;  // stops at the first component that does not exist
@@ -122,14 +125,6 @@ bool isDirectory(std::string_view dosName)
     return ::stat(hostPath(dosName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string driveRoot(char letter)
-{
-    std::string variable = "QUORVEL_DRIVE_";
-    variable.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-    const char* root = std::getenv(variable.c_str());
-    return root ? std::string(root) : std::string();
-}
-
 bool splitDosName(std::string_view name, std::string_view& base, std::string_view& extension)
 {
     std::size_t dot = name.rfind('.');
@@ -149,11 +144,13 @@ bool wildcardMatch(std::string_view pattern, std::string_view name)
 
 std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind)
 {
-    std::string mapped = mapDrive(dosPattern);
+    std::optional<std::string> mappedName = mapDosName(dosPattern);
+    if (!mappedName) return {};
+    const std::string& mapped = *mappedName;
     std::size_t slash = mapped.rfind('/');
     std::string folderName = slash == std::string::npos ? std::string() : mapped.substr(0, slash + 1);
     std::string pattern = slash == std::string::npos ? mapped : mapped.substr(slash + 1);
-    std::string folder = folderName.empty() ? std::string() : hostPath(folderName);
+    std::string folder = folderName.empty() ? std::string() : caseBlindPath(folderName);
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
 
     std::vector<FoundFile> found;
@@ -177,7 +174,7 @@ std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind)
         if (wanted) found.push_back(std::move(file));
     }
     ::closedir(dir);
-    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return dosNameOrder(a.name, b.name); });
     return found;
 }
 

@@ -1,5 +1,5 @@
 // The station's files under their DOS names: mapping a DOS name to a host
-// path (backslashes, drive letters through QUORVEL_DRIVE_<letter>, names found
+// path (through the drive rule of dos_paths.h, names found
 // whatever their case), DOS wildcards, directory search, the 43-byte find-file
 // stamp, length-limited text lines, CR LF text output and little-endian fields
 // for the binary state files.
@@ -12,16 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_paths.h"
+
 namespace quorvel::platform {
 
-// The host path for a DOS file or folder name. Every existing component is
-// found whatever the case of its name; missing ones keep the case given.
+// The host path for a DOS file or folder name, by the drive rule of
+// dos_paths.h; empty for a name on a drive without a mapping. Every existing
+// component is found whatever the case of its name; missing ones keep the
+// case given.
 std::string hostPath(std::string_view dosName);
+// A host path (no drive rule) with its existing components found whatever their case.
+std::string caseBlindPath(std::string_view path);
 bool fileExists(std::string_view dosName);       // a file or folder of that name exists
 bool isDirectory(std::string_view dosName);
-// The host folder that QUORVEL_DRIVE_<letter> maps a drive letter to; empty
-// when the variable is unset or empty.
-std::string driveRoot(char letter);
 
 // A name's base and extension, split at its last dot; a name without a dot,
 // or whose only dot comes first (".profile"), is all base. True when the
@@ -45,7 +48,8 @@ struct FoundFile {
 };
 
 // Directory search with a DOS pattern that may carry a folder part
-// ("c:\pb\*.out"); results in name order.
+// ("c:\pb\*.out"); results in DOS name order (case-folded), none on a
+// drive without a mapping.
 std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind = FindKind::Files);
 
 // The DOS find-file record: bytes 0-20 reserved (zero here), 21 attribute,

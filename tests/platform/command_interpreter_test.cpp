@@ -37,6 +37,7 @@ protected:
     }
 
     ScratchDir dir_;
+    ScopedEnv driveC_{"QUORVEL_DRIVE_C", dir_.path().string()};
     std::FILE* out_;
     std::FILE* in_;
     CommandInterpreter interpreter_;
@@ -69,7 +70,7 @@ TEST_F(Interpreter, EchoOnShowsEachLineAfterThePrompt)
 {
     dir_.write("t.bat", "rem hello\r\n@echo quiet\r\necho\r\n");
     interpreter_.run("t.bat");
-    std::string prompt = currentDirectory() + ">";
+    std::string prompt = "C:\\>";
     EXPECT_EQ(output(), "\n" + prompt + "rem hello\nquiet\n\n" + prompt + "echo\nECHO is on\n");
 }
 
@@ -173,9 +174,9 @@ TEST_F(Interpreter, ProgramsAreFoundCaseBlindWithDosExtensionsAndOnPath)
 TEST_F(Interpreter, ShellCharactersReachTheProgramAsPlainArguments)
 {
     writeScript(dir_, "argdump", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n");
-    dir_.write("line.bat", "@argdump a;b | touch pwned & $(touch pwned2) `touch pwned3` >x <y && rm -f *\r\n");
+    dir_.write("line.bat", "@argdump a;b touch pwned & $(touch pwned2) `touch pwned3` && rm -f * \"|>x\"\r\n");
     interpreter_.run("line.bat");
-    EXPECT_EQ(dir_.read("args.txt"), "a;b\n|\ntouch\npwned\n&\n$(touch\npwned2)\n`touch\npwned3`\n>x\n<y\n&&\nrm\n-f\n*\n");
+    EXPECT_EQ(dir_.read("args.txt"), "a;b\ntouch\npwned\n&\n$(touch\npwned2)\n`touch\npwned3`\n&&\nrm\n-f\n*\n|>x\n");
     for (const char* name : {"pwned", "pwned2", "pwned3", "x"}) EXPECT_FALSE(dir_.exists(name)) << name;
     EXPECT_TRUE(dir_.exists("line.bat"));
 }
@@ -274,7 +275,7 @@ TEST_F(Interpreter, ChangesFolderAndDrive)
     interpreter_.run("e:");
     interpreter_.run("d:");
     EXPECT_EQ(currentDirectory(), (dir_.path() / "Station").string());
-    EXPECT_EQ(output(), "Invalid directory\nInvalid drive\n");
+    EXPECT_EQ(output(), "Invalid directory\nInvalid drive specification\n");
 }
 
 TEST(RunThroughInterpreter, UsesComspecWithSlashCOrTheBuiltInOne)
@@ -285,7 +286,8 @@ TEST(RunThroughInterpreter, UsesComspecWithSlashCOrTheBuiltInOne)
     {
         ScopedEnv comspec("COMSPEC", (dir.path() / "comspec").string());
         EXPECT_EQ(runThroughInterpreter(commands, "command /e:512 /c ted3.com pass.txt"), 0);
-        EXPECT_EQ(dir.read("args.txt"), "[/C][command][/e:512][/c][ted3.com][pass.txt]");
+        // The line goes over whole, so quoted blanks survive in an interpreter like qvbat.
+        EXPECT_EQ(dir.read("args.txt"), "[/C][command /e:512 /c ted3.com pass.txt]");
         EXPECT_EQ(runThroughInterpreter(commands, ""), 0);
         EXPECT_EQ(dir.read("args.txt"), "[]");
     }

@@ -76,7 +76,9 @@ TEST(Files, DriveLettersMapThroughTheEnvironment)
     EXPECT_EQ(hostPath("c:\\pb\\mail.out"), (dir.path() / "root/PB/Mail.OUT").string());
     EXPECT_EQ(hostPath("C:pb"), (dir.path() / "root/PB").string());
     EXPECT_EQ(findFiles("C:\\PB\\*.out").size(), 1u);
-    EXPECT_EQ(hostPath("q:\\nowhere\\x.txt"), "/nowhere/x.txt");  // an unmapped drive is dropped
+    EXPECT_EQ(hostPath("q:\\nowhere\\x.txt"), "");  // an unmapped drive reaches nothing
+    EXPECT_TRUE(findFiles("q:\\*.*").empty());
+    EXPECT_EQ(openFile("q:\\x.txt", "wb"), nullptr);
 }
 
 TEST(Files, LongLinesAreReadInPiecesOfTheLimit)
