@@ -10,6 +10,7 @@
 #include "orbit/two_line_file.h"
 #include "orbit/verbose_file.h"
 #include "support/scratch_dir.h"
+#include "support/test_data.h"
 
 namespace quorvel::orbit {
 namespace {
@@ -18,7 +19,7 @@ using testing::ScratchDir;
 using testing::twoLineSet;
 using testing::withChecksum;
 
-std::string dataFile(const char* name) { return std::string(QUORVEL_TEST_DATA) + "/" + name; }
+std::string dataFile(const char* name) { return testing::testDataDosName(name); }
 
 TEST(TwoLineFile, ReadsRealFilesOfEveryEra)
 {
@@ -253,6 +254,19 @@ TEST(PickElementFile, TakesTheGreatestMatchingNameWithThePatternsFolder)
     EXPECT_EQ(table.currentKepFile, "keps\\ORBS122N.ELE");
     pickElementFile(table, "nothing*.ele");
     EXPECT_EQ(table.currentKepFile, "keps\\ORBS122N.ELE");
+}
+
+// Names are compared as DOS listed them, whatever their case on the host:
+// character-code order alone would put "orbs121n.ele" after "ORBS122N.ELE".
+TEST(PickElementFile, ComparesNamesCaseFolded)
+{
+    ScratchDir dir;
+    dir.write("orbs121n.ele", "");
+    dir.write("ORBS122N.ELE", "");
+    dir.write("Orbs120n.ele", "");
+    KepTable table;
+    pickElementFile(table, "orbs???n.ele");
+    EXPECT_EQ(table.currentKepFile, "ORBS122N.ELE");
 }
 
 TEST(LoadKepSets, LoadsOncePerRunUnlessForced)

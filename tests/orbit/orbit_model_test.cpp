@@ -13,10 +13,12 @@
 #include "orbit/verbose_file.h"
 #include "platform/civil_time.h"
 
+#include "support/test_data.h"
+
 namespace quorvel::orbit {
 namespace {
 
-std::string dataFile(const char* name) { return std::string(QUORVEL_TEST_DATA) + "/" + name; }
+std::string dataFile(const char* name) { return testing::testDataDosName(name); }
 
 TEST(DayNumber, CalendarRules)
 {

@@ -190,5 +190,30 @@ TEST_F(Runner, RealInterpreterRunsTheBatchAndTheFolderComesBack)
     EXPECT_EQ(dir_.read("where.txt"), (dir_.path() / "PG").string() + "\n");
 }
 
+// The interpreter runs inside Quorvel's own process: a batch file's SET
+// reaches the programs it starts and never Quorvel's environment, nor the
+// next child run.
+TEST_F(Runner, SetInABatchLeavesQuorvelsEnvironmentAlone)
+{
+    testing::writeScript(dir_, "showenv", "echo \"[$TZ][$CALLSIGN][$QUORVEL_DRIVE_Q]\" >> seen.txt\n");
+    dir_.write("track.bat", "@echo off\r\nset tz=XYZ+3\r\nset Callsign=W1AW\r\nset QUORVEL_DRIVE_Q=/\r\nshowenv\r\n");
+    ScopedEnv tz("TZ", "UTC");
+    ScopedEnv callsign("CALLSIGN", std::nullopt);
+    Config config;
+    config.swapType = kNoSwapping;
+    std::FILE* out = std::tmpfile();
+    platform::CommandInterpreter interpreter(out, out);
+    platform::Host host{screen_, keyboard_, clock_, speaker_, interpreter};
+    ChildRunner runner{host, style_, swapState_, {}, {}, {}, {}};
+    setUpChildRuns(runner, config);
+    runCommand(runner, "track.bat");
+    runCommand(runner, "showenv");
+    std::fclose(out);
+    EXPECT_EQ(dir_.read("seen.txt"), "[XYZ+3][W1AW][/]\n[UTC][][]\n");
+    EXPECT_STREQ(std::getenv("TZ"), "UTC");
+    EXPECT_EQ(std::getenv("CALLSIGN"), nullptr);
+    EXPECT_EQ(std::getenv("QUORVEL_DRIVE_Q"), nullptr);
+}
+
 }  // namespace
 }  // namespace quorvel::scheduler

@@ -111,7 +111,8 @@ TEST_F(Swapped, MediumStillChosenGivesNoMedium)
 TEST_F(Swapped, FailedCopyOutRunsNothing)
 {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(run("x", "/dev/full"), kSwapCopyOutFailed);
+    ScopedEnv devices("QUORVEL_DRIVE_Z", "/dev");  // a DOS name reaches /dev only through a drive
+    EXPECT_EQ(run("x", "Z:\\full"), kSwapCopyOutFailed);
     EXPECT_EQ(phases_, (std::vector<int>{0, 2, 3}));
     EXPECT_TRUE(fake_.commands.lines.empty());
     EXPECT_EQ(state_.chosen, SwapMedium::None);
