@@ -26,105 +26,10 @@ namespace {
 constexpr std::size_t kBatchLineLimit = 1023;
 // Nested call and command levels; deeper ones are refused, not run.
 constexpr int kMaxNesting = 32;
-constexpr char kEndOfFile = 0x1A;  // Ctrl-Z ends a DOS text file
-
-std::string lowerCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimLeft(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    return text;
-}
-
-std::string_view trim(std::string_view text)
-{
-    text = trimLeft(text);
-    // A line end closing a command line (as a program may hand one over) ends the command.
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The first blank-separated word of text, and what follows it.
-std::string_view firstWord(std::string_view text, std::string_view* rest = nullptr)
-{
-    text = trimLeft(text);
-    std::size_t end = 0;
-    while (end < text.size() && !isBlank(text[end])) ++end;
-    if (rest) *rest = text.substr(end);
-    return text.substr(0, end);
-}
-
-bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && lowerCase(text.substr(text.size() - tail.size())) == tail;
-}
-
-std::vector<std::string> nonSwitchWords(std::string_view text)
-{
-    std::vector<std::string> words = splitAtBlanks(text);
-    std::erase_if(words, [](const std::string& word) { return word[0] == '/'; });
-    return words;
-}
-
-std::string renamedPart(std::string_view pattern, std::string_view source)
-{
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '*') {
-            if (i < source.size()) out += source.substr(i);
-            break;
-        }
-        if (pattern[i] != '?') out.push_back(pattern[i]);
-        else if (i < source.size()) out.push_back(source[i]);
-    }
-    return out;
-}
-
-// The DOS name a wildcard copy target gives one source: the target's folder
-// and the name its pattern makes of the source's.
-std::string patternedTarget(std::string_view target, std::string_view sourceName)
-{
-    std::string_view folder = dosFolderPart(target);
-    return std::string(folder) + renamedName(target.substr(folder.size()), sourceName);
-}
-
-bool sameFile(const std::string& a, const std::string& b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-bool copyContents(const std::string& from, const std::string& to, bool append)
-{
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return false;
-    std::FILE* out = std::fopen(to.c_str(), append ? "ab" : "wb");
-    bool ok = out != nullptr;
-    char buffer[32768];
-    std::size_t got = 0;
-    while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, got, out) == got;
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    if (out && std::fclose(out) != 0) ok = false;
-    return ok;
-}
-
-// A DOS copy keeps the source's date and time.
-void keepModificationTime(const std::string& from, const std::string& to)
-{
-    std::error_code ignored;
-    auto when = std::filesystem::last_write_time(from, ignored);
-    if (!ignored) std::filesystem::last_write_time(to, when, ignored);
 }
 
 // Batch parameters and environment variables put into a batch line: %0 to
@@ -176,7 +81,7 @@ std::vector<std::string> readBatchLines(const std::string& path)
     if (!file) return lines;
     std::string line;
     for (int c = std::fgetc(file);; c = std::fgetc(file)) {
-        if (c == EOF || c == kEndOfFile || c == '\n') {
+        if (c == EOF || c == CommandInterpreter::kEndOfFile || c == '\n') {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (c == '\n' || !line.empty()) lines.push_back(line);
             if (c != '\n') break;
@@ -214,17 +119,6 @@ int readAnyKey(std::FILE* in)
 
 }  // namespace
 
-std::string renamedName(std::string_view pattern, std::string_view sourceName)
-{
-    std::string_view patternBase, patternExtension, sourceBase, sourceExtension;
-    bool patternDot = splitDosName(pattern, patternBase, patternExtension);
-    splitDosName(sourceName, sourceBase, sourceExtension);
-    if (!patternDot && !pattern.empty() && pattern.back() == '.') patternBase = pattern.substr(0, pattern.size() - 1);
-    std::string name = renamedPart(patternBase, sourceBase);
-    std::string extension = patternDot ? renamedPart(patternExtension, sourceExtension) : std::string();
-    return extension.empty() ? name : name + "." + extension;
-}
-
 struct CommandInterpreter::Batch {
     std::vector<std::string> lines;
     std::vector<std::string> args;  // %0 (the name as called) to %9 and beyond, for shift
@@ -239,7 +133,7 @@ int CommandInterpreter::run(const std::string& commandLine)
     environment_ = EnvironmentBlock::ofProcess();
     echoOn_ = true;
     exitRequested_ = false;
-    if (trim(commandLine).empty()) startShell();
+    if (trimCommand(commandLine).empty()) startShell();
     else execute(commandLine, nullptr);
     return errorlevel_;
 }
@@ -255,7 +149,7 @@ void CommandInterpreter::execute(std::string_view line, Batch* batch)
 {
     line = trimLeft(line);
     while (!line.empty() && line.front() == '@') line = trimLeft(line.substr(1));
-    line = trim(line);
+    line = trimCommand(line);
     if (line.empty() || line.front() == ':' || exitRequested_) return;
     // A remark is never read for redirection: its text may hold any sign.
     if (lowerCase(firstWord(line)) == "rem") return;
@@ -267,7 +161,7 @@ void CommandInterpreter::execute(std::string_view line, Batch* batch)
 
 void CommandInterpreter::executeCommand(std::string_view command, Batch* batch)
 {
-    command = trim(command);
+    command = trimCommand(command);
     if (command.empty() || exitRequested_) return;
     std::string word = lowerCase(firstWord(command));
     if (word.size() == 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]))) {
@@ -401,7 +295,7 @@ bool CommandInterpreter::runInternal(const std::string& word, std::string_view l
 
 void CommandInterpreter::call(std::string_view rest, Batch* batch)
 {
-    std::string_view called = trim(rest);
+    std::string_view called = trimCommand(rest);
     if (called.empty()) return;
     if (!runInternal(lowerCase(firstWord(called)), called, batch)) runProgramLine(called, batch, true);
 }
@@ -466,7 +360,7 @@ void CommandInterpreter::runBatchLines(Batch& batch)
 {
     while (!batch.ended && !exitRequested_ && batch.next < batch.lines.size()) {
         std::string line = expandBatchLine(batch.lines[batch.next++], batch.args, environment_);
-        std::string_view shown = trim(line);
+        std::string_view shown = trimCommand(line);
         if (echoOn_ && !shown.empty() && shown.front() != '@' && shown.front() != ':') {
             say("");
             say(dosCurrentFolder() + ">" + std::string(shown));
@@ -489,7 +383,7 @@ void CommandInterpreter::startShell()
 
 void CommandInterpreter::echo(std::string_view rest)
 {
-    std::string_view text = trim(rest);
+    std::string_view text = trimCommand(rest);
     std::string lower = lowerCase(text);
     if (!rest.empty() && !isBlank(rest.front())) say(rest.substr(1));  // echo. echo/ echo\ .
     else if (text.empty()) say(echoOn_ ? "ECHO is on" : "ECHO is off");
@@ -556,103 +450,9 @@ std::optional<bool> CommandInterpreter::conditionHolds(std::string_view text, st
     }
     std::size_t equals = text.find("==");
     if (equals == std::string_view::npos) return std::nullopt;
-    std::string_view left = trim(text.substr(0, equals));
+    std::string_view left = trimCommand(text.substr(0, equals));
     std::string_view right = firstWord(text.substr(equals + 2), &command);
     return left == right;
-}
-
-void CommandInterpreter::deleteFiles(std::string_view rest)
-{
-    std::vector<std::string> names = nonSwitchWords(rest);
-    if (names.empty()) say("Required parameter missing");
-    for (const std::string& name : names) {
-        if (!onValidDrive(name)) continue;
-        if (std::string_view(name).substr(dosFolderPart(name).size()) == "*.*" && !confirmDeleteAll()) continue;
-        std::vector<FoundFile> files = findFiles(name, FindKind::Files);
-        if (files.empty()) say("File not found");
-        for (const FoundFile& file : files)
-            if (std::remove(file.hostPath.c_str()) != 0) say("Access denied");
-    }
-}
-
-void CommandInterpreter::copyFiles(std::string_view rest)
-{
-    std::vector<std::string> words = nonSwitchWords(rest);
-    if (words.empty()) {
-        say("Required parameter missing");
-        return;
-    }
-    const std::string& sourceNames = words[0];
-    std::string target = words.size() > 1 ? words[1] : std::string(".");
-    if (!onValidDrive(sourceNames) || !onValidDrive(target)) return;
-    std::vector<FoundFile> sources = findCopySources(sourceNames);
-    bool intoFolder = isDirectory(target) || std::string_view("\\/:").find(target.back()) != std::string_view::npos;
-    bool patterned = hasWildcard(target);
-    // Several sources into one named file are joined, as DOS does.
-    bool join = !intoFolder && !patterned &&
-                (sourceNames.find('+') != std::string::npos || hasWildcard(sourceNames) || sources.size() > 1);
-    int copied = 0;
-    std::string joined = hostPath(target);
-    for (const FoundFile& source : sources) {
-        std::string destination = joined;
-        if (intoFolder) destination = hostPath(target + "\\" + source.name);
-        else if (patterned) destination = hostPath(patternedTarget(target, source.name));
-        if (sameFile(source.hostPath, destination)) {
-            say(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
-            continue;
-        }
-        bool append = join && copied > 0;
-        if (!copyContents(source.hostPath, destination, append)) {
-            say("File creation error - " + source.name);
-            continue;
-        }
-        if (!join) keepModificationTime(source.hostPath, destination);
-        if (!join || copied == 0) ++copied;
-    }
-    char counted[40];
-    std::snprintf(counted, sizeof counted, "%9d file(s) copied", copied);
-    say(counted);
-}
-
-// The files a copy takes: names joined by '+', each a file, a pattern or a
-// folder (all its files); a name that finds nothing is reported.
-std::vector<FoundFile> CommandInterpreter::findCopySources(const std::string& sourceNames)
-{
-    std::vector<FoundFile> sources;
-    for (std::size_t pos = 0; pos <= sourceNames.size();) {
-        std::size_t plus = std::min(sourceNames.find('+', pos), sourceNames.size());
-        std::string piece = sourceNames.substr(pos, plus - pos);
-        pos = plus + 1;
-        if (piece.empty()) continue;
-        std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
-        if (found.empty()) say("File not found - " + piece);
-        sources.insert(sources.end(), found.begin(), found.end());
-    }
-    return sources;
-}
-
-void CommandInterpreter::renameFiles(std::string_view rest)
-{
-    std::vector<std::string> words = nonSwitchWords(rest);
-    if (words.size() < 2) {
-        say("Required parameter missing");
-        return;
-    }
-    if (!dosFolderPart(words[1]).empty()) {
-        say("Invalid parameter");
-        return;
-    }
-    if (!onValidDrive(words[0])) return;
-    std::vector<FoundFile> files = findFiles(words[0], FindKind::Files);
-    if (files.empty()) say("Duplicate file name or file not found");
-    for (const FoundFile& file : files) {
-        std::string folder = file.hostPath.substr(0, file.hostPath.size() - file.name.size());
-        std::string wanted = folder + renamedName(words[1], file.name);
-        std::string existing = hostPath(wanted);
-        bool taken = fileExists(existing) && !sameFile(existing, file.hostPath);
-        if (taken || std::rename(file.hostPath.c_str(), wanted.c_str()) != 0)
-            say("Duplicate file name or file not found");
-    }
 }
 
 bool CommandInterpreter::onValidDrive(std::string_view dosName)
@@ -710,27 +510,6 @@ void CommandInterpreter::forEach(std::string_view rest, Batch* batch)
     inFor_ = false;
 }
 
-// TYPE shows a text file as it is, up to a Ctrl-Z that ends it.
-void CommandInterpreter::typeFile(std::string_view rest)
-{
-    std::vector<std::string> names = nonSwitchWords(rest);
-    if (names.empty()) {
-        say("Required parameter missing");
-        return;
-    }
-    if (!onValidDrive(names[0])) return;
-    std::FILE* file = isDirectory(names[0]) ? nullptr : openFile(names[0], "rb");
-    if (!file) {
-        say("File not found - " + names[0]);
-        return;
-    }
-    std::string text;
-    for (int c = std::fgetc(file); c != EOF && c != kEndOfFile; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
-    std::fclose(file);
-    std::fwrite(text.data(), 1, text.size(), streams_.out);
-    std::fflush(streams_.out);
-}
-
 void CommandInterpreter::nestedInterpreter(std::string_view rest)
 {
     std::string_view tail = rest;
@@ -755,7 +534,7 @@ void CommandInterpreter::nestedInterpreter(std::string_view rest)
     inner.environment_ = environment_;  // a child interpreter's copy: its SETs stay its own
     inner.callDepth_ = callDepth_ + 1;
     inner.errorlevel_ = errorlevel_;
-    if (!trim(tail).empty()) inner.execute(tail, nullptr);
+    if (!trimCommand(tail).empty()) inner.execute(tail, nullptr);
     errorlevel_ = inner.errorlevel_;
 }
 

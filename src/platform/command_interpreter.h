@@ -29,6 +29,8 @@ namespace quorvel::platform {
 
 class CommandInterpreter : public Commands {
 public:
+    static constexpr char kEndOfFile = 0x1A;  // Ctrl-Z ends a DOS text file
+
     // Text (echo, messages, prompts) goes to out; pause reads a key from in.
     explicit CommandInterpreter(std::FILE* out = stdout, std::FILE* in = stdin);
 
@@ -70,18 +72,20 @@ private:
     void conditional(std::string_view rest, Batch* batch);
     std::optional<bool> conditionHolds(std::string_view text, std::string_view& command) const;
     void call(std::string_view rest, Batch* batch);
-    void deleteFiles(std::string_view rest);
-    void copyFiles(std::string_view rest);
-    std::vector<FoundFile> findCopySources(const std::string& sourceNames);
-    void renameFiles(std::string_view rest);
     void changeFolder(std::string_view rest);
     void changeDrive(char letter);
     void setVariable(std::string_view rest);
     void forEach(std::string_view rest, Batch* batch);
-    void typeFile(std::string_view rest);
     bool onValidDrive(std::string_view dosName);  // says so when the name's drive has no mapping
     void nestedInterpreter(std::string_view rest);
     void say(std::string_view text);  // one line of text to out
+
+    // File commands (interpreter_file_commands.cpp).
+    void deleteFiles(std::string_view rest);
+    void copyFiles(std::string_view rest);
+    std::vector<FoundFile> findCopySources(const std::string& sourceNames);
+    void renameFiles(std::string_view rest);
+    void typeFile(std::string_view rest);
 
     Streams streams_;
     EnvironmentBlock environment_;

@@ -1,6 +1,10 @@
 // Cutting command tails into words; see command_words.h.
 #include "platform/command_words.h"
 
+#include <cctype>
+
+#include "platform/child_process.h"
+
 namespace quorvel::platform {
 
 namespace {
@@ -38,6 +42,46 @@ std::vector<std::string> cutWords(std::string_view text, std::string_view separa
 }
 
 }  // namespace
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string lowerCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+std::string_view trimLeft(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view trimCommand(std::string_view text)
+{
+    text = trimLeft(text);
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view firstWord(std::string_view text, std::string_view* rest)
+{
+    text = trimLeft(text);
+    std::size_t end = 0;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    if (rest) *rest = text.substr(end);
+    return text.substr(0, end);
+}
+
+std::vector<std::string> nonSwitchWords(std::string_view text)
+{
+    std::vector<std::string> words = splitAtBlanks(text);
+    std::erase_if(words, [](const std::string& word) { return word[0] == '/'; });
+    return words;
+}
 
 std::size_t closingQuote(std::string_view text, std::size_t at)
 {

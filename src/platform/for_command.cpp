@@ -11,18 +11,10 @@ namespace quorvel::platform {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view skipBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    return text;
-}
-
 // Takes a keyword (case-blind) off the front of text; false when it is not there.
 bool takeKeyword(std::string_view& text, std::string_view keyword)
 {
-    text = skipBlanks(text);
+    text = trimLeft(text);
     if (text.size() < keyword.size()) return false;
     for (std::size_t i = 0; i < keyword.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(text[i])) != keyword[i]) return false;
@@ -32,26 +24,24 @@ bool takeKeyword(std::string_view& text, std::string_view keyword)
     return true;
 }
 
-bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
 }  // namespace
 
 std::optional<ForCommand> readForCommand(std::string_view text)
 {
-    text = skipBlanks(text);
+    text = trimLeft(text);
     if (text.size() < 3 || text[0] != '%' || isBlank(text[1]) || text[1] == '%' || !isBlank(text[2]))
         return std::nullopt;
     ForCommand loop;
     loop.variable = std::string(text.substr(0, 2));
     text.remove_prefix(2);
     if (!takeKeyword(text, "in")) return std::nullopt;
-    text = skipBlanks(text);
+    text = trimLeft(text);
     std::size_t close = text.find(')');
     if (text.empty() || text.front() != '(' || close == std::string_view::npos) return std::nullopt;
     loop.items = splitBatchParameters(text.substr(1, close - 1));
     text.remove_prefix(close + 1);
     if (!takeKeyword(text, "do")) return std::nullopt;
-    loop.command = std::string(skipBlanks(text));
+    loop.command = std::string(trimLeft(text));
     if (loop.command.empty()) return std::nullopt;
     return loop;
 }

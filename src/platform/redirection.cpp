@@ -11,7 +11,6 @@ namespace quorvel::platform {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool endsTarget(char c) { return isBlank(c) || c == '<' || c == '>' || c == '|'; }
 
 void keepFromChildren(std::FILE* file)

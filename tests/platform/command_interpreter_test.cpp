@@ -130,7 +130,8 @@ TEST_F(Interpreter, JunkBatchFileRunsToItsEnd)
     std::replace(junk.begin(), junk.end(), '\x1a', '?');  // Ctrl-Z would end the file here
     junk += "\r\n" + std::string(10000, 'x') + "\r\n%\r\n%9%1%%%\r\n%NO SUCH%\r\nif\r\nif not\r\nif errorlevel\r\n"
             "if errorlevel 99999999999 echo no\r\nif exist\r\nif ==\r\ncopy\r\nren a\r\ndel\r\ncall\r\nshift\r\n"
-            "shift\r\ncd \x01\x02\r\n@\r\necho reached\r\ngoto\r\n";
+            "shift\r\ncd \x01\x02\r\n@\r\necho >\r\n| |\r\n<\r\ntype <nofile\r\nfor\r\nfor %\r\nset =x\r\nset\r\n"
+            "type\r\ntype junk.bat > q:\\x\r\necho reached\r\ngoto\r\n";
     dir_.write("junk.bat", "call junk.bat\r\n" + junk + "echo not reached\r\n");
     interpreter_.run("junk.bat");
     std::vector<std::string> left;
