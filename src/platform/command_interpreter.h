@@ -39,8 +39,6 @@ public:
     // code, 1 after "Bad command or file name".
     int run(const std::string& commandLine) override;
     int errorlevel() const { return errorlevel_; }
-    // The environment copy of the last run (SET changes it, programs get it).
-    const EnvironmentBlock& environment() const { return environment_; }
 
 private:
     struct Batch;

@@ -9,6 +9,7 @@
 #include "orbit/kep_order.h"
 #include "orbit/two_line_file.h"
 #include "orbit/verbose_file.h"
+#include "support/child_scripts.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
 
@@ -291,6 +292,24 @@ TEST(LoadKepSets, LoadsOncePerRunUnlessForced)
 
     dir.write("orbs122n.ele", "no sets here\n");
     EXPECT_EQ(loadKepSets(table, settings, true), kNoKepSets);
+}
+
+// An element file on a drive without a mapping is not found, whatever lies
+// at the host path the name would have meant: the window then says BAD.
+TEST(LoadKepSets, ElementFileOnADriveWithoutAMappingIsNotFound)
+{
+    ScratchDir dir;
+    dir.write("keps/orbs120n.ele", twoLineSet("AO-7"));
+    KepSettings settings;
+    settings.kepFileName = "q:\\keps\\orbs???n.ele";
+    KepTable table;
+    {
+        testing::ScopedEnv none("QUORVEL_DRIVE_Q", std::nullopt);
+        EXPECT_EQ(loadKepSets(table, settings, true), kNoKepSets);
+    }
+    testing::ScopedEnv mapped("QUORVEL_DRIVE_Q", dir.path().string());
+    EXPECT_EQ(loadKepSets(table, settings, true), kKepSetsLoaded);
+    EXPECT_EQ(table.currentKepFile, "q:\\keps\\orbs120n.ele");
 }
 
 KepTable tableOf(std::initializer_list<const char*> names)
