@@ -138,9 +138,9 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "d:\r\necho y > \\in-d.txt\r\ncd\r\nq:\r\ncd q:\\\r\nc:\r\necho on\r\nrem shown\r\n",
          "C:\\PB\\SUB\nD:\\\nInvalid drive specification\nInvalid drive specification\n\nC:\\PB\\SUB>rem shown\n",
          {{"station/top.txt", "x\r\n"}, {"mail/in-d.txt", "y\r\n"}, {"station/temp/old.tmp", ""}}},
-        {"a missing program leaves errorlevel 1",
-         "@echo off\r\nlvl 0\r\nnosuch\r\nif errorlevel 1 echo one\r\n",
-         "Bad command or file name\none\n",
+        {"a missing program leaves errorlevel 1; a program by a root-relative name",
+         "@echo off\r\nlvl 0\r\nnosuch\r\nif errorlevel 1 echo one\r\n\\pb\\lvl 3\r\nif errorlevel 3 echo three\r\n",
+         "Bad command or file name\none\nthree\n",
          {}},
     };
     dir_.write("station/pb/params.bat", "@echo [%1][%2][%3][%4][%5]\r\n");

@@ -143,6 +143,19 @@ TEST_F(Interpreter, JunkBatchFileRunsToItsEnd)
     EXPECT_EQ(text.find("not reached"), std::string::npos);
 }
 
+// On a command line FOR takes %v; in a batch file %%v becomes %v first.
+TEST_F(Interpreter, ForRunsItsCommandForEachItemAndIsNeverNested)
+{
+    dir_.write("b.out", "");
+    dir_.write("A.OUT", "");
+    dir_.write("f.bat", "@for %%x in (*.out) do echo %%x\r\n");
+    interpreter_.run("for %v in (one;two) do echo %v");
+    interpreter_.run("f.bat");
+    interpreter_.run("for %v in (x) do for %w in (y) do echo %w");
+    interpreter_.run("for %v (x) do echo %v");
+    EXPECT_EQ(output(), "one\ntwo\nA.OUT\nb.out\nFOR cannot be nested\nSyntax error\n");
+}
+
 TEST(RenamedName, FollowsTheDosPatternRules)
 {
     EXPECT_EQ(renamedName("*.out", "msg1.xul"), "msg1.out");
