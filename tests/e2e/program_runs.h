@@ -17,8 +17,20 @@ struct Outcome {
     std::string output;
 };
 
-// NAME=value entries in env are set for the program, replacing this process's.
+// NAME=value entries in env are set for the program, replacing this process's;
+// a NAME alone takes the variable out of its environment.
 Outcome runWithoutTerminal(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env);
+
+struct EndedRun {
+    bool ended = false;  // by itself within the limit; else it was killed
+    int exitCode = -1;
+    std::string output, errors;  // standard output and standard error
+};
+
+// A program without a terminal (standard input from /dev/null) that should
+// end by itself within limitMs.
+EndedRun runExpectingEnd(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env,
+                         int limitMs);
 
 // A program on a pseudo-terminal; keys are typed once the text before them has been shown.
 class TerminalRun {
