@@ -155,6 +155,13 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_
 
 }  // namespace
 
+std::string sizeNotice(int columns, int rows)
+{
+    if (columns >= kScreenColumns && rows >= kScreenRows) return {};
+    return "terminal is " + std::to_string(columns) + " x " + std::to_string(rows) + ", Quorvel needs " +
+           std::to_string(kScreenColumns) + " x " + std::to_string(kScreenRows);
+}
+
 TerminalScreen::~TerminalScreen() { close(); }
 
 bool TerminalScreen::open()
@@ -198,6 +205,7 @@ void TerminalScreen::close()
 void TerminalScreen::forgetShownImage()
 {
     shownValid_ = false;
+    noticeShown_ = false;
     shownCursorVisible_ = -1;
     clearok(curscr, TRUE);
 }
@@ -205,15 +213,35 @@ void TerminalScreen::forgetShownImage()
 void TerminalScreen::present()
 {
     if (!open_ || released_) return;
-    if (terminalResized) {
-        terminalResized = 0;
-        winsize size{};
-        if (::ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-            resizeterm(size.ws_row, size.ws_col);
-        wclear(stdscr);
-        forgetShownImage();
+    if (terminalResized) takeNewSize();
+    std::string notice = sizeNotice(COLS, LINES);
+    if (!notice.empty()) {
+        showSizeNotice(notice);
+        return;
     }
     placeCursor(drawChangedCells());
+}
+
+void TerminalScreen::takeNewSize()
+{
+    terminalResized = 0;
+    winsize size{};
+    if (::ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+    wclear(stdscr);
+    forgetShownImage();
+}
+
+// Drawn once per size; the cells are all sent again when the size allows them.
+void TerminalScreen::showSizeNotice(const std::string& notice)
+{
+    if (noticeShown_) return;
+    forgetShownImage();
+    wattrset(stdscr, A_NORMAL);
+    wclear(stdscr);
+    mvwaddstr(stdscr, 0, 0, notice.c_str());
+    wrefresh(stdscr);
+    noticeShown_ = true;
 }
 
 // Every look at the keyboard presents (the pass search looks after each

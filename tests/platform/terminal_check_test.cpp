@@ -1,7 +1,12 @@
-// Whether the process's terminal can carry the display at all.
+// The decisions made before and while the display is shown: whether the
+// process's terminal can carry it at all, and when the terminal is too small
+// for the 80 x 25 cells.
 #include "platform/terminal_check.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/terminal_screen.h"
+
 namespace quorvel::platform {
 namespace {
 
@@ -36,6 +41,19 @@ TEST(TerminalCheck, SaysWhatIsMissingInOneLine)
             << c.what;
         EXPECT_EQ(shortfall.find('\n'), std::string::npos) << c.what;
     }
+}
+
+TEST(TerminalCheck, SizeNoticeOnlyBelowEightyByTwentyFive)
+{
+    struct Case {
+        int columns, rows;
+        const char* notice;
+    };
+    for (const Case& c : {Case{80, 25, ""}, Case{132, 50, ""}, Case{80, 24, "terminal is 80 x 24, Quorvel needs 80 x 25"},
+                          Case{79, 25, "terminal is 79 x 25, Quorvel needs 80 x 25"},
+                          Case{200, 10, "terminal is 200 x 10, Quorvel needs 80 x 25"},
+                          Case{1, 1, "terminal is 1 x 1, Quorvel needs 80 x 25"}})
+        EXPECT_EQ(sizeNotice(c.columns, c.rows), c.notice) << c.columns << " x " << c.rows;
 }
 
 }  // namespace
