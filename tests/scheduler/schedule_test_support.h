@@ -95,9 +95,7 @@ public:
     int readKey() override { return ' '; }
     bool waitForKeyOrTimeout(int timeoutMs) override
     {
-        std::string text;
-        for (int row = 1; row <= platform::kScreenRows; ++row) text += screen_.rowText(row) + "\n";
-        shown.push_back(text);
+        shown.push_back(screenText(screen_));
         clock_.advanceMs(timeoutMs);
         return false;
     }

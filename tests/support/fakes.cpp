@@ -16,6 +16,19 @@ int FakeClock::setTime(std::int32_t calendarSeconds, std::string* why)
     return 0;
 }
 
+std::string screenText(const platform::Screen& screen)
+{
+    std::string text;
+    for (int row = 1; row <= platform::kScreenRows; ++row) text += screen.rowText(row) + "\n";
+    return text;
+}
+
+void HeadlessScreen::present()
+{
+    presented.push_back(screenText(*this));
+    if (onPresent) onPresent();
+}
+
 void ScriptedKeyboard::type(const std::string& text)
 {
     for (char c : text) typeKey(static_cast<unsigned char>(c));
