@@ -153,11 +153,13 @@ void setProgramModes()
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+bool cellsFit(int columns, int rows) { return columns >= kScreenColumns && rows >= kScreenRows; }
+
 }  // namespace
 
 std::string sizeNotice(int columns, int rows)
 {
-    if (columns >= kScreenColumns && rows >= kScreenRows) return {};
+    if (cellsFit(columns, rows)) return {};
     return "terminal is " + std::to_string(columns) + " x " + std::to_string(rows) + ", Quorvel needs " +
            std::to_string(kScreenColumns) + " x " + std::to_string(kScreenRows);
 }
@@ -214,9 +216,8 @@ void TerminalScreen::present()
 {
     if (!open_ || released_) return;
     if (terminalResized) takeNewSize();
-    std::string notice = sizeNotice(COLS, LINES);
-    if (!notice.empty()) {
-        showSizeNotice(notice);
+    if (!cellsFit(COLS, LINES)) {
+        showSizeNotice();
         return;
     }
     placeCursor(drawChangedCells());
@@ -233,13 +234,13 @@ void TerminalScreen::takeNewSize()
 }
 
 // Drawn once per size; the cells are all sent again when the size allows them.
-void TerminalScreen::showSizeNotice(const std::string& notice)
+void TerminalScreen::showSizeNotice()
 {
     if (noticeShown_) return;
     forgetShownImage();
     wattrset(stdscr, A_NORMAL);
     wclear(stdscr);
-    mvwaddstr(stdscr, 0, 0, notice.c_str());
+    mvwaddstr(stdscr, 0, 0, sizeNotice(COLS, LINES).c_str());
     wrefresh(stdscr);
     noticeShown_ = true;
 }

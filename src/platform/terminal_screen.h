@@ -42,7 +42,7 @@ public:
 
 private:
     void takeNewSize();
-    void showSizeNotice(const std::string& notice);
+    void showSizeNotice();
     bool drawChangedCells();  // true when any cell was sent
     void drawCell(int column, int row, Cell cell);
     short colourPair(std::uint8_t attr, unsigned& cursesAttrs);
