@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -178,8 +180,7 @@ TEST_F(RunCheckTest, APassWhoseMaximumIsAfterMidnightKnowsItsOwnRecord)
     std::int32_t start = localInstant(2024, 1, 4, 23, 55, 0);
     PassList saved;
     saved.passes = {makePass("AO-16", start, 840, 40, 5)};  // maximum at 00:02:00
-    testing::actOutFileCommands(fake.commands);
-    ASSERT_EQ(savePassFile(host, style, saved, start - 600, 0, testing::runThroughCommands(host), fatal), 1);
+    ASSERT_EQ(savePassFile(host, style, saved, start - 600, 0, fatal), 1);
     ASSERT_EQ(loadPassFile(host, style, list, start - 600, kMaxPasses, 0), 1);
     EXPECT_EQ(check(start - 30, true), 1);
     EXPECT_EQ(check(start + 100, true), 2);
