@@ -124,7 +124,8 @@ TEST_F(RunCheckTest, UnwritableRecordIsFatal)
 {
     std::filesystem::create_directory(dir.path() / "quorvel.dat");
     EXPECT_EQ(check(aos - 30, true), kRunCheckFatal);
-    EXPECT_EQ(fatal, "quorvel.dat file could not be opened for write.\n");
+    EXPECT_EQ(fatal, std::string("quorvel.dat file could not be opened for write.\nrenaming .quorvel.dat.tmp: ") +
+                         std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fake.watcher.anyShown("Error, could not open quorvel.dat for write"));
 }
 
