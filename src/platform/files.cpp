@@ -422,8 +422,8 @@ bool FileReplacement::keepBackup()
     stopHere(kReplaceOldBackupGone);
     if (::link(target_.c_str(), backup_.c_str()) != 0) {
         if (errno == ENOENT) return true;  // no old file to keep
-        std::string old;
         if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) return fail("linking", backup_);
+        std::string old;  // a file system without hard links gets a copy
         if (!readWholeFile(target_, old)) return fail("reading", target_);
         if (!replaceFile(backup_, old, &failure_)) return fail("copying to", backup_);
     }
