@@ -49,8 +49,8 @@ std::string batchRoot(std::string_view satelliteName, int programKind)
 
 bool validIndex(int index, int count) { return index >= 0 && index < count; }
 
-// Writes the text with CR LF line ends and closes the file; false when
-// it did not all reach the file.
+// Writes the text with CR LF line ends and puts the file in place; false
+// when it could not (the previous track.bat then stays).
 bool finishBatch(platform::FileReplacement& file, const std::string& text)
 {
     return file.write(platform::crlfText(text)) && file.commit();
