@@ -227,7 +227,6 @@ bool savePasses(Station& station)
 {
     std::string fatalMessage;
     if (savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix,
-                     runCommandThrough(station.runner),
                      fatalMessage) == kPassFileFatal) {
         station.fatalExit(fatalMessage);
         return false;

@@ -2,6 +2,7 @@
 #include "program_runs.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -143,6 +144,10 @@ TerminalRun::TerminalRun(const std::string& path, std::vector<std::string> args,
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     std::string slave = ::ptsname(master_);
+    winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ::ioctl(master_, TIOCSWINSZ, &size);
     args.insert(args.begin(), path);
     std::vector<std::string> environment = environmentWith(env);
     posix_spawn_file_actions_t actions;
@@ -200,6 +205,29 @@ int TerminalRun::finish()
     int code = waitExit(child_);
     child_ = 0;
     return code;
+}
+
+bool TerminalRun::waitUntilStopped()
+{
+    for (int tries = 0; tries < 1000 && child_ > 0; ++tries) {
+        int status = 0;
+        pid_t got = ::waitpid(child_, &status, WNOHANG | WUNTRACED);
+        if (got == child_) {
+            if (!WIFSTOPPED(status)) child_ = 0;  // it ended: nothing left to kill
+            return WIFSTOPPED(status);
+        }
+        if (got < 0 || !readSome(10)) return false;
+    }
+    return false;
+}
+
+bool TerminalRun::kill()
+{
+    if (child_ <= 0 || ::kill(child_, SIGKILL) != 0) return false;
+    int status = 0;
+    pid_t got = ::waitpid(child_, &status, 0);
+    child_ = 0;
+    return got > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 bool TerminalRun::echoOn() const

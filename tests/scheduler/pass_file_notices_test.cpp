@@ -38,7 +38,7 @@ TEST_F(PassFileNotices, SavingIsShownWhilePassTxtIsStillTheOldOne)
     fake.screen.onPresent = [&] { passTxtAtPresent.push_back(dir.read("pass.txt")); };
     std::string fatal;
 
-    ASSERT_EQ(savePassFile(host, style, list, kNow, 0, testing::runThroughCommands(host), fatal), 1) << fatal;
+    ASSERT_EQ(savePassFile(host, style, list, kNow, 0, fatal), 1) << fatal;
 
     ASSERT_FALSE(fake.screen.presented.empty());
     EXPECT_NE(fake.screen.presented.front().find("Saving up to 2 passes in pass file."), std::string::npos)
@@ -52,7 +52,7 @@ TEST_F(PassFileNotices, LoadingIsShownBeforeAnyPassIsRead)
     PassList saved;
     saved.passes = {testing::makePass("AO-16", kNow + 600, 600)};
     std::string fatal;
-    ASSERT_EQ(savePassFile(host, style, saved, kNow, 0, testing::runThroughCommands(host), fatal), 1) << fatal;
+    ASSERT_EQ(savePassFile(host, style, saved, kNow, 0, fatal), 1) << fatal;
     fake.screen.presented.clear();
 
     PassList list;

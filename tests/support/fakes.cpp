@@ -75,11 +75,6 @@ void RecordingSpeaker::toneOff()
     tones.push_back({frequency_, since_, clock_.milliseconds() - since_});
 }
 
-std::function<int(std::string_view)> runThroughCommands(platform::Host& host)
-{
-    return [&host](std::string_view line) { return host.commands.run(std::string(line)); };
-}
-
 int RecordingCommands::run(const std::string& commandLine)
 {
     lines.push_back(commandLine);

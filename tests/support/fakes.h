@@ -97,8 +97,6 @@ public:
     std::function<int(const std::string&)> onRun;  // optional: acts and answers instead
 };
 
-// A child-program runner that hands each command line to host.commands.
-std::function<int(std::string_view)> runThroughCommands(platform::Host& host);
 
 // A whole fake Host in one place.
 struct FakeHost {
