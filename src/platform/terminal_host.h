@@ -1,11 +1,13 @@
 // The real Host parts on the terminal, as a program's main() builds them:
-// the display opened on standard output (the buffer alone when there is no
-// terminal), the keyboard on standard input, the bell as the speaker and the
-// system clock (QUORVEL_START honoured).
+// the display opened on standard output, the keyboard on standard input,
+// the bell as the speaker and the system clock (QUORVEL_START honoured).
+// Without a terminal that can show the display the program ends at once,
+// saying why on standard error (terminal_check.h).
 #pragma once
 
 #include "platform/host.h"
 #include "platform/system_clock.h"
+#include "platform/terminal_check.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_speaker.h"
@@ -13,7 +15,7 @@
 namespace quorvel::platform {
 
 struct TerminalHost {
-    explicit TerminalHost(Commands& commandRunner) : commands(commandRunner) { screen.open(); }
+    explicit TerminalHost(Commands& commandRunner) : commands(commandRunner) { openDisplayOrEnd(screen); }
     Host host() { return Host{screen, keyboard, clock, speaker, commands}; }
 
     TerminalScreen screen;

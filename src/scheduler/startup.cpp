@@ -61,7 +61,7 @@ void showFatalMessage(platform::Host& host, std::string_view message)
 void fatalExit(platform::Host& host, std::string_view message)
 {
     showFatalMessage(host, message);
-    platform::endProgram(host.screen, 1, message);
+    platform::endProgram(host.screen, platform::kFatalExitCode, message);
 }
 
 int runQuorvel(platform::Host& host, const CommandLine& commandLine)

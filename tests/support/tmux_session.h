@@ -1,6 +1,7 @@
 // A detached tmux session on a private server socket, for end-to-end tests
-// that need a real terminal: start a program in an 80 x 25 pane, read the
-// pane as text, type keys. The server is ended with the object.
+// that need a real terminal: start a program in an 80 x 25 pane (or one of
+// another size), read the pane as text, type keys, resize the pane. The
+// server is ended with the object.
 #pragma once
 
 #include <chrono>
@@ -26,8 +27,10 @@ public:
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
-    // Starts the command (program and arguments, run without a shell) in the pane.
-    bool start(const std::vector<std::string>& command);
+    // Starts the command (program and arguments, run without a shell) in a
+    // pane of columns x rows.
+    bool start(const std::vector<std::string>& command, int columns = 80, int rows = 25);
+    bool resize(int columns, int rows);  // the program sees SIGWINCH
     std::string capture();                  // the pane's text, UTF-8, one line per row
     bool sendKeys(const std::string& keys);  // tmux key names: "C-c", "Enter", "x"
 
