@@ -55,7 +55,9 @@ struct PassTimeText {
 PassTimeText formatPassTime(std::int32_t calendarSeconds, PassTimeForm form);
 
 // DDMONYY and HHMMSS (the month case-blind; years 00-30 are 2000-2030, the
-// rest 1931-1999) as calendar seconds; nothing when the month is unknown.
+// rest 1931-1999) as calendar seconds. Nothing unless every field is two
+// digits, the month is known, the day is one of that month's and the time
+// is 00:00:00 to 23:59:59.
 std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_view time, bool isUtc);
 
 // "DD HH:MM:SS" from one instant to a later one; empty when to is before from.

@@ -42,19 +42,9 @@ std::string firstToken(std::string_view text)
     return std::string(text.substr(0, text.find(' ')));
 }
 
-bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) { return low <= value && value <= high; }
-
-// A time of day as the file holds it: hours 0-23, minutes and seconds 0-59.
-// Anything else would be read as a time on another day.
-bool isTimeOfDay(std::string_view text)
-{
-    return text.size() == 6 && inRange(leadingNumber(column(text, 0, 2)), 0, 23) &&
-           inRange(leadingNumber(column(text, 2, 2)), 0, 59) && inRange(leadingNumber(column(text, 4, 2)), 0, 59);
-}
-
 std::optional<std::int32_t> readTimeField(std::string_view date, std::string_view time, bool utc)
 {
-    return isTimeOfDay(time) ? console::parsePassTime(date, time, utc) : std::nullopt;
+    return console::parsePassTime(date, time, utc);
 }
 
 bool isHeaderLine(std::string_view line) { return equalIgnoringCase(column(line, 0, 7), "Quorvel"); }

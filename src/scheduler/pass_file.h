@@ -45,7 +45,8 @@ inline constexpr const char* kPassFileHeading =
 // One line of the file as written, line feed included.
 std::string formatPassLine(const PassRecord& pass);
 // A pass line read back (line without its line end); nothing when it is no
-// pass line. Times are local with the header, else Universal Time.
+// pass line or holds a date or time the calendar does not have. Times are
+// local with the header, else Universal Time.
 std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader);
 
 }  // namespace quorvel::scheduler

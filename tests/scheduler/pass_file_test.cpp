@@ -195,6 +195,55 @@ TEST_F(PassFileTest, SkipsWhatIsNoPassAndWhatIsOver)
     EXPECT_EQ(list.passes[1].abortTime, -1);
 }
 
+// Dates and times the calendar does not have would be moved by the
+// library's conversion into other days (a six-day pass, AOS after LOS).
+TEST_F(PassFileTest, ImpossibleDatesAndTimesAreNoPassLines)
+{
+    const std::string good = "  1   AO-16 03MAR24 130000 130500 131000 03MAR24 60               ";
+    struct Case {
+        std::size_t column;
+        const char* text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {12, "00", false},  {12, "32", false},  {12, "3 ", false},  {12, " 3", false}, {12, "0A", false},
+        {41, "31", true},   {41, "00", false},  {20, "1A", false}, {20, "24", false},
+        {20, "23", true},   {22, "60", false},  {24, "60", false},  {27, "2 ", false}, {36, "-1", false},
+        {17, "2A", false},
+    };
+    for (const Case& c : cases) {
+        std::string line = good;
+        line.replace(c.column, std::string_view(c.text).size(), c.text);
+        EXPECT_EQ(parsePassLine(line, true).has_value(), c.kept) << line;
+    }
+    // Month lengths, leap years included.
+    for (const char* date : {"29FEB24", "29FEB00", "30APR24", "31DEC30"}) {
+        std::string line = good;
+        line.replace(12, 7, date);
+        line.replace(41, 7, date);
+        EXPECT_TRUE(parsePassLine(line, true)) << date;
+    }
+    for (const char* date : {"30FEB24", "29FEB23", "31APR24", "31JUN24", "31SEP24", "31NOV24"}) {
+        std::string line = good;
+        line.replace(12, 7, date);
+        EXPECT_FALSE(parsePassLine(line, true)) << date;
+    }
+
+    // In a file such lines are skipped; an impossible abort only loses the abort.
+    dir.write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\n"
+                          "  1   AO-16 00MAR24 130000 130500 131000 03MAR24 60               \n"
+                          "  1   UO-22 03MAR24 1A0000 130500 131000 03MAR24 60               \n"
+                          "  1   RS-12 03MAR24 140000 140500 141000 32MAR24 60               \n"
+                          "  1   KO-25 03MAR24 150000 150500 151000 03MAR24 60               145900 31APR24\n"
+                          "  1   FO-29 03MAR24 160000 160500 161000 03MAR24 60               \n");
+    PassList list = load(localInstant(2024, 3, 3, 0, 0, 0));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.passes[0].name, "KO-25");
+    EXPECT_EQ(list.passes[0].abortTime, -1);
+    EXPECT_FALSE(list.passes[0].abortFromFile);
+    EXPECT_EQ(list.passes[1].name, "FO-29");
+}
+
 TEST_F(PassFileTest, MissingFileLoadsNothing)
 {
     EXPECT_EQ(load(0).count(), 0);
