@@ -108,7 +108,7 @@ PassTimeText formatPassTime(std::int32_t calendarSeconds, PassTimeForm form)
     return out;
 }
 
-std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_view time, bool isUtc)
+std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view date, std::string_view time, bool isUtc)
 {
     std::optional<int> month = monthIndex(date.substr(std::min<std::size_t>(2, date.size()), 3));
     std::optional<int> day = twoDigits(date, 0), year = twoDigits(date, 5);
@@ -123,7 +123,18 @@ std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_vie
     t.tm_mon = *month;
     t.tm_mday = *day;
     if (!calendarHasDay(t)) return std::nullopt;
-    return toCalendarSeconds(t, isUtc);
+    if (isUtc) {
+        std::int32_t instant = toCalendarSeconds(t, true);
+        return platform::LocalReadings{instant, instant};
+    }
+    return platform::localReadings(t);
+}
+
+std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_view time, bool isUtc)
+{
+    std::optional<platform::LocalReadings> readings = parsePassTimeReadings(date, time, isUtc);
+    if (!readings) return std::nullopt;
+    return readings->earlier;
 }
 
 std::string formatCountdown(std::int32_t from, std::int32_t to)

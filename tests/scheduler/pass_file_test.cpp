@@ -244,6 +244,47 @@ TEST_F(PassFileTest, ImpossibleDatesAndTimesAreNoPassLines)
     EXPECT_EQ(list.passes[1].name, "FO-29");
 }
 
+// In the hour repeated when daylight saving ends every local time has two
+// readings; the list's AOS order tells which one each line was written for,
+// and for the file's first pass the header's offset, the zone's at the save.
+TEST_F(PassFileTest, RepeatedHourReadsBackAsTheInstantsWritten)
+{
+    ZoneGuard zone("America/New_York");
+    constexpr std::int32_t kClocksGoBack = 1793512800;  // 2026-11-01 06:00 UTC: 02:00 EDT becomes 01:00 EST
+    constexpr std::int32_t kMinute = 60, kHour = 3600;
+    auto edt = [](int hour, int minute) { return kClocksGoBack - (2 - hour) * kHour + minute * kMinute; };
+    auto est = [](int hour, int minute) { return kClocksGoBack + (hour - 1) * kHour + minute * kMinute; };
+    PassList list;
+    list.passes.push_back(makePass("AO-16", edt(0, 50), 12 * kMinute, 20, 3));
+    list.passes.push_back(makePass("UO-22", edt(1, 10), 10 * kMinute, 30, 4));
+    list.passes.push_back(makePass("RS-12", edt(1, 40), 10 * kMinute, 40, 5));
+    list.passes.push_back(makePass("KO-25", edt(1, 55), 30 * kMinute, 50, 6, est(1, 20)));  // across the change
+    list.passes.push_back(makePass("FO-29", est(1, 20), 10 * kMinute, 60, 7));
+    list.passes.push_back(makePass("AO-27", est(1, 40), 25 * kMinute, 70, 8));  // LOS after 02:00 EST
+    list.passes.push_back(makePass("NO-44", est(2, 10), 10 * kMinute, 80, 9));
+
+    struct Case {
+        std::int32_t savedAt, loadedAt;
+    };
+    const Case cases[] = {
+        {edt(0, 30), edt(0, 30)}, {edt(0, 30), est(1, 25)},  // the whole list in the file
+        {edt(1, 35), edt(1, 35)},                            // first pass in the hour's first run
+        {est(1, 15), est(1, 15)}, {est(1, 25), est(1, 25)},  // first pass in its second run
+    };
+    for (const Case& c : cases) {
+        PassList saved = list;
+        ASSERT_EQ(save(saved, c.savedAt), 1);
+        std::vector<PassRecord> expected;
+        for (const PassRecord& pass : list.passes)
+            if (pass.los >= c.loadedAt && (!pass.hasAbort() || pass.abortTime > c.loadedAt)) expected.push_back(pass);
+        EXPECT_EQ(load(c.loadedAt).passes, expected) << c.savedAt << " " << c.loadedAt;
+    }
+    ASSERT_EQ(save(list, edt(0, 30)), 1);
+    std::string text = dir.read("pass.txt");
+    EXPECT_NE(text.find("  5   RS-12 01NOV26 014000"), std::string::npos);  // the file still holds local times
+    EXPECT_NE(text.find("  8   AO-27 01NOV26 014000"), std::string::npos);
+}
+
 TEST_F(PassFileTest, MissingFileLoadsNothing)
 {
     EXPECT_EQ(load(0).count(), 0);
