@@ -23,7 +23,7 @@ void wildcardManyStars(benchmark::State& state)
     const std::string name(60, 'a');
     for (auto _ : state) benchmark::DoNotOptimize(quorvel::platform::wildcardMatch(pattern, name));
 }
-BENCHMARK(wildcardManyStars)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(wildcardManyStars)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // The everyday case: the element file pattern against a typical name.
 void wildcardElementFile(benchmark::State& state)
