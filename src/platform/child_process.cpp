@@ -15,10 +15,17 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/system_clock.h"
+
+extern char** environ;
 
 namespace quorvel::platform {
 
 namespace {
+
+constexpr std::string_view kStartVariable = "QUORVEL_START=";
+
+SystemClock* childClock = nullptr;  // see ChildrenOnClock
 
 int startErrorOf(int error)
 {
@@ -34,15 +41,13 @@ int startErrorOf(int error)
     }
 }
 
-[[noreturn]] void execChild(const std::string& path, const std::vector<std::string>& args, int reportFd)
+// argv and envp are made before the fork: the child only execs.
+[[noreturn]] void execChild(const std::string& path, const std::vector<char*>& argv, const std::vector<char*>& envp,
+                            int reportFd)
 {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
+    ::execve(path.c_str(), argv.data(), envp.data());
     int error = errno;
     ssize_t ignored = ::write(reportFd, &error, sizeof error);
     (void)ignored;
@@ -69,9 +74,36 @@ int waitForChild(pid_t pid)
 
 }  // namespace
 
+ChildrenOnClock::ChildrenOnClock(SystemClock& clock) : previous_(childClock) { childClock = &clock; }
+
+ChildrenOnClock::~ChildrenOnClock() { childClock = previous_; }
+
+std::vector<std::string> childEnvironment()
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
+    if (!childClock || !childClock->startedAtChosenInstant()) return entries;
+    std::erase_if(entries, [](const std::string& entry) { return entry.starts_with(kStartVariable); });
+    entries.push_back(std::string(kStartVariable) + "@" + std::to_string(childClock->now()));
+    return entries;
+}
+
+std::vector<char*> execList(std::vector<std::string>& entries)
+{
+    std::vector<char*> pointers;
+    for (std::string& entry : entries) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string>& args)
 {
     ProgramRun run;
+    std::vector<std::string> words{hostPath};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> environment = childEnvironment();
+    std::vector<char*> argv = execList(words);
+    std::vector<char*> envp = execList(environment);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         run.startError = kStartNoMemory;
@@ -84,7 +116,7 @@ ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string
         run.startError = kStartNoMemory;
         return run;
     }
-    if (pid == 0) execChild(hostPath, args, report[1]);
+    if (pid == 0) execChild(hostPath, argv, envp, report[1]);
     ::close(report[1]);
     int error = 0;
     ssize_t got = 0;

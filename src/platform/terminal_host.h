@@ -1,9 +1,10 @@
 // The real Host parts on the terminal, as a program's main() builds them:
 // the display opened on standard output (the buffer alone when there is no
 // terminal), the keyboard on standard input, the bell as the speaker and the
-// system clock (QUORVEL_START honoured).
+// system clock (QUORVEL_START honoured, and handed on to every child).
 #pragma once
 
+#include "platform/child_process.h"
 #include "platform/host.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_keyboard.h"
@@ -18,6 +19,7 @@ struct TerminalHost {
 
     TerminalScreen screen;
     SystemClock clock;
+    ChildrenOnClock childrenOnClock{clock};
     TerminalKeyboard keyboard{screen};
     TerminalSpeaker speaker{screen};
     Commands& commands;
