@@ -274,10 +274,18 @@ int writeTrackBatch(HandOverContext& context, const PassList& list, const Priori
     return 0;
 }
 
-bool writeOutOfPassesBatch()
+namespace {
+
+bool writePauseBatch(const char* text)
 {
     std::FILE* file = platform::openFile(kTrackBatchFileName, "wb");
-    return file && finishBatch(file, kOutOfPassesText);
+    return file && finishBatch(file, text);
 }
+
+}  // namespace
+
+bool writeExitBatch() { return writePauseBatch(kExitText); }
+
+bool writeOutOfPassesBatch() { return writePauseBatch(kOutOfPassesText); }
 
 }  // namespace quorvel::scheduler
