@@ -26,11 +26,7 @@ std::int32_t readOnce(platform::Host& host, platform::HardwareClock& hardware)
 
 void writeClockAdjustRecord(const ClockAdjustRecord& record)
 {
-    std::FILE* file = platform::openFile(kClockAdjustFileName, "r+b");
-    if (!file) file = platform::openFile(kClockAdjustFileName, "wb");
-    if (!file) return;
-    platform::writeAll(file, encodeClockAdjustRecord(record));
-    std::fclose(file);
+    platform::replaceFile(kClockAdjustFileName, encodeClockAdjustRecord(record));  // silent, as ever
 }
 
 void appendDebugLine(std::int64_t correction, std::int32_t hardwareTime)

@@ -170,6 +170,9 @@ void messageBox(Host& host, const ConsoleStyle& style, std::string_view text, in
         host.screen.wholeScreenWindow();
     }
     if (mode == kMessageTimed || mode == kMessageWaitKey) host.screen.clearWindow();
+    // A box that stays announces work that looks at no key (loading, saving):
+    // the screen is shown now, or the work's own drawing would hide the box.
+    if (mode == kMessageStays) host.screen.present();
 }
 
 std::int16_t singleKeypressEntry(Host& host, const ConsoleStyle& style, std::string_view prompt, bool hexDigits,

@@ -26,7 +26,7 @@ struct ConsoleStyle {
 
 // How messageBox behaves after drawing.
 enum MessageMode : std::int16_t {
-    kMessageStays = 0,     // no beep, no wait; the box stays until the screen is redrawn
+    kMessageStays = 0,     // no beep, no wait; shown at once, it stays until the screen is redrawn
     kMessageTimed = 1,     // beep, wait up to the time-out (a key ends it), clear
     kMessageWaitKey = 2,   // beep, "Hit any key to continue", wait for a key, clear
     kMessageKeepOpen = 3,  // beep, timed wait, the box stays the output window

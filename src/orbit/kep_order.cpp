@@ -65,13 +65,12 @@ void applyKepOrder(KepTable& table, std::string_view fileName)
 
 bool writeKepOrder(const KepTable& table, std::string_view fileName)
 {
-    std::FILE* file = platform::openFile(fileName, "wb");
-    if (!file) return false;
+    std::string text;
     for (int i = 0; i < table.count; ++i) {
         const std::string& name = table.sets[i].name;
-        platform::writeText(file, name.find(' ') == std::string::npos ? name + "\n" : "\"" + name + "\"\n");
+        text += name.find(' ') == std::string::npos ? name + "\n" : "\"" + name + "\"\n";
     }
-    return std::fclose(file) == 0;
+    return platform::replaceFile(fileName, platform::crlfText(text));
 }
 
 }  // namespace quorvel::orbit

@@ -26,7 +26,7 @@ KepOrderLine parseKepOrderLine(std::string_view line);
 void applyKepOrder(KepTable& table, std::string_view fileName = kKepOrderFile);
 
 // Writes one line per loaded set in table order, quoting names with a blank.
-// False when the file cannot be created.
+// False when the file cannot be written whole (the previous one then stays).
 bool writeKepOrder(const KepTable& table, std::string_view fileName = kKepOrderFile);
 
 }  // namespace quorvel::orbit

@@ -101,10 +101,7 @@ void saveWindowState(const KepTable& table, const EventTimes& eventTimes, std::i
         bytes.append(reinterpret_cast<const char*>(stamp.data()), stamp.size());
     std::array<char, kFileNameField> name = fileNameField(table.currentKepFile);
     bytes.append(name.data(), name.size());
-    std::FILE* file = platform::openFile(kWindowStateFile, "wb");
-    if (!file) return;
-    platform::writeAll(file, bytes);
-    std::fclose(file);
+    platform::replaceFile(kWindowStateFile, bytes);  // unwritten, the next run searches afresh
 }
 
 int windowStateStale(const KepTable& table)

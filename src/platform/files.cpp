@@ -2,11 +2,16 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace quorvel::platform {
@@ -74,6 +79,51 @@ bool matchPart(std::string_view pattern, std::string_view text)
         return matchPart(pattern.substr(1), text.substr(1));
     }
     return !text.empty() && lower(pattern[0]) == lower(text[0]) && matchPart(pattern.substr(1), text.substr(1));
+}
+
+std::string folderOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".NAME.tmp" beside the file: hidden, so no station wildcard finds it.
+std::string hiddenTemporary(const std::string& path)
+{
+    std::string base = baseOf(path);
+    return path.substr(0, path.size() - base.size()) + "." + base + ".tmp";
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[32768];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    bool whole = !std::ferror(file);
+    std::fclose(file);
+    return whole;
+}
+
+// Flushes a folder's entries (a rename) to the disk. A file system that
+// cannot sync a folder says EINVAL; its renames are as safe as it makes them.
+bool syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    return synced;
 }
 
 std::uint16_t packedTime(const std::tm& t)
@@ -237,22 +287,21 @@ std::FILE* openFile(std::string_view dosName, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
-int removeFile(std::string_view dosName) { return std::remove(hostPath(dosName).c_str()) == 0 ? 0 : -1; }
-
-int renameFile(std::string_view from, std::string_view to)
+std::string crlfText(std::string_view text)
 {
-    return std::rename(hostPath(from).c_str(), hostPath(to).c_str()) == 0 ? 0 : -1;
-}
-
-void writeText(std::FILE* file, std::string_view text)
-{
-    if (!file) return;
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
         out.push_back(text[i]);
     }
+    return out;
+}
+
+void writeText(std::FILE* file, std::string_view text)
+{
+    if (!file) return;
+    std::string out = crlfText(text);
     std::fwrite(out.data(), 1, out.size(), file);
 }
 
@@ -301,6 +350,110 @@ void putI32(std::string& out, std::int32_t value)
 bool writeAll(std::FILE* file, std::string_view bytes)
 {
     return file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+FileReplacement::FileReplacement(std::string_view dosName, const ReplaceNames& names)
+    : target_(hostPath(dosName)),
+      temporary_(names.temporary.empty() ? hiddenTemporary(target_) : hostPath(names.temporary)),
+      backup_(names.backup.empty() ? std::string() : hostPath(names.backup))
+{
+    if (target_.empty()) {
+        errno = ENOENT;
+        fail("naming", std::string(dosName));
+        return;
+    }
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        fail("creating", temporary_);
+        return;
+    }
+    created_ = true;
+    // The new file keeps the old one's permissions, as rewriting it in place would.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd_, old.st_mode & 07777) != 0) {
+        fail("setting the permissions of", temporary_);
+        return;
+    }
+    stopHere(kReplaceOpened);
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (fd_ >= 0) ::close(fd_);
+    if (created_ && !committed_) ::unlink(temporary_.c_str());
+}
+
+bool FileReplacement::fail(const char* step, const std::string& path)
+{
+    int error = errno;
+    if (failure_.empty()) failure_ = std::string(step) + " " + path + ": " + std::strerror(error);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return false;
+}
+
+void FileReplacement::stopHere(ReplaceStep step) const
+{
+    const char* wanted = std::getenv("QUORVEL_STOP_REPLACING");
+    if (!wanted) return;
+    std::string_view text(wanted);
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || std::atoi(wanted + colon + 1) != step) return;
+    if (sameNameIgnoringCase(text.substr(0, colon), baseOf(target_))) ::raise(SIGSTOP);
+}
+
+bool FileReplacement::write(std::string_view bytes)
+{
+    if (fd_ < 0) return false;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail("writing", temporary_);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    stopHere(kReplaceWritten);
+    return true;
+}
+
+// The old file under the back-up name, the previous back-up gone.
+bool FileReplacement::keepBackup()
+{
+    if (::unlink(backup_.c_str()) != 0 && errno != ENOENT) return fail("removing", backup_);
+    stopHere(kReplaceOldBackupGone);
+    if (::link(target_.c_str(), backup_.c_str()) != 0) {
+        if (errno == ENOENT) return true;  // no old file to keep
+        if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) return fail("linking", backup_);
+        std::string old;  // a file system without hard links gets a copy
+        if (!readWholeFile(target_, old)) return fail("reading", target_);
+        if (!replaceFile(backup_, old, &failure_)) return fail("copying to", backup_);
+    }
+    stopHere(kReplaceBackupKept);
+    return true;
+}
+
+bool FileReplacement::commit()
+{
+    if (fd_ < 0) return false;
+    if (::fsync(fd_) != 0) return fail("syncing", temporary_);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail("closing", temporary_);
+    stopHere(kReplaceSynced);
+    if (!backup_.empty() && !keepBackup()) return false;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail("renaming", temporary_);
+    committed_ = true;
+    stopHere(kReplaceRenamed);
+    if (!syncFolder(folderOf(target_))) return fail("syncing the folder of", target_);
+    stopHere(kReplaceFolderSynced);
+    return true;
+}
+
+bool replaceFile(std::string_view dosName, std::string_view bytes, std::string* failure)
+{
+    FileReplacement file(dosName);
+    bool replaced = file.write(bytes) && file.commit();
+    if (failure) *failure = file.failure();
+    return replaced;
 }
 
 }  // namespace quorvel::platform

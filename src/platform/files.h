@@ -1,8 +1,8 @@
 // The station's files under their DOS names: mapping a DOS name to a host
 // path (backslashes, drive letters through QUORVEL_DRIVE_<letter>, names found
 // whatever their case), DOS wildcards, directory search, the 43-byte find-file
-// stamp, length-limited text lines, CR LF text output and little-endian fields
-// for the binary state files.
+// stamp, length-limited text lines, CR LF text output, little-endian fields
+// for the binary state files, and replacing a file whole.
 #pragma once
 
 #include <array>
@@ -60,12 +60,11 @@ bool readLine(std::FILE* file, std::string& line, std::size_t maxLength);
 
 // Opens a station file by DOS name ("r", "w", "a", "rb", "r+b", "wb" ...).
 std::FILE* openFile(std::string_view dosName, const char* mode);
-int removeFile(std::string_view dosName);                      // 0 or -1
-int renameFile(std::string_view from, std::string_view to);    // 0 or -1
 
 // Text output with CR LF line ends: every "\n" becomes "\r\n" (a "\r\n"
 // already in the text is kept as it is).
 void writeText(std::FILE* file, std::string_view text);
+std::string crlfText(std::string_view text);  // the same, as bytes to write
 
 // Little-endian fields. The readers return false on a short read.
 bool readI16(std::FILE* file, std::int16_t& value);
@@ -76,5 +75,59 @@ void putI32(std::string& out, std::int32_t value);
 std::int16_t getI16(const std::uint8_t* bytes);
 std::int32_t getI32(const std::uint8_t* bytes);
 bool writeAll(std::FILE* file, std::string_view bytes);
+
+// Rewriting a file so that a reader, or the next start after a kill or a
+// power cut, finds either the old file or the new one, whole: the new bytes
+// go to a temporary file in the same folder, which is flushed to the disk
+// and renamed over the old file; then the folder is flushed. The old file
+// may be kept under a back-up name (a hard link, or a copy where the file
+// system has none) before the rename. A failed step leaves the old file in
+// place and says what failed and why.
+//
+// For the kill test, QUORVEL_STOP_REPLACING=<file name>:<step> stops the
+// process (SIGSTOP) right after that step of replacing a file of that name.
+struct ReplaceNames {
+    std::string temporary;  // DOS name; empty: a hidden name beside the file
+    std::string backup;     // DOS name the old file is kept under; empty: none
+};
+
+enum ReplaceStep {
+    kReplaceOpened = 1,     // the temporary file is created, empty
+    kReplaceWritten,        // its bytes are written, maybe not yet on the disk
+    kReplaceSynced,         // on the disk and closed
+    kReplaceOldBackupGone,  // the previous back-up is removed (with a back-up name)
+    kReplaceBackupKept,     // the old file is also under the back-up name
+    kReplaceRenamed,        // the new file is in place
+    kReplaceFolderSynced,
+    kReplaceSteps = kReplaceFolderSynced
+};
+
+class FileReplacement {
+public:
+    // Creates the temporary file; opened() tells whether that went through.
+    explicit FileReplacement(std::string_view dosName, const ReplaceNames& names = {});
+    ~FileReplacement();  // a replacement not committed removes its temporary file
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool opened() const { return fd_ >= 0; }
+    bool write(std::string_view bytes);  // false once any step has failed
+    bool commit();                       // puts the new file in place
+    // "<what failed> <host path>: <the system's reason>"; empty while nothing failed.
+    const std::string& failure() const { return failure_; }
+
+private:
+    bool fail(const char* step, const std::string& path);
+    bool keepBackup();
+    void stopHere(ReplaceStep step) const;
+
+    std::string target_, temporary_, backup_;
+    int fd_ = -1;
+    bool created_ = false, committed_ = false;
+    std::string failure_;
+};
+
+// A whole replacement in one call; false (failure set when asked) when a step failed.
+bool replaceFile(std::string_view dosName, std::string_view bytes, std::string* failure = nullptr);
 
 }  // namespace quorvel::platform

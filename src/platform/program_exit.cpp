@@ -20,4 +20,13 @@ void endProgram(Screen& screen, int exitCode, std::string_view farewell)
     std::exit(exitCode);
 }
 
+void endWithoutDisplay(std::string_view reason)
+{
+    std::string line(reason);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    std::exit(kFatalExitCode);
+}
+
 }  // namespace quorvel::platform

@@ -1,12 +1,15 @@
 // The real Host parts on the terminal, as a program's main() builds them:
-// the display opened on standard output (the buffer alone when there is no
-// terminal), the keyboard on standard input, the bell as the speaker and the
-// system clock (QUORVEL_START honoured, and handed on to every child).
+// the display opened on standard output, the keyboard on standard input,
+// the bell as the speaker and the system clock (QUORVEL_START honoured, and
+// handed on to every child). Without a terminal that can show the display
+// the program ends at once, saying why on standard error (terminal_check.h),
+// after beforeFatalEnd when given.
 #pragma once
 
 #include "platform/child_process.h"
 #include "platform/host.h"
 #include "platform/system_clock.h"
+#include "platform/terminal_check.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_speaker.h"
@@ -14,7 +17,10 @@
 namespace quorvel::platform {
 
 struct TerminalHost {
-    explicit TerminalHost(Commands& commandRunner) : commands(commandRunner) { screen.open(); }
+    explicit TerminalHost(Commands& commandRunner, void (*beforeFatalEnd)() = nullptr) : commands(commandRunner)
+    {
+        openDisplayOrEnd(screen, beforeFatalEnd);
+    }
     Host host() { return Host{screen, keyboard, clock, speaker, commands}; }
 
     TerminalScreen screen;

@@ -153,7 +153,16 @@ void setProgramModes()
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+bool cellsFit(int columns, int rows) { return columns >= kScreenColumns && rows >= kScreenRows; }
+
 }  // namespace
+
+std::string sizeNotice(int columns, int rows)
+{
+    if (cellsFit(columns, rows)) return {};
+    return "terminal is " + std::to_string(columns) + " x " + std::to_string(rows) + ", Quorvel needs " +
+           std::to_string(kScreenColumns) + " x " + std::to_string(kScreenRows);
+}
 
 TerminalScreen::~TerminalScreen() { close(); }
 
@@ -198,6 +207,7 @@ void TerminalScreen::close()
 void TerminalScreen::forgetShownImage()
 {
     shownValid_ = false;
+    noticeShown_ = false;
     shownCursorVisible_ = -1;
     clearok(curscr, TRUE);
 }
@@ -205,15 +215,34 @@ void TerminalScreen::forgetShownImage()
 void TerminalScreen::present()
 {
     if (!open_ || released_) return;
-    if (terminalResized) {
-        terminalResized = 0;
-        winsize size{};
-        if (::ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-            resizeterm(size.ws_row, size.ws_col);
-        wclear(stdscr);
-        forgetShownImage();
+    if (terminalResized) takeNewSize();
+    if (!cellsFit(COLS, LINES)) {
+        showSizeNotice();
+        return;
     }
     placeCursor(drawChangedCells());
+}
+
+void TerminalScreen::takeNewSize()
+{
+    terminalResized = 0;
+    winsize size{};
+    if (::ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+    wclear(stdscr);
+    forgetShownImage();
+}
+
+// Drawn once per size; the cells are all sent again when the size allows them.
+void TerminalScreen::showSizeNotice()
+{
+    if (noticeShown_) return;
+    forgetShownImage();
+    wattrset(stdscr, A_NORMAL);
+    wclear(stdscr);
+    mvwaddstr(stdscr, 0, 0, sizeNotice(COLS, LINES).c_str());
+    wrefresh(stdscr);
+    noticeShown_ = true;
 }
 
 // Every look at the keyboard presents (the pass search looks after each

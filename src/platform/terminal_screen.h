@@ -2,7 +2,9 @@
 // characters: code page 437 as Unicode, 16 foreground and 8 background
 // colours (bright foregrounds as bold where the terminal has only 8), blink,
 // the normal and the hidden cursor. present() sends only the cells that
-// changed since the last one.
+// changed since the last one. A terminal smaller than 80 x 25 shows a plain
+// notice of its size instead until it is made large enough; the buffer is
+// drawn on all the same, so the program goes on as before.
 //
 // While the display is open the terminal is given back in its normal state
 // on every way out: close() or the destructor, the process's exit handlers
@@ -12,10 +14,15 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/screen.h"
 
 namespace quorvel::platform {
+
+// What a terminal of columns x rows shows in place of the console: empty
+// when the 80 x 25 cells fit, else "terminal is W x H, Quorvel needs 80 x 25".
+std::string sizeNotice(int columns, int rows);
 
 class TerminalScreen : public Screen {
 public:
@@ -34,6 +41,8 @@ public:
     void reclaimDisplay() override;  // program mode again, every cell repainted
 
 private:
+    void takeNewSize();
+    void showSizeNotice();
     bool drawChangedCells();  // true when any cell was sent
     void drawCell(int column, int row, Cell cell);
     short colourPair(std::uint8_t attr, unsigned& cursesAttrs);
@@ -45,6 +54,7 @@ private:
     void* terminal_ = nullptr;  // the ncurses SCREEN
     std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // what the terminal shows
     bool shownValid_ = false;
+    bool noticeShown_ = false;  // the terminal shows the size notice, not the cells
     int shownCursorColumn_ = 0, shownCursorRow_ = 0;
     int shownCursorVisible_ = -1;  // -1 not yet set
     std::array<short, 128> pairs_{};  // colour pair per (background << 4 | foreground); 0 not made yet

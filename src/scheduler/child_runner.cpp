@@ -72,11 +72,6 @@ int runCommand(ChildRunner& runner, std::string_view text)
     return result;
 }
 
-ChildRun runCommandThrough(ChildRunner& runner)
-{
-    return [&runner](std::string_view command) { return runCommand(runner, command); };
-}
-
 void prepareForChild(ChildRunner& runner)
 {
     runner.rememberedFolder = platform::currentDirectory();

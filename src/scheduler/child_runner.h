@@ -1,5 +1,5 @@
 // The one way Quorvel runs a child program (the editor, the shell, user
-// commands, track.bat, the daily batch, the pass-file replacement commands):
+// commands, track.bat, the daily batch):
 // through swap and execute unless swapType is 16, with the terminal handed
 // to the child and taken back, and, around a run from the main screen, the
 // current folder remembered and restored.
@@ -53,8 +53,6 @@ std::string childCommandLine(int swapEnvironmentSize, std::string_view text);
 // was shown in the error box. An empty text starts an interactive command
 // interpreter (left with exit) when swapping; with swapType 16 it runs nothing.
 int runCommand(ChildRunner& runner, std::string_view text);
-// runCommand of the runner as a ChildRun (no folder or screen handling around it).
-ChildRun runCommandThrough(ChildRunner& runner);
 void prepareForChild(ChildRunner& runner);
 void returnFromChild(ChildRunner& runner);
 // runCommand between prepareForChild and returnFromChild: a child run from

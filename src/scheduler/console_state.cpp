@@ -23,10 +23,7 @@ void saveConsoleState(const ConsoleState& state)
     std::string bytes;
     platform::putI16(bytes, state.commandPage);
     platform::putI16(bytes, state.soundMuted);
-    std::FILE* file = platform::openFile(kConsoleStateFileName, "wb");
-    if (!file) return;
-    platform::writeAll(file, bytes);
-    std::fclose(file);
+    platform::replaceFile(kConsoleStateFileName, bytes);  // a failure keeps the defaults of the next start
 }
 
 }  // namespace quorvel::scheduler

@@ -60,12 +60,9 @@ std::int32_t checkDailyBatch(const DailyBatchSettings& settings, const PassRecor
 
 void runDailyBatch(std::int32_t target, char suffix, const ChildRun& runChild)
 {
-    if (std::FILE* file = platform::openFile(kDailyBatchFileName, "wb")) {
-        std::string bytes;
-        platform::putI32(bytes, target);
-        platform::writeAll(file, bytes);
-        std::fclose(file);
-    }
+    std::string bytes;
+    platform::putI32(bytes, target);
+    platform::replaceFile(kDailyBatchFileName, bytes);  // unwritten, the batch may run once more
     runChild(suffixedName("daily", suffix, ".bat"));
 }
 

@@ -46,12 +46,9 @@ bool readExitInfo(ExitInfoRecord& record)
     return true;
 }
 
-bool writeExitInfo(const ExitInfoRecord& record)
+bool writeExitInfo(const ExitInfoRecord& record, std::string* reason)
 {
-    std::FILE* file = platform::openFile(kExitInfoFileName, "wb");
-    if (!file) return false;
-    bool written = platform::writeAll(file, encodeExitInfo(record));
-    return std::fclose(file) == 0 && written;
+    return platform::replaceFile(kExitInfoFileName, encodeExitInfo(record), reason);
 }
 
 bool sameSatelliteRoot(std::string_view a, std::string_view b)

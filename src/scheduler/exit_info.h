@@ -24,8 +24,9 @@ struct ExitInfoRecord {
 std::string encodeExitInfo(const ExitInfoRecord& record);
 // False when the file is missing or shorter than the record.
 bool readExitInfo(ExitInfoRecord& record);
-// Creates or truncates the file; false when it cannot be written whole.
-bool writeExitInfo(const ExitInfoRecord& record);
+// Creates or replaces the file whole; false (with the reason when asked)
+// when it cannot, the previous file then staying as it was.
+bool writeExitInfo(const ExitInfoRecord& record, std::string* reason = nullptr);
 
 // The one rule by which a Morvane root (the last 5 characters of a
 // satellite name), a pass name (the last 6) and a morvane.dir key (the

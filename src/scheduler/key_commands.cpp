@@ -179,8 +179,8 @@ CommandResult editPassFile(CommandContext& context, int)
 {
     Station& s = context.station;
     PassList& list = s.list;
-    if (list.listChanged && savePassFile(s.host, s.style, list, s.host.clock.now(), s.suffix,
-                                         runCommandThrough(context.runner), context.fatalMessage) == kPassFileFatal)
+    if (list.listChanged &&
+        savePassFile(s.host, s.style, list, s.host.clock.now(), s.suffix, context.fatalMessage) == kPassFileFatal)
         return fatal();
     notice(context, "Be careful where you type!", console::kMessageTimed);
     runEditor(context, passFileRoot(s.suffix) + ".txt");

@@ -94,8 +94,9 @@ void passBy(Station& station)
 }
 
 // A due pass whose satellite the priority file does not name cannot be
-// handed over (the hand-over needs its program kind): it is passed by.
-bool refuseUnknownSatellite(Station& station)
+// handed over (the hand-over needs its program kind): it is passed by. The
+// box clears the screen, so the whole main screen is drawn again.
+bool refuseUnknownSatellite(Station& station, const LoopParts& parts)
 {
     const PassRecord& pass = currentPass(station);
     if (findPrioritySatellite(station.priorities, pass.name) >= 0) return false;
@@ -103,6 +104,7 @@ bool refuseUnknownSatellite(Station& station)
               console::formatLine("%s is not in the priority file,\r\nthe pass is passed by.", pass.name.c_str()),
               console::kMessageTimed);
     passBy(station);
+    if (!station.end.ended && !station.saverShowing) redrawMain(station, parts, true);
     return true;
 }
 
@@ -135,13 +137,13 @@ bool alarmStep(Station& station, LoopState& loop, const LoopParts& parts)
 // The start point: the run check with recording; a positive run count when
 // the pass may start, else the pass is passed by once its start point has
 // gone (or, with holdToLOS, once it is down).
-int startStep(Station& station, LoopState& loop)
+int startStep(Station& station, LoopState& loop, const LoopParts& parts)
 {
     const Config& config = station.config;
     int result = 0;
     const PassRecord& pass = currentPass(station);
     if (isPassDue(loop.now, pass, config.beforeAOS, dueSettings(config)) && pass.priority > 0) {
-        if (refuseUnknownSatellite(station)) return 0;
+        if (refuseUnknownSatellite(station, parts)) return 0;
         result = runCheck(station, true, loop.now);
         if (station.end.ended) return 0;
         if (result != 0) {
@@ -202,7 +204,7 @@ int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& 
         return 0;
     }
     if (station.end.ended) return 0;
-    return startStep(station, loop);
+    return startStep(station, loop, parts);
 }
 
 // Sleeps until the next whole second of the clock or a key.
@@ -226,7 +228,6 @@ bool savePasses(Station& station)
 {
     std::string fatalMessage;
     if (savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix,
-                     runCommandThrough(station.runner),
                      fatalMessage) == kPassFileFatal) {
         station.fatalExit(fatalMessage);
         return false;

@@ -19,4 +19,10 @@ void showError(platform::Host& host, const console::ConsoleStyle& style, std::st
     console::messageBox(host, style, text, mode, kBoxBackground, kErrorColor, kBoxTimeoutMs);
 }
 
+std::string withReason(std::string message, std::string_view reason)
+{
+    if (reason.empty()) return message;
+    return message.append(reason).append("\n");
+}
+
 }  // namespace quorvel::scheduler

@@ -69,13 +69,6 @@ bool lineHasAbort(std::string_view line)
     return leadingNumber(column(line, kAbortTimeColumn, 6)) > 0 || column(line, kAbortTimeColumn, 6) == "000000";
 }
 
-bool writeWholeFile(std::FILE* file, std::string_view text)
-{
-    platform::writeText(file, text);
-    bool written = std::fflush(file) == 0 && !std::ferror(file);
-    return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 std::string passFileRoot(char suffix) { return suffixedName("pass", suffix, ""); }
@@ -149,13 +142,13 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
 }
 
 int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
-                 char suffix, const ChildRun& runChild, std::string& fatalMessage)
+                 char suffix, std::string& fatalMessage)
 {
     std::string root = passFileRoot(suffix);
     std::string tmpName = root + ".tmp";
-    std::FILE* file = platform::openFile(tmpName, "wb");
+    platform::FileReplacement file(root + ".txt", platform::ReplaceNames{tmpName, root + ".bak"});
     bool written = false;
-    if (file) {
+    if (file.opened()) {
         auto count = static_cast<unsigned>(list.count());
         showNotice(host, style, console::formatLine("Saving up to %u passes in pass file.", count),
                    console::kMessageStays);
@@ -164,20 +157,16 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
             const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
             if (pass.los >= now && i != list.skipOnSave) text += formatPassLine(pass);
         }
-        written = writeWholeFile(file, text);
-        if (!written) platform::removeFile(tmpName);  // a partial file must never replace pass.txt
+        written = file.write(platform::crlfText(text)) && file.commit();
     }
     if (!written) {
         showError(host, style, console::formatLine("Error, could not open %s file to save pass data", tmpName.c_str()),
                   console::kMessageWaitKey);
-        fatalMessage = console::formatLine("%s file could not be opened for write.\n", tmpName.c_str());
+        fatalMessage =
+            withReason(console::formatLine("%s file could not be opened for write.\n", tmpName.c_str()), file.failure());
         return kPassFileFatal;
     }
     console::closeBox(host, 0, 7);
-    if (platform::fileExists(root + ".bak")) runChild("del " + root + ".bak");
-    runChild("rename " + root + ".txt " + root + ".bak");
-    runChild("copy " + root + ".tmp " + root + ".txt");
-    runChild("del " + root + ".tmp");
     list.skipOnSave = -1;
     clearScreen(host, style.backgroundColor);
     return 1;

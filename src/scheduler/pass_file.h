@@ -1,7 +1,8 @@
 // pass.txt (pass%c.txt with the suffix letter): the schedule between runs.
 // A header line with the program version and the UTC offset, a column
 // heading, and one fixed-column line per pass in local time. Saving goes
-// through pass.tmp and keeps the previous file as pass.bak.
+// through pass.tmp and keeps the previous file as pass.bak; pass.txt is
+// always either the previous file or the new one, whole.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 #include "console/toolkit.h"
 #include "platform/host.h"
-#include "scheduler/child_runner.h"
 #include "scheduler/pass_list.h"
 
 namespace quorvel::scheduler {
@@ -33,10 +33,9 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
 // Writes every pass whose LOS is not past, except the one at skipOnSave,
 // and replaces pass.txt with it; skipOnSave becomes -1. Returns 1, or
 // kPassFileFatal (after the error box) with fatalMessage set, in which case
-// pass.txt is untouched.
-// The four commands that put the new file in place run through runChild.
+// pass.txt is untouched (the system's reason is the message's last line).
 int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
-                 char suffix, const ChildRun& runChild, std::string& fatalMessage);
+                 char suffix, std::string& fatalMessage);
 
 // The column heading, the file's second line.
 inline constexpr const char* kPassFileHeading =

@@ -41,7 +41,6 @@ struct Generation {
     orbit::KepTable& kepTable;
     orbit::OrbitCache& cache;
     GenerationSettings settings;
-    ChildRun runChild;  // runs the commands that put the saved pass file in place
 };
 
 enum GeneratePassDataResult {

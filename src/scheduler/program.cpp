@@ -23,10 +23,8 @@ orbit::KepSettings kepSettings(const Config& config)
 
 Generation generationOf(Station& station)
 {
-    return Generation{station.host,       station.style,
-                      station.keps,       station.orbitCache,
-                      generationSettings(station.config, station.suffix, station.style.soundMuted),
-                      runCommandThrough(station.runner)};
+    return Generation{station.host, station.style, station.keps, station.orbitCache,
+                      generationSettings(station.config, station.suffix, station.style.soundMuted)};
 }
 
 int handleKeyOfLoop(Station& station, const CommandHooks& hooks, int key)
@@ -112,7 +110,6 @@ void runStation(Station& station, LoopState& loop, ProgramParts& parts)
 
     Generation generation = generationOf(station);
     ScheduleStartHooks hooks = generationStartHooks(generation);
-    hooks.runChild = runCommandThrough(station.runner);
     ScheduleAtStart schedule;
     std::string fatalMessage;
     if (loadScheduleAtStart(station.host, station.style, config, station.suffix, hooks, schedule, fatalMessage) ==

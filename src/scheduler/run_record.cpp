@@ -32,17 +32,22 @@ bool decodeRunRecord(std::FILE* file, RunRecord& record)
     return true;
 }
 
-bool writeRunRecord(std::FILE* file, const RunRecord& record)
-{
-    return std::fseek(file, 0, SEEK_SET) == 0 && platform::writeAll(file, encodeRunRecord(record)) &&
-           std::fflush(file) == 0;
-}
-
-int cannotWrite(platform::Host& host, const console::ConsoleStyle& style, std::string& fatalMessage)
+int cannotWrite(platform::Host& host, const console::ConsoleStyle& style, std::string_view reason,
+                std::string& fatalMessage)
 {
     showError(host, style, "Error, could not open quorvel.dat for write", console::kMessageWaitKey);
-    fatalMessage = "quorvel.dat file could not be opened for write.\n";
+    fatalMessage = withReason("quorvel.dat file could not be opened for write.\n", reason);
     return kRunCheckFatal;
+}
+
+// The record replaces the file whole; result, or the fatal result when it cannot.
+int storeRunRecord(platform::Host& host, const console::ConsoleStyle& style, const RunRecord& record, int result,
+                   std::string& fatalMessage)
+{
+    std::string reason;
+    if (!platform::replaceFile(kRunRecordFileName, encodeRunRecord(record), &reason))
+        return cannotWrite(host, style, reason, fatalMessage);
+    return result;
 }
 
 int allowedRuns(const PriorityTable& table, const PassRecord& pass)
@@ -81,16 +86,6 @@ bool exitInfoAllowsRepeat(const PassList& list, int i)
            info.status != kExitStatusFinished && (!next || next->aos > info.handoverPoint);
 }
 
-int createRunRecord(platform::Host& host, const console::ConsoleStyle& style, const PassRecord& pass,
-                    std::int32_t now, bool record, std::string& fatalMessage)
-{
-    std::FILE* file = platform::openFile(kRunRecordFileName, "w+b");
-    if (!file) return cannotWrite(host, style, fatalMessage);
-    bool written = writeRunRecord(file, RunRecord{pass.name, pass.maxTime, now, static_cast<std::int16_t>(record)});
-    if (std::fclose(file) != 0 || !written) return cannotWrite(host, style, fatalMessage);
-    return 1;
-}
-
 }  // namespace
 
 std::string encodeRunRecord(const RunRecord& record)
@@ -119,30 +114,32 @@ int checkPassRun(platform::Host& host, const console::ConsoleStyle& style, PassL
     if (passIndex < 0 || passIndex >= list.count()) return 0;
     const PassRecord& pass = list.passes[static_cast<std::size_t>(passIndex)];
     if (!withinRunTimes(table, pass, now)) return 0;
-    std::FILE* file = platform::openFile(kRunRecordFileName, "r+b");
-    if (!file) return createRunRecord(host, style, pass, now, record, fatalMessage);
-
-    RunRecord stored;
-    int result = 0;
-    bool written = true;
-    if (!decodeRunRecord(file, stored) || !belongsTo(stored, pass)) {
-        // A record of another pass (or none): this is the pass's first run.
-        if (record) written = writeRunRecord(file, RunRecord{pass.name, pass.maxTime, now, 1});
-        result = 1;
-    } else if (stored.runCount < allowedRuns(table, pass) &&
-               (!nextTakesOverWhenIdle(list, passIndex, now, abortWhenIdle, beforeAOS) ||
-                exitInfoAllowsRepeat(list, passIndex))) {
-        list.skipOnSave = -1;
-        if (record) {
-            ++stored.runCount;
-            written = writeRunRecord(file, RunRecord{stored.runName, pass.maxTime, now, stored.runCount});
-        }
-        result = stored.runCount;
-    } else {
-        list.skipOnSave = passIndex;
+    std::FILE* file = platform::openFile(kRunRecordFileName, "rb");
+    if (!file) {
+        // The first run check of the station creates the file, a count of 0 when not recording.
+        RunRecord first{pass.name, pass.maxTime, now, static_cast<std::int16_t>(record)};
+        return storeRunRecord(host, style, first, 1, fatalMessage);
     }
-    if (std::fclose(file) != 0 || !written) return cannotWrite(host, style, fatalMessage);
-    return result;
+    RunRecord stored;
+    bool whole = decodeRunRecord(file, stored);
+    std::fclose(file);
+
+    if (!whole || !belongsTo(stored, pass)) {
+        // A record of another pass (or none): this is the pass's first run.
+        if (!record) return 1;
+        return storeRunRecord(host, style, RunRecord{pass.name, pass.maxTime, now, 1}, 1, fatalMessage);
+    }
+    if (stored.runCount < allowedRuns(table, pass) &&
+        (!nextTakesOverWhenIdle(list, passIndex, now, abortWhenIdle, beforeAOS) ||
+         exitInfoAllowsRepeat(list, passIndex))) {
+        list.skipOnSave = -1;
+        if (!record) return stored.runCount;
+        ++stored.runCount;
+        return storeRunRecord(host, style, RunRecord{stored.runName, pass.maxTime, now, stored.runCount},
+                              stored.runCount, fatalMessage);
+    }
+    list.skipOnSave = passIndex;
+    return 0;
 }
 
 std::string buildLastRunText()

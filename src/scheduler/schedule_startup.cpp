@@ -65,7 +65,7 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
 
     if (!list.hasHeader) {
         if (hooks.assignAbortTimes) hooks.assignAbortTimes(list, schedule.priorities);
-        if (savePassFile(host, style, list, now, suffix, hooks.runChild, fatalMessage) == kPassFileFatal)
+        if (savePassFile(host, style, list, now, suffix, fatalMessage) == kPassFileFatal)
             return kScheduleFatal;
         loadPassFile(host, style, list, now, kMaxPasses, suffix);
         list.hasHeader = true;

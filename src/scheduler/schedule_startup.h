@@ -9,7 +9,6 @@
 
 #include "console/toolkit.h"
 #include "platform/host.h"
-#include "scheduler/child_runner.h"
 #include "scheduler/console_state.h"
 #include "scheduler/pass_list.h"
 #include "scheduler/priority_file.h"
@@ -31,8 +30,6 @@ struct ScheduleStartHooks {
     // Works out the abort times of a list loaded without the header line,
     // keeping those that came from the file.
     std::function<void(PassList&, const PriorityTable&)> assignAbortTimes;
-    // Runs the commands that put a rewritten pass file in place.
-    ChildRun runChild;
 };
 
 // What the schedule's start-up leaves for the main screen and loop.

@@ -64,7 +64,7 @@ void fatalExit(platform::Host& host, std::string_view message, bool pauseWritten
     // When even this cannot be written, track.bat itself is what failed.
     if (!pauseWritten) writeExitBatch();
     showFatalMessage(host, message);
-    platform::endProgram(host.screen, 1, message);
+    platform::endProgram(host.screen, platform::kFatalExitCode, message);
 }
 
 int runQuorvel(platform::Host& host, const CommandLine& commandLine)

@@ -49,13 +49,11 @@ std::string batchRoot(std::string_view satelliteName, int programKind)
 
 bool validIndex(int index, int count) { return index >= 0 && index < count; }
 
-// Writes the text with CR LF line ends and closes the file; false when
-// it did not all reach the file.
-bool finishBatch(std::FILE* file, const std::string& text)
+// Writes the text with CR LF line ends and puts the file in place; false
+// when it could not (the previous track.bat then stays).
+bool finishBatch(platform::FileReplacement& file, const std::string& text)
 {
-    platform::writeText(file, text);
-    bool written = std::ferror(file) == 0;
-    return std::fclose(file) == 0 && written;
+    return file.write(platform::crlfText(text)) && file.commit();
 }
 
 // One track.bat in the making.
@@ -97,10 +95,11 @@ struct TrackWriter {
 
     bool saveExitInfo(const ExitInfoRecord& record)
     {
-        if (writeExitInfo(record)) return true;
+        std::string reason;
+        if (writeExitInfo(record, &reason)) return true;
         showError(context.host, context.style, "Error, could not open exitinfo.dat file to save morvane data",
                   console::kMessageWaitKey);
-        fatalMessage = "exitinfo.dat file could not be opened for write.\n";
+        fatalMessage = withReason("exitinfo.dat file could not be opened for write.\n", reason);
         return false;
     }
 
@@ -222,10 +221,10 @@ void TrackWriter::idleTask(const PassRecord& idlePass)
     }
 }
 
-int cannotWriteTrackBatch(HandOverContext& context, std::string& fatalMessage)
+int cannotWriteTrackBatch(HandOverContext& context, std::string_view reason, std::string& fatalMessage)
 {
     showError(context.host, context.style, "Error, could not open track.bat for write!", console::kMessageWaitKey);
-    fatalMessage = "track.bat file could not be opened for write.\n";
+    fatalMessage = withReason("track.bat file could not be opened for write.\n", reason);
     return kTrackBatchFatal;
 }
 
@@ -247,8 +246,9 @@ int writeTrackBatch(HandOverContext& context, const PassList& list, const Priori
     if (!requestIsValid(list, table, request)) return kTrackBatchBadRequest;
     TrackWriter writer{context, list, context.host.clock.now(), request.lead, {}, {}};
     // Opened first: when it cannot be, nothing of the hand-over is written.
-    std::FILE* file = platform::openFile(kTrackBatchFileName, "wb");
-    if (!file) return cannotWriteTrackBatch(context, fatalMessage);
+    // The previous track.bat stays until the new one is whole.
+    platform::FileReplacement file(kTrackBatchFileName);
+    if (!file.opened()) return cannotWriteTrackBatch(context, file.failure(), fatalMessage);
 
     bool made = true;
     const SatellitePriority* satellite = nullptr;
@@ -266,11 +266,10 @@ int writeTrackBatch(HandOverContext& context, const PassList& list, const Priori
     default: writer.text = kExitText; break;
     }
     if (!made) {
-        std::fclose(file);
         fatalMessage = writer.fatalMessage;
         return kTrackBatchFatal;
     }
-    if (!finishBatch(file, writer.text)) return cannotWriteTrackBatch(context, fatalMessage);
+    if (!finishBatch(file, writer.text)) return cannotWriteTrackBatch(context, file.failure(), fatalMessage);
     return 0;
 }
 
@@ -278,8 +277,7 @@ namespace {
 
 bool writePauseBatch(const char* text)
 {
-    std::FILE* file = platform::openFile(kTrackBatchFileName, "wb");
-    return file && finishBatch(file, text);
+    return platform::replaceFile(kTrackBatchFileName, platform::crlfText(text));
 }
 
 }  // namespace

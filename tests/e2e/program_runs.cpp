@@ -2,6 +2,7 @@
 #include "program_runs.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +36,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
                                     [&](const std::string& x) { return variableName(x) == variableName(entry); });
         if (!replaced) env.push_back(entry);
     }
-    env.insert(env.end(), extra.begin(), extra.end());
+    for (const std::string& entry : extra)
+        if (entry.find('=') != std::string::npos) env.push_back(entry);
     return env;
 }
 
@@ -76,11 +79,69 @@ Outcome runWithoutTerminal(const std::string& path, std::vector<std::string> arg
     return outcome;
 }
 
+EndedRun runExpectingEnd(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env,
+                         int limitMs)
+{
+    EndedRun run;
+    int out[2], err[2];
+    if (::pipe(out) != 0) return run;
+    if (::pipe(err) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return run;
+    }
+    args.insert(args.begin(), path);
+    std::vector<std::string> environment = environmentWith(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t child = 0;
+    bool spawned =
+        ::posix_spawn(&child, path.c_str(), &actions, nullptr, pointers(args).data(), pointers(environment).data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+
+    // Both pipes reach their end when the program has ended.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&run.output, &run.errors};
+    int open = spawned ? 2 : 0;
+    while (open > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(fds, 2, static_cast<int>(left.count())) <= 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[1024];
+            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            fds[i].fd = -1;
+            --open;
+        }
+    }
+    run.ended = spawned && open == 0;
+    if (spawned && !run.ended) ::kill(child, SIGKILL);
+    if (spawned) run.exitCode = waitExit(child);
+    ::close(out[0]);
+    ::close(err[0]);
+    return run;
+}
+
 TerminalRun::TerminalRun(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env)
 {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     std::string slave = ::ptsname(master_);
+    winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ::ioctl(master_, TIOCSWINSZ, &size);
     args.insert(args.begin(), path);
     std::vector<std::string> environment = environmentWith(env);
     posix_spawn_file_actions_t actions;
@@ -139,6 +200,29 @@ int TerminalRun::finish()
     int code = waitExit(child_);
     child_ = 0;
     return code;
+}
+
+bool TerminalRun::waitUntilStopped()
+{
+    for (int tries = 0; tries < 1000 && child_ > 0; ++tries) {
+        int status = 0;
+        pid_t got = ::waitpid(child_, &status, WNOHANG | WUNTRACED);
+        if (got == child_) {
+            if (!WIFSTOPPED(status)) child_ = 0;  // it ended: nothing left to kill
+            return WIFSTOPPED(status);
+        }
+        if (got < 0 || !readSome(10)) return false;
+    }
+    return false;
+}
+
+bool TerminalRun::kill()
+{
+    if (child_ <= 0 || ::kill(child_, SIGKILL) != 0) return false;
+    int status = 0;
+    pid_t got = ::waitpid(child_, &status, 0);
+    child_ = 0;
+    return got > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 bool TerminalRun::echoOn() const

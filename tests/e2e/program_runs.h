@@ -17,10 +17,23 @@ struct Outcome {
     std::string output;
 };
 
-// NAME=value entries in env are set for the program, replacing this process's.
+// NAME=value entries in env are set for the program, replacing this process's;
+// a NAME alone takes the variable out of its environment.
 Outcome runWithoutTerminal(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env);
 
-// A program on a pseudo-terminal; keys are typed once the text before them has been shown.
+struct EndedRun {
+    bool ended = false;  // by itself within the limit; else it was killed
+    int exitCode = -1;
+    std::string output, errors;  // standard output and standard error
+};
+
+// A program without a terminal (standard input from /dev/null) that should
+// end by itself within limitMs.
+EndedRun runExpectingEnd(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env,
+                         int limitMs);
+
+// A program on a pseudo-terminal of 80 x 25 cells; keys are typed once the
+// text before them has been shown.
 class TerminalRun {
 public:
     TerminalRun(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env);
@@ -34,6 +47,10 @@ public:
     // earlier would be echoed by the terminal, as it would be in any program).
     bool typeWhenEchoIsOff(const std::string& keys);
     int finish();  // reads the rest of the output; the exit code
+    // Reads output until the program has stopped itself (SIGSTOP), 10 s at most.
+    bool waitUntilStopped();
+    // SIGKILL by the program's pid; true when that is what ended it.
+    bool kill();
     bool echoOn() const;
 
     std::string output;

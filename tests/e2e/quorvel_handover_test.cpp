@@ -56,14 +56,14 @@ protected:
     void write(const std::string& name, const std::string& text) { scratch.write("station/" + name, text); }
     std::string read(const std::string& name) const { return scratch.read("station/" + name); }
 
-    // Starts quorvel in the pane with its clock at the given instant; the
-    // exit status lands in the file "status" beside the station.
-    void start(std::int32_t clock)
+    // Starts quorvel in a pane of 80 x rows with its clock at the given
+    // instant; the exit status lands in the file "status" beside the station.
+    void start(std::int32_t clock, int rows = 25)
     {
         std::ostringstream lines;
         lines << "cd '" << station().string() << "'\n"
               << "QUORVEL_START=@" << clock << " TZ=UTC '" << QUORVEL_BIN_DIR << "/quorvel'";
-        tmux = testing::runInPane(scratch.path(), lines.str());
+        tmux = testing::runInPane(scratch.path(), lines.str(), rows);
         ASSERT_TRUE(tmux);
     }
     int exitStatus() { return testing::paneExitStatus(scratch.path(), *tmux); }
@@ -187,6 +187,32 @@ TEST_F(HandoverAsChild, RunsTrackBatchItselfAndCarriesOn)
     tmux->sendKeys("x");
     EXPECT_EQ(exitStatus(), 1);
     EXPECT_EQ(read("track.bat"), "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n");
+}
+
+// An 80 x 24 pane (a console one row short) shows the size notice in place
+// of the screen, while the passes are handed over behind it; made large
+// enough, it shows the main screen again.
+TEST_F(HandoverAsChild, TooSmallATerminalShowsItsSizeWhileThePassesGoOn)
+{
+    write("UO-22.bat", "copy quorvel.pri marker.txt\r\n");
+    start(kAos - 36, 24);
+    const std::string notice = "terminal is 80 x 24, Quorvel needs 80 x 25";
+    ASSERT_TRUE(screenShows(notice)) << tmux->capture();
+    ASSERT_TRUE(testing::eventually([&] { return read("pass.log").find("  3  UO-22") != std::string::npos; }))
+        << tmux->capture();
+    EXPECT_TRUE(fs::exists(station() / "marker.txt"));
+    std::string screen;
+    EXPECT_TRUE(testing::eventually([&] {
+        screen = tmux->capture();
+        return screen.rfind(notice, 0) == 0 && screen.find("Commands Page") == std::string::npos;
+    })) << screen;
+
+    ASSERT_TRUE(tmux->resize(80, 25));
+    ASSERT_TRUE(screenShows("Next:   AO-16")) << tmux->capture();
+    EXPECT_EQ(tmux->capture().find(notice), std::string::npos);
+    EXPECT_TRUE(scratch.read("status").empty()) << "Quorvel should still be running";
+    tmux->sendKeys("x");
+    EXPECT_EQ(exitStatus(), 1);
 }
 
 }  // namespace

@@ -87,10 +87,11 @@ std::string passFile(const std::vector<PassRecord>& passes)
 }
 
 // An empty pass file and priority file: there is no pass, and Quorvel ends
-// through the fatal exit. The loop must not run the last hand-over's
-// track.bat again: it stops at the pause, where Ctrl-C ends it at a
-// keyboard, and where the end of the input ends it without one. The error
-// box before the fatal exit stays its 2 s, as a station would see it.
+// through the fatal exit (without a keyboard, already for want of a
+// terminal). The loop must not run the last hand-over's track.bat again: it
+// stops at the pause, where Ctrl-C ends it at a keyboard, and where the end
+// of the input ends it without one. The error box before the fatal exit
+// stays its 2 s, as a station would see it.
 TEST_F(StationLoop, AfterAFatalExitTheLoopStopsAtThePauseInsteadOfRunningTheLastPassAgain)
 {
     write("pass.txt", passFile({}));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "support/child_scripts.h"
@@ -148,6 +151,59 @@ TEST(Files, StampHoldsAttributeDosTimeSizeAndName)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stamp[30])), "KEP.TXT");
     EXPECT_FALSE(takeFileStamp("missing.txt", stamp));
     EXPECT_EQ(stamp, FileStamp{});
+}
+
+std::vector<std::string> folderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Until commit the old file is all there is; after it, the new one under the
+// name the file had (found whatever its case), with the old one's permissions.
+TEST(Files, ReplacementShowsTheOldFileOrTheNewOneAndNothingElse)
+{
+    ScratchDir dir;
+    dir.write("TRACK.BAT", "old");
+    ::chmod("TRACK.BAT", 0640);
+    {
+        FileReplacement unfinished("track.bat");
+        ASSERT_TRUE(unfinished.opened());
+        EXPECT_TRUE(unfinished.write("half"));
+    }
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"TRACK.BAT"});
+    EXPECT_EQ(dir.read("TRACK.BAT"), "old");
+
+    std::string failure = "not cleared";
+    EXPECT_TRUE(replaceFile("track.bat", "new", &failure));
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"TRACK.BAT"});
+    EXPECT_EQ(dir.read("TRACK.BAT"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat("TRACK.BAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    EXPECT_FALSE(replaceFile("gone/track.bat", "new", &failure));
+    EXPECT_EQ(failure, std::string("creating gone/.track.bat.tmp: ") + std::strerror(ENOENT));
+}
+
+TEST(Files, ReplacementKeepsTheOldFileUnderTheBackUpName)
+{
+    ScratchDir dir;
+    ReplaceNames names{"pass.tmp", "pass.bak"};
+    dir.write("pass.bak", "older");
+    auto replace = [&](std::string_view bytes) {
+        FileReplacement file("pass.txt", names);
+        return file.write(bytes) && file.commit();
+    };
+    EXPECT_TRUE(replace("first"));  // nothing to keep: the previous back-up goes all the same
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"pass.txt"});
+    EXPECT_TRUE(replace("second"));
+    EXPECT_EQ(dir.read("pass.bak"), "first");
+    EXPECT_EQ(dir.read("pass.txt"), "second");
+    EXPECT_FALSE(dir.exists("pass.tmp"));
 }
 
 }  // namespace

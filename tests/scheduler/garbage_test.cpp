@@ -59,7 +59,6 @@ struct GarbageTest : ::testing::Test {
 TEST_F(GarbageTest, PassFileLoadsAndSavesWhole)
 {
     testing::ZoneGuard zone("CST6");
-    testing::actOutFileCommands(fake.commands);
     Garbage garbage("  5   AO-16 03MAR25 130000 235500 131000 04MAR25 60               \r\n"
                     "Quorvel Version 1.970 pass file, time is UTC-6\r\n"
                     "120  CAR~20 03MAR25 140000 140500 141000 03MAR25 20               140800 03MAR25\r\n");
@@ -69,7 +68,7 @@ TEST_F(GarbageTest, PassFileLoadsAndSavesWhole)
         dir.write("pass.txt", bytes);
         PassList first;
         loadPassFile(host, style, first, now, kMaxPasses, 0);
-        ASSERT_EQ(savePassFile(host, style, first, now, 0, testing::runThroughCommands(host), fatal), 1);
+        ASSERT_EQ(savePassFile(host, style, first, now, 0, fatal), 1);
         PassList second;
         loadPassFile(host, style, second, now, kMaxPasses, 0);
         EXPECT_TRUE(second.hasHeader);

@@ -173,11 +173,8 @@ TEST_F(KeyCommands, EditedPassFileWithAnotherCountShowsTheWarning)
     std::vector<PassRecord> list = passes(4);
     station.list.passes = list;
     station.list.currentPass = 2;
-    actOutFileCommands(commands);
-    auto fileCommands = commands.onRun;
     std::vector<PassRecord> edited = list;
-    commands.onRun = [&](const std::string& line) {
-        if (line != "ted3.com pass.txt") return fileCommands(line);
+    commands.onRun = [&](const std::string&) {
         dir.write("pass.txt", passFileText(edited));
         return 0;
     };
@@ -194,8 +191,8 @@ TEST_F(KeyCommands, EditedPassFileWithAnotherCountShowsTheWarning)
     EXPECT_EQ(station.list.count(), 3);
     EXPECT_EQ(station.list.currentPass, 2);
     EXPECT_FALSE(station.list.listChanged);
-    EXPECT_EQ(commands.lines.front(), "ted3.com pass.txt");
-    EXPECT_EQ(commands.lines[1], "rename pass.txt pass.bak");
+    EXPECT_EQ(commands.lines, (std::vector<std::string>{"ted3.com pass.txt", "ted3.com pass.txt"}));
+    EXPECT_EQ(dir.read("pass.bak"), passFileText(list));  // the save before the editor kept the file of the first
 
     edited.clear();
     EXPECT_EQ(press('e'), kCommandFatal);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -156,11 +157,23 @@ TEST_F(MainLoop, DuePassOfASatelliteMissingFromThePriorityFileIsPassedByWithABox
     s.priorities = station.priorities;
     s.list.passes = {makePass("RS-12", kNoon, 10, 40), makePass("AO-16", kNoon + 900, 12, 25)};
     s.list.hasHeader = true;
+    parts.drawCommandPage = [](Station& st, int) {
+        st.host.screen.gotoXY(1, 5);
+        st.host.screen.write("command page");
+    };
     LoopState l;
     runMainLoop(s, l, parts);
     EXPECT_EQ(s.end.exitCode, 0) << s.end.message;
-    EXPECT_TRUE(watched.watcher.anyShown("RS-12 is not in the priority file,"));
-    EXPECT_TRUE(watched.watcher.anyShown("the pass is passed by."));
+    const std::vector<std::string>& shown = watched.watcher.shown;
+    auto box = std::find_if(shown.begin(), shown.end(), [](const std::string& screen) {
+        return screen.find("RS-12 is not in the priority file,") != std::string::npos;
+    });
+    ASSERT_NE(box, shown.end());
+    EXPECT_NE(box->find("the pass is passed by."), std::string::npos) << *box;
+    // The box cleared the screen: the next wait shows the main screen whole again.
+    ASSERT_NE(box + 1, shown.end());
+    EXPECT_NE(box[1].find("command page"), std::string::npos) << box[1];
+    EXPECT_NE(box[1].find("AO-16"), std::string::npos) << box[1];
     EXPECT_EQ(s.list.passes[0].priority, 0);
     // Only AO-16 was handed over and counted.
     EXPECT_EQ(dir.read("track.bat").substr(0, 16), "call AO-16.bat\r\n");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "schedule_test_support.h"
@@ -26,11 +28,9 @@ struct PassFileTest : ::testing::Test {
     console::ConsoleStyle style;
     std::string fatal;
 
-    PassFileTest() { testing::actOutFileCommands(fake.commands); }
-
     int save(PassList& list, std::int32_t now, char suffix = 0)
     {
-        return savePassFile(host, style, list, now, suffix, testing::runThroughCommands(host), fatal);
+        return savePassFile(host, style, list, now, suffix, fatal);
     }
     PassList load(std::int32_t now, int maxCount = kMaxPasses, char suffix = 0)
     {
@@ -58,15 +58,18 @@ TEST_F(PassFileTest, WritesTheFixedLayoutThroughTmpAndBak)
                   "120  CAR~20 03MAR95 130000 130500 131000 03MAR95 60               130800 03MAR95\r\n");
     EXPECT_EQ(dir.read("pass.bak"), "old\r\n");
     EXPECT_FALSE(dir.exists("pass.tmp"));
-    EXPECT_EQ(fake.commands.lines,
-              (std::vector<std::string>{"rename pass.txt pass.bak", "copy pass.tmp pass.txt", "del pass.tmp"}));
+    EXPECT_TRUE(fake.commands.lines.empty());  // no child program puts it in place
 
-    // The suffix letter names the files; once there is a .bak, it goes first.
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(save(list, now, 'B'), 1);
-    fake.commands.lines.clear();
+    // The suffix letter names the files; the .bak is always the file before the last save.
     EXPECT_EQ(save(list, now, 'B'), 1);
-    EXPECT_EQ(fake.commands.lines, (std::vector<std::string>{"del passB.bak", "rename passB.txt passB.bak",
-                                                             "copy passB.tmp passB.txt", "del passB.tmp"}));
+    EXPECT_FALSE(dir.exists("passB.bak"));
+    std::string first = dir.read("passB.txt");
+    list.passes.pop_back();
+    EXPECT_EQ(save(list, now, 'B'), 1);
+    EXPECT_EQ(dir.read("passB.bak"), first);
+    EXPECT_EQ(save(list, now, 'B'), 1);
+    EXPECT_EQ(dir.read("passB.bak"), dir.read("passB.txt"));
+    EXPECT_EQ(dir.read("pass.bak"), "old\r\n");
 }
 
 TEST_F(PassFileTest, HeaderGivesTheOffsetInWholeHours)
@@ -201,17 +204,28 @@ TEST_F(PassFileTest, MissingFileLoadsNothing)
     ASSERT_EQ(fake.speaker.tones.size(), 1u);  // the timed error box beeps
 }
 
-TEST_F(PassFileTest, UnwritableTmpIsFatalAndLeavesPassTxt)
+// A step that fails, early or late, is fatal with the system's reason on a
+// line of its own, and leaves pass.txt as it was.
+TEST_F(PassFileTest, AFailedSaveIsFatalAndLeavesPassTxt)
 {
-    dir.write("pass.txt", "old\r\n");
-    std::filesystem::create_directory(dir.path() / "pass.tmp");
-    fake.keyboard.typeKey(' ');
-    PassList list;
-    list.passes.push_back(makePass("AO-16", 1800000000, 600));
-    EXPECT_EQ(save(list, 1700000000), kPassFileFatal);
-    EXPECT_EQ(fatal, "pass.tmp file could not be opened for write.\n");
-    EXPECT_EQ(dir.read("pass.txt"), "old\r\n");
-    EXPECT_TRUE(fake.commands.lines.empty());
+    struct Case {
+        const char* inTheWay;  // a folder where a file is needed
+        std::string reason;
+        bool tmpLeft;
+    };
+    for (const Case& c : {Case{"pass.tmp", std::string("creating pass.tmp: ") + std::strerror(EISDIR), true},
+                          Case{"pass.bak/keep", std::string("removing pass.bak: ") + std::strerror(EISDIR), false}}) {
+        ScratchDir scratch;
+        fake.keyboard.typeKey(' ');
+        scratch.write("pass.txt", "old\r\n");
+        std::filesystem::create_directories(scratch.path() / c.inTheWay);
+        PassList list;
+        list.passes.push_back(makePass("AO-16", 1800000000, 600));
+        EXPECT_EQ(save(list, 1700000000), kPassFileFatal);
+        EXPECT_EQ(fatal, "pass.tmp file could not be opened for write.\n" + c.reason + "\n");
+        EXPECT_EQ(scratch.read("pass.txt"), "old\r\n");
+        EXPECT_EQ(scratch.exists("pass.tmp"), c.tmpLeft) << c.inTheWay;  // a folder stays; a file of ours goes
+    }
 }
 
 }  // namespace

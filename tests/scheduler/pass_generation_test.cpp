@@ -129,12 +129,11 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         dir.write("keps.txt", text.str());
-        testing::actOutFileCommands(fake.commands);
         settings.search.kep.kepFileName = "keps.txt";
         settings.kepSearchHours = 12;
     }
 
-    Generation generation() { return Generation {host, style, kepTable, cache, settings, testing::runThroughCommands(host)}; }
+    Generation generation() { return Generation {host, style, kepTable, cache, settings}; }
 
     ScratchDir dir;
     FakeHost fake {kNoon};

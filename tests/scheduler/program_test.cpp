@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,7 +130,8 @@ TEST_F(Program, GenerationThatCannotSaveTheListEndsTheProgram)
     fake.keyboard.keyAt(ms(kNoon + 61), 'x');
     run();
     ASSERT_TRUE(station.end.fatal);
-    EXPECT_EQ(station.end.message, "pass.tmp file could not be opened for write.\n");
+    EXPECT_EQ(station.end.message,
+              std::string("pass.tmp file could not be opened for write.\ncreating pass.tmp: ") + std::strerror(EISDIR) + "\n");
 }
 
 TEST_F(Program, AfterTrackBatchTheElementSetsAndTheWindowStateAreReadAgain)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -122,7 +124,8 @@ TEST_F(RunCheckTest, UnwritableRecordIsFatal)
 {
     std::filesystem::create_directory(dir.path() / "quorvel.dat");
     EXPECT_EQ(check(aos - 30, true), kRunCheckFatal);
-    EXPECT_EQ(fatal, "quorvel.dat file could not be opened for write.\n");
+    EXPECT_EQ(fatal, std::string("quorvel.dat file could not be opened for write.\nrenaming .quorvel.dat.tmp: ") +
+                         std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fake.watcher.anyShown("Error, could not open quorvel.dat for write"));
 }
 
@@ -178,8 +181,7 @@ TEST_F(RunCheckTest, APassWhoseMaximumIsAfterMidnightKnowsItsOwnRecord)
     std::int32_t start = localInstant(2024, 1, 4, 23, 55, 0);
     PassList saved;
     saved.passes = {makePass("AO-16", start, 840, 40, 5)};  // maximum at 00:02:00
-    testing::actOutFileCommands(fake.commands);
-    ASSERT_EQ(savePassFile(host, style, saved, start - 600, 0, testing::runThroughCommands(host), fatal), 1);
+    ASSERT_EQ(savePassFile(host, style, saved, start - 600, 0, fatal), 1);
     ASSERT_EQ(loadPassFile(host, style, list, start - 600, kMaxPasses, 0), 1);
     EXPECT_EQ(check(start - 30, true), 1);
     EXPECT_EQ(check(start + 100, true), 2);

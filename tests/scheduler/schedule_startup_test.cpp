@@ -28,12 +28,6 @@ struct StartupTest : ::testing::Test {
     ScheduleStartHooks hooks;
     ScheduleAtStart schedule;
     std::string fatal;
-
-    StartupTest()
-    {
-        testing::actOutFileCommands(fake.commands);
-        hooks.runChild = testing::runThroughCommands(host);
-    }
     int start() { return loadScheduleAtStart(host, style, config, 0, hooks, schedule, fatal); }
 };
 
@@ -64,7 +58,7 @@ TEST_F(StartupTest, LoadsStateListAndPriorities)
     EXPECT_EQ(schedule.list.passes[0].priority, 5);  // a file with header keeps its priorities
     EXPECT_EQ(schedule.priorities.count(), 2);
     EXPECT_TRUE(fake.watcher.shown.empty());
-    EXPECT_TRUE(fake.commands.lines.empty());  // nothing saved
+    EXPECT_FALSE(dir.exists("pass.bak"));  // nothing saved
 }
 
 TEST_F(StartupTest, FileWithoutHeaderIsRewrittenWithOne)

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,32 +59,6 @@ inline scheduler::PassRecord makePass(const std::string& name, std::int32_t aos,
     return pass;
 }
 
-// "del", "rename" and "copy" of single files in the current folder, as the
-// command interpreter would run them.
-inline void actOutFileCommands(RecordingCommands& commands)
-{
-    commands.onRun = [](const std::string& line) {
-        namespace fs = std::filesystem;
-        std::vector<std::string> words;
-        std::size_t pos = 0;
-        while (pos < line.size()) {
-            std::size_t end = line.find(' ', pos);
-            if (end == std::string::npos) end = line.size();
-            if (end > pos) words.push_back(line.substr(pos, end - pos));
-            pos = end + 1;
-        }
-        std::error_code error;
-        if (words.size() == 2 && words[0] == "del") fs::remove(words[1], error);
-        else if (words.size() == 3 && words[0] == "rename" && fs::exists(words[1]) && !fs::exists(words[2]))
-            fs::rename(words[1], words[2], error);
-        else if (words.size() == 3 && words[0] == "copy")
-            fs::copy_file(words[1], words[2], fs::copy_options::overwrite_existing, error);
-        else
-            return 1;
-        return error ? 1 : 0;
-    };
-}
-
 // A keyboard without keys that keeps the screen text whenever a box waits
 // (timed boxes time out; a box that needs a key gets a blank).
 class BoxWatcher : public platform::Keyboard {
@@ -95,9 +68,7 @@ public:
     int readKey() override { return ' '; }
     bool waitForKeyOrTimeout(int timeoutMs) override
     {
-        std::string text;
-        for (int row = 1; row <= platform::kScreenRows; ++row) text += screen_.rowText(row) + "\n";
-        shown.push_back(text);
+        shown.push_back(screenText(screen_));
         clock_.advanceMs(timeoutMs);
         return false;
     }

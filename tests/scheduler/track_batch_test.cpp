@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -308,7 +310,8 @@ TEST_F(TrackBatchTest, UnwritableTrackBatIsFatal)
 {
     std::filesystem::create_directory(dir.path() / "track.bat");
     EXPECT_EQ(write(kTrackExit), kTrackBatchFatal);
-    EXPECT_EQ(fatal, "track.bat file could not be opened for write.\n");
+    EXPECT_EQ(fatal, std::string("track.bat file could not be opened for write.\nrenaming .track.bat.tmp: ") +
+                         std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fake.watcher.anyShown("Error, could not open track.bat for write!"));
     EXPECT_FALSE(writeOutOfPassesBatch());
 }
@@ -318,8 +321,11 @@ TEST_F(TrackBatchTest, UnwritableExitInfoIsFatal)
     table.entries = {satellite("OSCAR-13", 2)};
     schedule("CAR-13");
     std::filesystem::create_directory(dir.path() / "exitinfo.dat");
+    dir.write("track.bat", "previous");
     EXPECT_EQ(write(kTrackPassStart), kTrackBatchFatal);
-    EXPECT_EQ(fatal, "exitinfo.dat file could not be opened for write.\n");
+    EXPECT_EQ(fatal, std::string("exitinfo.dat file could not be opened for write.\nrenaming .exitinfo.dat.tmp: ") +
+                         std::strerror(EISDIR) + "\n");
+    EXPECT_EQ(track(), "previous");  // the hand-over's track.bat was never made whole
     EXPECT_TRUE(fake.watcher.anyShown("Error, could not open exitinfo.dat file to save morvane data"));
 }
 

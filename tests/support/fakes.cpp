@@ -16,6 +16,19 @@ int FakeClock::setTime(std::int32_t calendarSeconds, std::string* why)
     return 0;
 }
 
+std::string screenText(const platform::Screen& screen)
+{
+    std::string text;
+    for (int row = 1; row <= platform::kScreenRows; ++row) text += screen.rowText(row) + "\n";
+    return text;
+}
+
+void HeadlessScreen::present()
+{
+    presented.push_back(screenText(*this));
+    if (onPresent) onPresent();
+}
+
 void ScriptedKeyboard::type(const std::string& text)
 {
     for (char c : text) typeKey(static_cast<unsigned char>(c));
@@ -60,11 +73,6 @@ void RecordingSpeaker::toneOff()
     if (!on_) return;
     on_ = false;
     tones.push_back({frequency_, since_, clock_.milliseconds() - since_});
-}
-
-std::function<int(std::string_view)> runThroughCommands(platform::Host& host)
-{
-    return [&host](std::string_view line) { return host.commands.run(std::string(line)); };
 }
 
 int RecordingCommands::run(const std::string& commandLine)

@@ -56,10 +56,17 @@ private:
     std::deque<Scripted> keys_;  // in order of entry; each comes no earlier than the one before
 };
 
+// The 25 rows of a screen, each ended by a line feed.
+std::string screenText(const platform::Screen& screen);
+
+// The cell buffer; what a terminal would have been shown is kept.
 class HeadlessScreen : public platform::Screen {
 public:
+    void present() override;
     void bell() override { ++bells; }
     int bells = 0;
+    std::vector<std::string> presented;  // screenText at each present()
+    std::function<void()> onPresent;     // optional: looks at the world while the screen is shown
 };
 
 class RecordingSpeaker : public platform::Speaker {
@@ -90,8 +97,6 @@ public:
     std::function<int(const std::string&)> onRun;  // optional: acts and answers instead
 };
 
-// A child-program runner that hands each command line to host.commands.
-std::function<int(std::string_view)> runThroughCommands(platform::Host& host);
 
 // A whole fake Host in one place.
 struct FakeHost {

@@ -72,11 +72,18 @@ std::vector<std::string> TmuxSession::tmux(std::vector<std::string> args) const
     return full;
 }
 
-bool TmuxSession::start(const std::vector<std::string>& command)
+bool TmuxSession::start(const std::vector<std::string>& command, int columns, int rows)
 {
-    std::vector<std::string> args = {"new-session", "-d", "-x", "80", "-y", "25", "-s", "test"};
+    std::vector<std::string> args = {"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
+                                     "-s", "test"};
     args.insert(args.end(), command.begin(), command.end());
     return runProgram(tmux(args)) == 0;
+}
+
+bool TmuxSession::resize(int columns, int rows)
+{
+    return runProgram(tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)})) ==
+           0;
 }
 
 std::string TmuxSession::capture()
@@ -100,13 +107,13 @@ std::string fileText(const std::filesystem::path& path)
 
 }  // namespace
 
-std::unique_ptr<TmuxSession> runInPane(const std::filesystem::path& folder, const std::string& lines)
+std::unique_ptr<TmuxSession> runInPane(const std::filesystem::path& folder, const std::string& lines, int rows)
 {
     const std::filesystem::path status = folder / "status", script = folder / "run.sh";
     std::ofstream(status, std::ios::trunc).close();
     std::ofstream(script, std::ios::trunc) << lines << "\necho $? > '" << status.string() << "'\nexec sleep 600\n";
     auto session = std::make_unique<TmuxSession>();
-    if (!session->start({"sh", script.string()})) return nullptr;
+    if (!session->start({"sh", script.string()}, 80, rows)) return nullptr;
     return session;
 }
 

@@ -1,6 +1,7 @@
 // A detached tmux session on a private server socket, for end-to-end tests
-// that need a real terminal: start a program in an 80 x 25 pane, read the
-// pane as text, type keys. The server is ended with the object.
+// that need a real terminal: start a program in an 80 x 25 pane (or one of
+// another size), read the pane as text, type keys, resize the pane. The
+// server is ended with the object.
 #pragma once
 
 #include <chrono>
@@ -23,10 +24,11 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds li
 
 class TmuxSession;
 
-// Shell lines run in a fresh session from the script run.sh written into
-// folder; their exit status then lands in folder/status, and the pane stays
-// open so that its last screen can still be read. Null when tmux failed.
-std::unique_ptr<TmuxSession> runInPane(const std::filesystem::path& folder, const std::string& lines);
+// Shell lines run in a fresh session (a pane of 80 x rows) from the script
+// run.sh written into folder; their exit status then lands in folder/status,
+// and the pane stays open so that its last screen can still be read. Null
+// when tmux failed.
+std::unique_ptr<TmuxSession> runInPane(const std::filesystem::path& folder, const std::string& lines, int rows = 25);
 // The status runInPane's script wrote (30 s at most); -1 when none came.
 int paneExitStatus(const std::filesystem::path& folder, TmuxSession& session);
 // Whether text shows on the pane within 30 s.
@@ -39,8 +41,10 @@ public:
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
-    // Starts the command (program and arguments, run without a shell) in the pane.
-    bool start(const std::vector<std::string>& command);
+    // Starts the command (program and arguments, run without a shell) in a
+    // pane of columns x rows.
+    bool start(const std::vector<std::string>& command, int columns = 80, int rows = 25);
+    bool resize(int columns, int rows);  // the program sees SIGWINCH
     std::string capture();                  // the pane's text, UTF-8, one line per row
     bool sendKeys(const std::string& keys);  // tmux key names: "C-c", "Enter", "x"
 
