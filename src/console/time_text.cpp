@@ -22,6 +22,28 @@ int fieldValue(std::string_view text, std::size_t pos, std::size_t length)
     return std::atoi(std::string(text.substr(pos, length)).c_str());
 }
 
+// Two decimal digits at pos, as every date and time field is written.
+std::optional<int> twoDigits(std::string_view text, std::size_t pos)
+{
+    if (pos + 2 > text.size()) return std::nullopt;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(text[pos]) || !digit(text[pos + 1])) return std::nullopt;
+    return (text[pos] - '0') * 10 + (text[pos + 1] - '0');
+}
+
+// Day 0, 31 April or 29 February of a common year would be moved into the
+// next or previous month by the library's conversion, which is how it shows.
+bool calendarHasDay(const std::tm& date)
+{
+    std::tm noon{};
+    noon.tm_year = date.tm_year;
+    noon.tm_mon = date.tm_mon;
+    noon.tm_mday = date.tm_mday;
+    noon.tm_hour = 12;
+    std::tm back = platform::utcBreakdown(platform::fromUtcBreakdown(noon));
+    return back.tm_mday == date.tm_mday && back.tm_mon == date.tm_mon;
+}
+
 std::tm twoDigitYear(std::tm time)
 {
     if (time.tm_year >= 100) time.tm_year -= 100;
@@ -86,19 +108,33 @@ PassTimeText formatPassTime(std::int32_t calendarSeconds, PassTimeForm form)
     return out;
 }
 
-std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_view time, bool isUtc)
+std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view date, std::string_view time, bool isUtc)
 {
     std::optional<int> month = monthIndex(date.substr(std::min<std::size_t>(2, date.size()), 3));
-    if (!month) return std::nullopt;
+    std::optional<int> day = twoDigits(date, 0), year = twoDigits(date, 5);
+    std::optional<int> hour = twoDigits(time, 0), minute = twoDigits(time, 2), second = twoDigits(time, 4);
+    if (!month || !day || !year || !hour || !minute || !second) return std::nullopt;
+    if (*hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
     std::tm t{};
-    t.tm_sec = fieldValue(time, 4, 2);
-    t.tm_min = fieldValue(time, 2, 2);
-    t.tm_hour = fieldValue(time, 0, 2);
-    int year = fieldValue(date, 5, 2);
-    t.tm_year = year <= kTwoDigitYearPivot ? year + 100 : year;
+    t.tm_sec = *second;
+    t.tm_min = *minute;
+    t.tm_hour = *hour;
+    t.tm_year = *year <= kTwoDigitYearPivot ? *year + 100 : *year;
     t.tm_mon = *month;
-    t.tm_mday = fieldValue(date, 0, 2);
-    return toCalendarSeconds(t, isUtc);
+    t.tm_mday = *day;
+    if (!calendarHasDay(t)) return std::nullopt;
+    if (isUtc) {
+        std::int32_t instant = toCalendarSeconds(t, true);
+        return platform::LocalReadings{instant, instant};
+    }
+    return platform::localReadings(t);
+}
+
+std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_view time, bool isUtc)
+{
+    std::optional<platform::LocalReadings> readings = parsePassTimeReadings(date, time, isUtc);
+    if (!readings) return std::nullopt;
+    return readings->earlier;
 }
 
 std::string formatCountdown(std::int32_t from, std::int32_t to)

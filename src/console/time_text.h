@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/civil_time.h"
+
 namespace quorvel::console {
 
 inline constexpr std::array<const char*, 12> kMonthAbbreviations = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -55,8 +57,14 @@ struct PassTimeText {
 PassTimeText formatPassTime(std::int32_t calendarSeconds, PassTimeForm form);
 
 // DDMONYY and HHMMSS (the month case-blind; years 00-30 are 2000-2030, the
-// rest 1931-1999) as calendar seconds; nothing when the month is unknown.
+// rest 1931-1999) as calendar seconds. Nothing unless every field is two
+// digits, the month is known, the day is one of that month's and the time
+// is 00:00:00 to 23:59:59. A local time in the hour repeated when daylight
+// saving ends gives its earlier reading.
 std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_view time, bool isUtc);
+// The same with both readings of a local time (equal for UTC and for every
+// time outside the repeated hour).
+std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view date, std::string_view time, bool isUtc);
 
 // "DD HH:MM:SS" from one instant to a later one; empty when to is before from.
 std::string formatCountdown(std::int32_t from, std::int32_t to);

@@ -13,6 +13,14 @@ std::tm localBreakdown(std::int32_t calendarSeconds);
 std::tm utcBreakdown(std::int32_t calendarSeconds);
 // The library's local-time conversion (mktime); tm_isdst is left to the library.
 std::int32_t fromLocalBreakdown(std::tm local);
+// The instants a local time stands for, earlier first: two in the hour the
+// clocks repeat when daylight saving ends, else one (both the same; a time
+// the clocks skip is moved on as the library does).
+struct LocalReadings {
+    std::int32_t earlier = 0;
+    std::int32_t later = 0;
+};
+LocalReadings localReadings(const std::tm& local);
 std::int32_t fromUtcBreakdown(std::tm utc);
 // Seconds west of UTC in force at that instant (daylight saving included).
 std::int32_t zoneOffsetAt(std::int32_t calendarSeconds);

@@ -65,20 +65,31 @@ std::string mapDrive(std::string_view dosName)
     return name;
 }
 
+// One part of a name (base or extension) against one part of a pattern, in
+// time that grows with the product of their lengths: each mismatch goes back
+// to the latest star and lets it take one more character. Going back further
+// never helps, since every later piece may start anywhere after it.
 bool matchPart(std::string_view pattern, std::string_view text)
 {
-    if (pattern.empty()) return text.empty();
-    if (pattern[0] == '*') {
-        for (std::size_t skip = 0; skip <= text.size(); ++skip)
-            if (matchPart(pattern.substr(1), text.substr(skip))) return true;
-        return false;
+    constexpr std::size_t kNoStar = std::string_view::npos;
+    std::size_t p = 0, t = 0;
+    std::size_t star = kNoStar, starTakesUpTo = 0;  // latest star and the text its share ends before
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            starTakesUpTo = t;
+        } else if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(text[t]))) {
+            ++p;
+            ++t;
+        } else if (star != kNoStar) {
+            p = star + 1;
+            t = ++starTakesUpTo;
+        } else {
+            return false;
+        }
     }
-    if (pattern[0] == '?') {
-        // '?' takes one character, or none once the text has ended.
-        if (text.empty()) return matchPart(pattern.substr(1), text);
-        return matchPart(pattern.substr(1), text.substr(1));
-    }
-    return !text.empty() && lower(pattern[0]) == lower(text[0]) && matchPart(pattern.substr(1), text.substr(1));
+    // Once the text has ended a '?' takes nothing, as a '*' does.
+    return pattern.find_first_not_of("*?", p) == std::string_view::npos;
 }
 
 std::string folderOf(const std::string& path)

@@ -42,22 +42,50 @@ std::string firstToken(std::string_view text)
     return std::string(text.substr(0, text.find(' ')));
 }
 
-bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) { return low <= value && value <= high; }
+using Readings = platform::LocalReadings;
 
-// A time of day as the file holds it: hours 0-23, minutes and seconds 0-59.
-// Anything else would be read as a time on another day.
-bool isTimeOfDay(std::string_view text)
+// The reading of a time in the repeated hour that keeps the list in order:
+// the earlier one unless that falls before the time it must follow.
+std::int32_t readingFrom(const Readings& readings, std::int32_t notBefore)
 {
-    return text.size() == 6 && inRange(leadingNumber(column(text, 0, 2)), 0, 23) &&
-           inRange(leadingNumber(column(text, 2, 2)), 0, 59) && inRange(leadingNumber(column(text, 4, 2)), 0, 59);
+    return readings.earlier >= notBefore ? readings.earlier : readings.later;
 }
 
-std::optional<std::int32_t> readTimeField(std::string_view date, std::string_view time, bool utc)
+// The later reading unless that falls after the time it must precede.
+std::int32_t readingUpTo(const Readings& readings, std::int32_t notAfter)
 {
-    return isTimeOfDay(time) ? console::parsePassTime(date, time, utc) : std::nullopt;
+    return readings.later <= notAfter ? readings.later : readings.earlier;
+}
+
+struct AosAndLos {
+    std::int32_t aos = 0;
+    std::int32_t los = 0;
+};
+
+// A pass follows the one above it in the file. The first pass has none; its
+// LOS was not past at the save, so a header offset that only the later
+// reading has puts that LOS after the clocks went back.
+AosAndLos orderedAosAndLos(const Readings& aos, const Readings& los, const PassLineOrder& order)
+{
+    if (order.previousAos) {
+        std::int32_t first = readingFrom(aos, *order.previousAos);
+        return {first, readingFrom(los, first)};
+    }
+    const std::optional<int>& saved = order.savedOffsetHours;
+    bool savedAfterChange = saved && utcOffsetHours(los.later) == *saved && utcOffsetHours(los.earlier) != *saved;
+    std::int32_t last = savedAfterChange ? los.later : los.earlier;
+    return {readingUpTo(aos, last), last};
 }
 
 bool isHeaderLine(std::string_view line) { return equalIgnoringCase(column(line, 0, 7), "Quorvel"); }
+
+// The "UTC%+d" of the header line; nothing when the line has none.
+std::optional<int> headerOffsetHours(std::string_view line)
+{
+    std::size_t at = line.find("UTC");
+    if (at == std::string_view::npos) return std::nullopt;
+    return leadingNumber(line.substr(at + 3));
+}
 
 // Written only for a pass with an abort time. An abort at exactly 00:00:00
 // writes 000000, which the number test alone would read as no abort.
@@ -83,32 +111,36 @@ std::string formatPassLine(const PassRecord& pass)
     return line + "\n";
 }
 
-std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader)
+std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader, const PassLineOrder& order)
 {
     if (line.size() < 4 || line[3] != ' ' || line.size() + 1 <= kShortestPassLine) return std::nullopt;
     bool utc = !hasHeader;
     std::string_view aosDate = column(line, kAosDateColumn, 7);
-    auto los = readTimeField(column(line, kLosDateColumn, 7), column(line, kLosTimeColumn, 6), utc);
-    auto aos = readTimeField(aosDate, column(line, kAosTimeColumn, 6), utc);
-    auto maxTime = readTimeField(aosDate, column(line, kMaxTimeColumn, 6), utc);
-    if (!los || !aos || !maxTime) return std::nullopt;
+    auto losReadings =
+        console::parsePassTimeReadings(column(line, kLosDateColumn, 7), column(line, kLosTimeColumn, 6), utc);
+    auto aosReadings = console::parsePassTimeReadings(aosDate, column(line, kAosTimeColumn, 6), utc);
+    auto maxReadings = console::parsePassTimeReadings(aosDate, column(line, kMaxTimeColumn, 6), utc);
+    if (!losReadings || !aosReadings || !maxReadings) return std::nullopt;
+    auto [aos, los] = orderedAosAndLos(*aosReadings, *losReadings, order);
+    std::int32_t maxTime = readingFrom(*maxReadings, aos);
     // The file gives no date for the maximum: it is the first such time of
     // day from AOS on, the next day's when it falls after midnight.
-    if (*maxTime < *aos) maxTime = sameTimeNextDay(*maxTime, utc);
+    if (maxTime < aos) maxTime = sameTimeNextDay(maxTime, utc);
 
     PassRecord pass;
-    pass.aos = *aos;
-    pass.los = *los;
-    pass.maxTime = *maxTime;
+    pass.aos = aos;
+    pass.los = los;
+    pass.maxTime = maxTime;
     pass.maxElevation = static_cast<std::int16_t>(leadingNumber(column(line, kElevationColumn, 2)));
     pass.name = firstToken(line.substr(kNameColumn)).substr(0, kPassNameLength);
     pass.priority = 1;
     if (hasHeader && line[2] != ' ')
         pass.priority = static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF);
     if (lineHasAbort(line)) {
-        auto abort = readTimeField(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
+        auto abort =
+            console::parsePassTimeReadings(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
         if (abort) {
-            pass.abortTime = *abort;
+            pass.abortTime = readingFrom(*abort, aos);
             pass.abortFromFile = true;
         }
     }
@@ -128,11 +160,17 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     }
     showNotice(host, style, "Loading pass file", console::kMessageStays);
     list.hasHeader = false;
+    PassLineOrder order;
     std::string line;
     while (list.count() < maxCount && readTextLine(file, line)) {
-        if (!list.hasHeader && isHeaderLine(line)) list.hasHeader = true;
-        auto pass = parsePassLine(line, list.hasHeader);
-        if (!pass || pass->los < now) continue;
+        if (!list.hasHeader && isHeaderLine(line)) {
+            list.hasHeader = true;
+            order.savedOffsetHours = headerOffsetHours(line);
+        }
+        auto pass = parsePassLine(line, list.hasHeader, order);
+        if (!pass) continue;
+        order.previousAos = pass->aos;
+        if (pass->los < now) continue;
         if (pass->abortTime != -1 && pass->abortTime <= now) continue;
         list.passes.push_back(std::move(*pass));
     }

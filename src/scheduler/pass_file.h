@@ -43,8 +43,19 @@ inline constexpr const char* kPassFileHeading =
 
 // One line of the file as written, line feed included.
 std::string formatPassLine(const PassRecord& pass);
+
+// What the lines read so far tell about a local time in the hour repeated
+// when daylight saving ends: the file is in AOS order, so such a time is the
+// earlier reading unless that falls before the AOS of the pass line above
+// (or, for the line's other times, before its own AOS). The first pass line
+// has its LOS in the offset the header names, and its AOS before that LOS.
+struct PassLineOrder {
+    std::optional<std::int32_t> previousAos;  // none for the first pass line
+    std::optional<int> savedOffsetHours;      // the header's UTC offset, the zone's at the save
+};
 // A pass line read back (line without its line end); nothing when it is no
-// pass line. Times are local with the header, else Universal Time.
-std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader);
+// pass line or holds a date or time the calendar does not have. Times are
+// local with the header, else Universal Time.
+std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader, const PassLineOrder& order = {});
 
 }  // namespace quorvel::scheduler

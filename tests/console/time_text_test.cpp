@@ -60,6 +60,31 @@ TEST_F(InZone, UnknownMonthIsRejected)
         EXPECT_EQ(parsePassTime(date, "090507", false), std::nullopt) << date;
 }
 
+// 01:40 on the night the clocks go back happens twice; 02:30 on the night
+// they go forward not at all and is taken as the library moves it.
+TEST_F(InZone, LocalTimesWithTwoReadingsOrNone)
+{
+    zone(kEastern);
+    constexpr std::int32_t kClocksGoBack = 1793512800;  // 2026-11-01 06:00 UTC
+    auto repeated = parsePassTimeReadings("01NOV26", "014000", false);
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated->earlier, kClocksGoBack - 20 * 60);  // 01:40 EDT
+    EXPECT_EQ(repeated->later, kClocksGoBack + 40 * 60);    // 01:40 EST
+    EXPECT_EQ(parsePassTime("01NOV26", "014000", false), repeated->earlier);
+    for (const char* time : {"004000", "024000"}) {
+        auto once = parsePassTimeReadings("01NOV26", time, false);
+        ASSERT_TRUE(once) << time;
+        EXPECT_EQ(once->earlier, once->later) << time;
+    }
+    auto skipped = parsePassTimeReadings("08MAR26", "023000", false);
+    ASSERT_TRUE(skipped);
+    EXPECT_EQ(skipped->earlier, skipped->later);
+    auto utc = parsePassTimeReadings("01NOV26", "054000", true);
+    ASSERT_TRUE(utc);
+    EXPECT_EQ(utc->earlier, kClocksGoBack - 20 * 60);
+    EXPECT_EQ(utc->later, utc->earlier);
+}
+
 TEST_F(InZone, TwoDigitYears)
 {
     EXPECT_EQ(parsePassTime("01JAN31", "000000", true), -1230768000);  // 1931

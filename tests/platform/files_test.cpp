@@ -36,6 +36,30 @@ TEST(Files, WildcardsFollowDosRules)
     for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
+// Patterns whose stars could share a long name in very many ways; a matcher
+// that tries every share never finishes these.
+TEST(Files, ManyStarsAgainstALongNameStillGiveTheDosAnswer)
+{
+    const std::string name(60, 'a');
+    std::string stars;
+    for (int i = 0; i < 12; ++i) stars += "*a";
+    struct Case {
+        std::string pattern;
+        std::string name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {stars + "b", name, false},
+        {stars, name, true},
+        {stars + "?", name, true},
+        {stars + "*b*", name + "b" + name, true},
+        {stars + ".*a*a*a*a*a*a*a*b", name + "." + name, false},
+        {stars + ".*a*a*a*a*a*a*a*?", name + "." + name, true},
+        {"*?*?*?*?*?*?*?*?*?*?*?", std::string(10, 'a'), true},  // '?' takes nothing once the name ends
+    };
+    for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
 TEST(Files, DirectorySearchSortsAndTellsKindsApart)
 {
     ScratchDir dir;

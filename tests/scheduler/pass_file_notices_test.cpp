@@ -18,8 +18,6 @@ struct PassFileNotices : ::testing::Test {
     platform::Host host = fake.host();
     console::ConsoleStyle style;
 
-    PassFileNotices() { testing::actOutFileCommands(fake.commands); }
-
     // The screen text of the first present() that showed text, or empty.
     std::string firstPresentShowing(const std::string& text) const
     {

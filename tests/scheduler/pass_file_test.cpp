@@ -198,6 +198,96 @@ TEST_F(PassFileTest, SkipsWhatIsNoPassAndWhatIsOver)
     EXPECT_EQ(list.passes[1].abortTime, -1);
 }
 
+// Dates and times the calendar does not have would be moved by the
+// library's conversion into other days (a six-day pass, AOS after LOS).
+TEST_F(PassFileTest, ImpossibleDatesAndTimesAreNoPassLines)
+{
+    const std::string good = "  1   AO-16 03MAR24 130000 130500 131000 03MAR24 60               ";
+    struct Case {
+        std::size_t column;
+        const char* text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {12, "00", false},  {12, "32", false},  {12, "3 ", false},  {12, " 3", false}, {12, "0A", false},
+        {41, "31", true},   {41, "00", false},  {20, "1A", false}, {20, "24", false},
+        {20, "23", true},   {22, "60", false},  {24, "60", false},  {27, "2 ", false}, {36, "-1", false},
+        {17, "2A", false},
+    };
+    for (const Case& c : cases) {
+        std::string line = good;
+        line.replace(c.column, std::string_view(c.text).size(), c.text);
+        EXPECT_EQ(parsePassLine(line, true).has_value(), c.kept) << line;
+    }
+    // Month lengths, leap years included.
+    for (const char* date : {"29FEB24", "29FEB00", "30APR24", "31DEC30"}) {
+        std::string line = good;
+        line.replace(12, 7, date);
+        line.replace(41, 7, date);
+        EXPECT_TRUE(parsePassLine(line, true)) << date;
+    }
+    for (const char* date : {"30FEB24", "29FEB23", "31APR24", "31JUN24", "31SEP24", "31NOV24"}) {
+        std::string line = good;
+        line.replace(12, 7, date);
+        EXPECT_FALSE(parsePassLine(line, true)) << date;
+    }
+
+    // In a file such lines are skipped; an impossible abort only loses the abort.
+    dir.write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\n"
+                          "  1   AO-16 00MAR24 130000 130500 131000 03MAR24 60               \n"
+                          "  1   UO-22 03MAR24 1A0000 130500 131000 03MAR24 60               \n"
+                          "  1   RS-12 03MAR24 140000 140500 141000 32MAR24 60               \n"
+                          "  1   KO-25 03MAR24 150000 150500 151000 03MAR24 60               145900 31APR24\n"
+                          "  1   FO-29 03MAR24 160000 160500 161000 03MAR24 60               \n");
+    PassList list = load(localInstant(2024, 3, 3, 0, 0, 0));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.passes[0].name, "KO-25");
+    EXPECT_EQ(list.passes[0].abortTime, -1);
+    EXPECT_FALSE(list.passes[0].abortFromFile);
+    EXPECT_EQ(list.passes[1].name, "FO-29");
+}
+
+// In the hour repeated when daylight saving ends every local time has two
+// readings; the list's AOS order tells which one each line was written for,
+// and for the file's first pass the header's offset, the zone's at the save.
+TEST_F(PassFileTest, RepeatedHourReadsBackAsTheInstantsWritten)
+{
+    ZoneGuard zone("America/New_York");
+    constexpr std::int32_t kClocksGoBack = 1793512800;  // 2026-11-01 06:00 UTC: 02:00 EDT becomes 01:00 EST
+    constexpr std::int32_t kMinute = 60, kHour = 3600;
+    auto edt = [](int hour, int minute) { return kClocksGoBack - (2 - hour) * kHour + minute * kMinute; };
+    auto est = [](int hour, int minute) { return kClocksGoBack + (hour - 1) * kHour + minute * kMinute; };
+    PassList list;
+    list.passes.push_back(makePass("AO-16", edt(0, 50), 12 * kMinute, 20, 3));
+    list.passes.push_back(makePass("UO-22", edt(1, 10), 10 * kMinute, 30, 4));
+    list.passes.push_back(makePass("RS-12", edt(1, 40), 10 * kMinute, 40, 5));
+    list.passes.push_back(makePass("KO-25", edt(1, 55), 30 * kMinute, 50, 6, est(1, 20)));  // across the change
+    list.passes.push_back(makePass("FO-29", est(1, 20), 10 * kMinute, 60, 7));
+    list.passes.push_back(makePass("AO-27", est(1, 40), 25 * kMinute, 70, 8));  // LOS after 02:00 EST
+    list.passes.push_back(makePass("NO-44", est(2, 10), 10 * kMinute, 80, 9));
+
+    struct Case {
+        std::int32_t savedAt, loadedAt;
+    };
+    const Case cases[] = {
+        {edt(0, 30), edt(0, 30)}, {edt(0, 30), est(1, 25)},  // the whole list in the file
+        {edt(1, 35), edt(1, 35)},                            // first pass in the hour's first run
+        {est(1, 15), est(1, 15)}, {est(1, 25), est(1, 25)},  // first pass in its second run
+    };
+    for (const Case& c : cases) {
+        PassList saved = list;
+        ASSERT_EQ(save(saved, c.savedAt), 1);
+        std::vector<PassRecord> expected;
+        for (const PassRecord& pass : list.passes)
+            if (pass.los >= c.loadedAt && (!pass.hasAbort() || pass.abortTime > c.loadedAt)) expected.push_back(pass);
+        EXPECT_EQ(load(c.loadedAt).passes, expected) << c.savedAt << " " << c.loadedAt;
+    }
+    ASSERT_EQ(save(list, edt(0, 30)), 1);
+    std::string text = dir.read("pass.txt");
+    EXPECT_NE(text.find("  5   RS-12 01NOV26 014000"), std::string::npos);  // the file still holds local times
+    EXPECT_NE(text.find("  8   AO-27 01NOV26 014000"), std::string::npos);
+}
+
 TEST_F(PassFileTest, MissingFileLoadsNothing)
 {
     EXPECT_EQ(load(0).count(), 0);
