@@ -100,7 +100,8 @@ EndedRun runExpectingEnd(const std::string& path, std::vector<std::string> args,
     for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
     pid_t child = 0;
     bool spawned =
-        ::posix_spawn(&child, path.c_str(), &actions, nullptr, pointers(args).data(), pointers(environment).data()) == 0;
+        ::posix_spawn(&child, path.c_str(), &actions, nullptr, platform::execList(args).data(),
+                      platform::execList(environment).data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
