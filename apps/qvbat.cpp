@@ -6,11 +6,16 @@
 // stands; several are joined with blanks, and one that holds a blank (a
 // shell already took its quotes off) is put back in double quotes so that
 // it stays one argument.
+// Started with QUORVEL_START, it keeps that clock running from its own
+// start and starts every program on it, so a station loop (quorvel, then
+// track.bat, then quorvel again) runs on one clock.
 #include <string>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/command_interpreter.h"
 #include "platform/dos_paths.h"
+#include "platform/system_clock.h"
 
 namespace {
 
@@ -34,6 +39,8 @@ int main(int argc, char** argv)
     int first = 1;
     if (argc > 1 && (std::string(argv[1]) == "/C" || std::string(argv[1]) == "/c")) first = 2;
     std::vector<std::string> words(argv + first, argv + argc);
+    quorvel::platform::SystemClock clock;
+    quorvel::platform::ChildrenOnClock childrenOnClock(clock);
     quorvel::platform::CommandInterpreter interpreter;
     return interpreter.run(commandLineOf(words));
 }

@@ -17,10 +17,16 @@
 #include "platform/command_words.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
+#include "platform/system_clock.h"
+
 
 namespace quorvel::platform {
 
 namespace {
+
+constexpr const char* kStartVariable = "QUORVEL_START";
+
+SystemClock* childClock = nullptr;  // see ChildrenOnClock
 
 int startErrorOf(int error)
 {
@@ -36,23 +42,17 @@ int startErrorOf(int error)
     }
 }
 
-std::vector<char*> pointersTo(const std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Runs in the forked child: only calls that are safe after fork.
-[[noreturn]] void execChild(const std::string& path, char* const* argv, char* const* envp, const ChildSetup& setup,
+// Runs in the forked child: only calls that are safe after fork; argv
+// and envp are made before the fork.
+[[noreturn]] void execChild(const std::string& path, const std::vector<char*>& argv, const std::vector<char*>& envp,
+                            const ChildSetup& setup,
                             int reportFd)
 {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
     if (setup.input >= 0) ::dup2(setup.input, STDIN_FILENO);
     if (setup.output >= 0) ::dup2(setup.output, STDOUT_FILENO);
-    ::execve(path.c_str(), argv, envp);
+    ::execve(path.c_str(), argv.data(), envp.data());
     int error = errno;
     ssize_t ignored = ::write(reportFd, &error, sizeof error);
     (void)ignored;
@@ -79,11 +79,25 @@ int waitForChild(pid_t pid)
 
 }  // namespace
 
+ChildrenOnClock::ChildrenOnClock(SystemClock& clock) : previous_(childClock) { childClock = &clock; }
+
+ChildrenOnClock::~ChildrenOnClock() { childClock = previous_; }
+
+std::vector<char*> execList(std::vector<std::string>& entries)
+{
+    std::vector<char*> pointers;
+    for (std::string& entry : entries) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 std::vector<std::string> childEnvironment(const ChildSetup& setup)
 {
     EnvironmentBlock block = setup.environment ? *setup.environment : EnvironmentBlock::ofProcess();
     if (block.value("QUORVEL_DRIVE_C").empty()) block.set("QUORVEL_DRIVE_C", driveRoot('C'));
     if (setup.commandTail) block.set("QUORVEL_CMDLINE", *setup.commandTail);
+    if (childClock && childClock->startedAtChosenInstant())
+        block.set(kStartVariable, "@" + std::to_string(childClock->now()));
     return block.entries();
 }
 
@@ -92,8 +106,8 @@ ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string
     std::vector<std::string> words{hostPath};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> environment = childEnvironment(setup);
-    std::vector<char*> argv = pointersTo(words);
-    std::vector<char*> envp = pointersTo(environment);
+    std::vector<char*> argv = execList(words);
+    std::vector<char*> envp = execList(environment);
     ProgramRun run;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -107,7 +121,7 @@ ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string
         run.startError = kStartNoMemory;
         return run;
     }
-    if (pid == 0) execChild(hostPath, argv.data(), envp.data(), setup, report[1]);
+    if (pid == 0) execChild(hostPath, argv, envp, setup, report[1]);
     ::close(report[1]);
     int error = 0;
     ssize_t got = 0;

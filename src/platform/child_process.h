@@ -3,7 +3,8 @@
 // parent holds while a child owns the terminal, running a command line
 // through the configured command interpreter, finding a program the way the
 // command interpreter does, and the process facts the child runner and the
-// interpreter need (current folder, environment, standard error).
+// interpreter need (current folder, environment, standard error). A program
+// whose clock runs from a chosen instant starts every child on that clock.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "platform/environment_block.h"
 
 namespace quorvel::platform {
+
+class SystemClock;
 
 // DOS error codes a failed program start reports.
 inline constexpr int kStartFileNotFound = 2;
@@ -35,6 +38,27 @@ struct ChildSetup {
     int output = -1;                                // descriptor for its standard output; -1 ours
     const std::string* commandTail = nullptr;       // put into QUORVEL_CMDLINE when given
 };
+
+// While it lives, every program started (by runProgram, the command
+// interpreter or the printer) gets QUORVEL_START=@<the clock's now> in its
+// environment when the clock runs from a chosen instant, so that the
+// children of a simulated run (a station loop, Quorvel and its pass
+// programs) go on from where their parent's clock is, not from the instant
+// the parent was started at. A system clock leaves the environment alone.
+class ChildrenOnClock {
+public:
+    explicit ChildrenOnClock(SystemClock& clock);
+    ~ChildrenOnClock();
+    ChildrenOnClock(const ChildrenOnClock&) = delete;
+    ChildrenOnClock& operator=(const ChildrenOnClock&) = delete;
+
+private:
+    SystemClock* previous_;
+};
+
+// Pointers to the entries for exec, ending in a null pointer; valid while
+// the entries are.
+std::vector<char*> execList(std::vector<std::string>& entries);
 
 // Starts the program at hostPath with args (argv[1] on) and waits for it.
 // The child gets default SIGINT and SIGQUIT handling whatever the parent has.

@@ -396,9 +396,14 @@ void CommandInterpreter::pause()
 {
     std::fputs("Press any key to continue . . .", streams_.out);
     std::fflush(streams_.out);
+    int key = readAnyKey(streams_.in);
+    // No keyboard (the end of the input): nobody can ever answer, so the
+    // pause ends as Ctrl-C typed there does, and a station loop left
+    // without a keyboard stops instead of running on.
+    if (key == EOF) ::raise(SIGINT);
     // Ctrl-C that did not end the process (Quorvel ignores it while a child
     // runs) still ends the batch files, as "Hit ^C to abort" promises.
-    if (readAnyKey(streams_.in) == kCtrlC) exitRequested_ = true;
+    if (key == kCtrlC || key == EOF) exitRequested_ = true;
     say("");
 }
 

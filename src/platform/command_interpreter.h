@@ -31,7 +31,9 @@ class CommandInterpreter : public Commands {
 public:
     static constexpr char kEndOfFile = 0x1A;  // Ctrl-Z ends a DOS text file
 
-    // Text (echo, messages, prompts) goes to out; pause reads a key from in.
+    // Text (echo, messages, prompts) goes to out; pause reads a key from in,
+    // and at the end of in ends the batch files as Ctrl-C does (SIGINT
+    // raised, then the batch ended when the signal does not end the process).
     explicit CommandInterpreter(std::FILE* out = stdout, std::FILE* in = stdin);
 
     // Runs one line; an empty line starts the interactive shell ($SHELL, else

@@ -1,6 +1,7 @@
 // The real host of the companion programs; see companion_runner.h.
 #include "platform/companion_runner.h"
 
+#include "platform/child_process.h"
 #include "platform/command_interpreter.h"
 #include "platform/dos_paths.h"
 #include "platform/plain_console.h"
@@ -14,6 +15,7 @@ int runCompanion(int argc, char** argv, CompanionProgram program)
     PlainConsole console;
     PlainKeyboard keyboard;
     SystemClock clock;
+    ChildrenOnClock childrenOnClock(clock);
     TerminalBell speaker;
     CommandInterpreter commands;
     CompanionHost host{console, keyboard, clock, speaker, commands};

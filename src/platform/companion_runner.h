@@ -1,6 +1,7 @@
 // main() of a companion program: the real host (standard output and input,
-// the system clock with QUORVEL_START, the terminal bell, the command
-// interpreter) built once and handed to the program with its arguments.
+// the system clock with QUORVEL_START, handed on to the programs it starts,
+// the terminal bell, the command interpreter) built once and handed to the
+// program with its arguments.
 #pragma once
 
 #include <string>

@@ -49,7 +49,7 @@ pid_t waitForChild(pid_t child, int& status)
 // The child side: the data pipe as standard input, output and errors to
 // /dev/null (the terminal belongs to the full-screen console), then the
 // program; a failed exec reports its errno through the error pipe.
-[[noreturn]] void execPrinter(int input, int errorPipe, const std::vector<char*>& argv)
+[[noreturn]] void execPrinter(int input, int errorPipe, const std::vector<char*>& argv, const std::vector<char*>& envp)
 {
     dup2(input, STDIN_FILENO);
     int null = ::open("/dev/null", O_WRONLY);
@@ -57,7 +57,7 @@ pid_t waitForChild(pid_t child, int& status)
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
     }
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     int error = errno;
     ssize_t ignored = ::write(errorPipe, &error, sizeof error);
     (void)ignored;
@@ -105,9 +105,9 @@ bool PrinterStream::startCommand(std::string* why)
         if (why) *why = "no printer command";
         return false;
     }
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = execList(words);
+    std::vector<std::string> environment = childEnvironment({});
+    std::vector<char*> envp = execList(environment);
 
     int data[2], errors[2];
     if (pipe2(data, O_CLOEXEC) != 0) {
@@ -121,7 +121,7 @@ bool PrinterStream::startCommand(std::string* why)
         return false;
     }
     pid_t child = fork();
-    if (child == 0) execPrinter(data[0], errors[1], argv);
+    if (child == 0) execPrinter(data[0], errors[1], argv, envp);
     int forkError = errno;
     ::close(data[0]);
     ::close(errors[1]);

@@ -72,7 +72,10 @@ SystemClock::SystemClock()
 {
     const char* start = std::getenv("QUORVEL_START");
     if (!start || !*start) return;
-    if (auto instant = parseStartInstant(start)) offsetMs_ = *instant * 1000 - hostMilliseconds();
+    if (auto instant = parseStartInstant(start)) {
+        offsetMs_ = *instant * 1000 - hostMilliseconds();
+        chosenStart_ = true;
+    }
 }
 
 std::int32_t SystemClock::now() { return static_cast<std::int32_t>(milliseconds() / 1000); }
@@ -83,7 +86,7 @@ void SystemClock::sleepMs(int ms) { sleepMilliseconds(ms); }
 
 int SystemClock::setTime(std::int32_t calendarSeconds, std::string* why)
 {
-    if (offsetMs_ != 0) {
+    if (chosenStart_) {
         // A clock started at a chosen instant is the program's own: move it, not the host's.
         offsetMs_ = static_cast<std::int64_t>(calendarSeconds) * 1000 - hostMilliseconds();
         return 0;

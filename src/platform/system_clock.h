@@ -19,9 +19,13 @@ public:
     std::int64_t milliseconds() override;
     void sleepMs(int ms) override;
     int setTime(std::int32_t calendarSeconds, std::string* why) override;
+    // True when QUORVEL_START chose the start: the clock is the program's own,
+    // not the system clock.
+    bool startedAtChosenInstant() const { return chosenStart_; }
 
 private:
     std::int64_t offsetMs_ = 0;  // program time minus host time
+    bool chosenStart_ = false;
 };
 
 }  // namespace quorvel::platform

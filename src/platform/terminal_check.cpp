@@ -61,11 +61,13 @@ std::string terminalShortfall(const TerminalFacts& facts)
     return kNeeded + missing;
 }
 
-void openDisplayOrEnd(TerminalScreen& screen)
+void openDisplayOrEnd(TerminalScreen& screen, void (*beforeFatalEnd)())
 {
     std::string shortfall = terminalShortfall(observeTerminal());
     if (shortfall.empty() && !screen.open()) shortfall = std::string(kNeeded) + "the terminal could not be opened";
-    if (!shortfall.empty()) endWithoutDisplay(shortfall);
+    if (shortfall.empty()) return;
+    if (beforeFatalEnd) beforeFatalEnd();
+    endWithoutDisplay(shortfall);
 }
 
 }  // namespace quorvel::platform

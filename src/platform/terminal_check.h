@@ -25,7 +25,8 @@ TerminalFacts observeTerminal();  // of file descriptors 0 and 1 and the environ
 std::string terminalShortfall(const TerminalFacts& facts);
 
 // Opens the display on the terminal, or ends the program at once with the
-// shortfall on standard error and the fatal exit code.
-void openDisplayOrEnd(TerminalScreen& screen);
+// shortfall on standard error and the fatal exit code, after beforeFatalEnd
+// when given (what the program leaves behind at every fatal end).
+void openDisplayOrEnd(TerminalScreen& screen, void (*beforeFatalEnd)() = nullptr);
 
 }  // namespace quorvel::platform

@@ -1,10 +1,12 @@
 // The real Host parts on the terminal, as a program's main() builds them:
 // the display opened on standard output, the keyboard on standard input,
-// the bell as the speaker and the system clock (QUORVEL_START honoured).
-// Without a terminal that can show the display the program ends at once,
-// saying why on standard error (terminal_check.h).
+// the bell as the speaker and the system clock (QUORVEL_START honoured, and
+// handed on to every child). Without a terminal that can show the display
+// the program ends at once, saying why on standard error (terminal_check.h),
+// after beforeFatalEnd when given.
 #pragma once
 
+#include "platform/child_process.h"
 #include "platform/host.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_check.h"
@@ -15,11 +17,15 @@
 namespace quorvel::platform {
 
 struct TerminalHost {
-    explicit TerminalHost(Commands& commandRunner) : commands(commandRunner) { openDisplayOrEnd(screen); }
+    explicit TerminalHost(Commands& commandRunner, void (*beforeFatalEnd)() = nullptr) : commands(commandRunner)
+    {
+        openDisplayOrEnd(screen, beforeFatalEnd);
+    }
     Host host() { return Host{screen, keyboard, clock, speaker, commands}; }
 
     TerminalScreen screen;
     SystemClock clock;
+    ChildrenOnClock childrenOnClock{clock};
     TerminalKeyboard keyboard{screen};
     TerminalSpeaker speaker{screen};
     Commands& commands;

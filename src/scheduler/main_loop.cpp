@@ -79,6 +79,7 @@ void runOutOfPasses(Station& station)
     writeOutOfPassesBatch();
     showError(station.host, station.style, "Quorvel Ran Out Of Passes!!!", console::kMessageStays);
     station.fatalExit("\nQuorvel Ran Out Of Passes\n");
+    station.end.pauseWritten = true;
 }
 
 void passBy(Station& station)

@@ -9,6 +9,7 @@
 #include "scheduler/notices.h"
 #include "scheduler/program.h"
 #include "scheduler/startup_config.h"
+#include "scheduler/track_batch.h"
 
 namespace quorvel::scheduler {
 
@@ -58,8 +59,10 @@ void showFatalMessage(platform::Host& host, std::string_view message)
     host.screen.write(message);
 }
 
-void fatalExit(platform::Host& host, std::string_view message)
+void fatalExit(platform::Host& host, std::string_view message, bool pauseWritten)
 {
+    // When even this cannot be written, track.bat itself is what failed.
+    if (!pauseWritten) writeExitBatch();
     showFatalMessage(host, message);
     platform::endProgram(host.screen, platform::kFatalExitCode, message);
 }
@@ -80,7 +83,7 @@ int runQuorvel(platform::Host& host, const CommandLine& commandLine)
     ProgramParts parts;
     wireProgramParts(parts, station);
     runStation(station, loop, parts);
-    if (station.end.fatal) fatalExit(host, station.end.message);
+    if (station.end.fatal) fatalExit(host, station.end.message, station.end.pauseWritten);
     return station.end.exitCode;
 }
 

@@ -42,10 +42,12 @@ int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const
 // message written from column 1 of row 1.
 void showFatalMessage(platform::Host& host, std::string_view message);
 
-// The one fatal-error exit: the screen above, then the terminal is given
-// back in its normal state with the message printed on it, and the process
-// ends with exit code 1.
-[[noreturn]] void fatalExit(platform::Host& host, std::string_view message);
+// The one fatal-error exit: track.bat becomes the pause of command x
+// (unless pauseWritten: it holds the out-of-passes pause already), so that
+// the station loop stops there instead of running the last hand-over again;
+// then the screen above, the terminal given back in its normal state with
+// the message printed on it, and the process ends with exit code 1.
+[[noreturn]] void fatalExit(platform::Host& host, std::string_view message, bool pauseWritten = false);
 
 // Quorvel from start to end; the result is the exit code.
 int runQuorvel(platform::Host& host, const CommandLine& commandLine);

@@ -39,6 +39,7 @@ struct ProgramEnd {
     int exitCode = 0;
     bool fatal = false;
     std::string message;
+    bool pauseWritten = false;  // track.bat already holds this end's pause (out of passes)
 };
 
 // The tracking drivers found resident by the last detection; page 3 of the

@@ -273,9 +273,17 @@ int writeTrackBatch(HandOverContext& context, const PassList& list, const Priori
     return 0;
 }
 
-bool writeOutOfPassesBatch()
+namespace {
+
+bool writePauseBatch(const char* text)
 {
-    return platform::replaceFile(kTrackBatchFileName, platform::crlfText(kOutOfPassesText));
+    return platform::replaceFile(kTrackBatchFileName, platform::crlfText(text));
 }
+
+}  // namespace
+
+bool writeExitBatch() { return writePauseBatch(kExitText); }
+
+bool writeOutOfPassesBatch() { return writePauseBatch(kOutOfPassesText); }
 
 }  // namespace quorvel::scheduler

@@ -59,6 +59,11 @@ struct HandOverContext {
 int writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
                     const TrackBatchRequest& request, std::string& fatalMessage);
 
+// The pause of command x, written without a box by the fatal-error exit so
+// that the station loop stops at it instead of running the last hand-over
+// again; false when track.bat cannot be written.
+bool writeExitBatch();
+
 // The pause written when the passes have run out; false when track.bat
 // cannot be written.
 bool writeOutOfPassesBatch();

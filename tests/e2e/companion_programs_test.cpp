@@ -79,6 +79,20 @@ TEST_F(CompanionPrograms, DravelonTakesNowFromQuorvelStart)
     EXPECT_EQ(dir.read("spb.bat"), "stuffit /r\r\n");
 }
 
+// PG starts on Dravelon's clock: the instant Dravelon was given, moved on
+// by the time it has run, in the @ form.
+TEST_F(CompanionPrograms, DravelonStartsPgOnItsOwnClock)
+{
+    testing::writeScript(dir, "pg.exe", "echo \"$QUORVEL_START\" > pg-clock\nrm -f *.out\n");
+    Outcome outcome =
+        runWithoutTerminal(program("dravelon"), launcherArguments(), {"QUORVEL_START=2023-11-14T22:13:20Z"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    std::string clock = dir.read("pg-clock");
+    ASSERT_EQ(clock.rfind("@1700000", 0), 0u) << clock;
+    EXPECT_GE(std::stoi(clock.substr(1)), kStart);
+    EXPECT_LE(std::stoi(clock.substr(1)), kStart + 5);
+}
+
 TEST_F(CompanionPrograms, DravelonReadsTheKeyWithoutEchoOnATerminal)
 {
     TerminalRun run(program("dravelon"), launcherArguments(300), {startAt(kStart)});

@@ -1,8 +1,10 @@
 // Quorvel started where it cannot show its screen (no terminal, TERM unset,
 // a terminal that cannot place text) ends at once with one line on standard
-// error saying what it needs, and the fatal exit code; it touches nothing in
-// the station folder. Where there is no terminal at all it must end well
-// within a second, not wait for a key at its first box.
+// error saying what it needs, and the fatal exit code; in the station folder
+// it leaves only the pause in track.bat, as every fatal end does, so that a
+// station loop stops there instead of running the last pass again. Where
+// there is no terminal at all it must end well within a second, not wait
+// for a key at its first box.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,14 @@ namespace quorvel::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The station folder after a fatal end: the pause of command x, nothing else.
+void expectOnlyThePause(const testing::ScratchDir& station)
+{
+    EXPECT_EQ(station.read("track.bat"), "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n");
+    fs::remove(station.path() / "track.bat");
+    EXPECT_TRUE(fs::is_empty(station.path()));
+}
 
 const std::string kNeeded = "Quorvel needs a terminal of at least 80 x 25 cells on standard input and output: ";
 
@@ -27,7 +37,7 @@ TEST(NoTerminal, WithoutATerminalQuorvelEndsAtOnceSayingWhy)
         EXPECT_EQ(run.errors, kNeeded + "standard input and output are not a terminal\n") << term;
         EXPECT_EQ(run.output, "") << term;
     }
-    EXPECT_TRUE(fs::is_empty(station.path()));
+    expectOnlyThePause(station);
 }
 
 TEST(NoTerminal, OnATerminalItCannotDriveQuorvelEndsSayingWhy)
@@ -46,7 +56,7 @@ TEST(NoTerminal, OnATerminalItCannotDriveQuorvelEndsSayingWhy)
         EXPECT_EQ(run.finish(), 1) << c.term;
         EXPECT_EQ(run.output, line + "\r\n") << c.term << ": the terminal was taken";
     }
-    EXPECT_TRUE(fs::is_empty(station.path()));
+    expectOnlyThePause(station);
 }
 
 }  // namespace

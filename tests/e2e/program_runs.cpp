@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/child_process.h"
+
 extern char** environ;
 
 namespace quorvel::e2e {
@@ -37,14 +39,6 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
     for (const std::string& entry : extra)
         if (entry.find('=') != std::string::npos) env.push_back(entry);
     return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> out;
-    for (std::string& text : texts) out.push_back(text.data());
-    out.push_back(nullptr);
-    return out;
 }
 
 int waitExit(pid_t child)
@@ -71,8 +65,8 @@ Outcome runWithoutTerminal(const std::string& path, std::vector<std::string> arg
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t child = 0;
     Outcome outcome;
-    if (::posix_spawn(&child, path.c_str(), &actions, nullptr, pointers(args).data(), pointers(environment).data()) ==
-        0)
+    if (::posix_spawn(&child, path.c_str(), &actions, nullptr, platform::execList(args).data(),
+                      platform::execList(environment).data()) == 0)
         outcome.exitCode = waitExit(child);
     posix_spawn_file_actions_destroy(&actions);
     if (std::FILE* file = std::fopen(outputFile.c_str(), "rb")) {
@@ -106,7 +100,8 @@ EndedRun runExpectingEnd(const std::string& path, std::vector<std::string> args,
     for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
     pid_t child = 0;
     bool spawned =
-        ::posix_spawn(&child, path.c_str(), &actions, nullptr, pointers(args).data(), pointers(environment).data()) == 0;
+        ::posix_spawn(&child, path.c_str(), &actions, nullptr, platform::execList(args).data(),
+                      platform::execList(environment).data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -156,7 +151,8 @@ TerminalRun::TerminalRun(const std::string& path, std::vector<std::string> args,
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_adddup2(&actions, 0, 2);
     posix_spawn_file_actions_addclose(&actions, master_);
-    if (::posix_spawn(&child_, path.c_str(), &actions, nullptr, pointers(args).data(), pointers(environment).data()) !=
+    if (::posix_spawn(&child_, path.c_str(), &actions, nullptr, platform::execList(args).data(),
+                      platform::execList(environment).data()) !=
         0)
         child_ = 0;
     posix_spawn_file_actions_destroy(&actions);

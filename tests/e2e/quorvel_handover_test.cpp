@@ -60,28 +60,14 @@ protected:
     // instant; the exit status lands in the file "status" beside the station.
     void start(std::int32_t clock, int rows = 25)
     {
-        scratch.write("status", "");
-        std::ostringstream script;
-        script << "cd '" << station().string() << "'\n"
-               << "QUORVEL_START=@" << clock << " TZ=UTC '" << QUORVEL_BIN_DIR << "/quorvel'\n"
-               << "echo $? > '" << (scratch.path() / "status").string() << "'\n"
-               << "exec sleep 600\n";
-        scratch.write("run.sh", script.str());
-        tmux = std::make_unique<testing::TmuxSession>();
-        ASSERT_TRUE(tmux->start({"sh", (scratch.path() / "run.sh").string()}, 80, rows));
+        std::ostringstream lines;
+        lines << "cd '" << station().string() << "'\n"
+              << "QUORVEL_START=@" << clock << " TZ=UTC '" << QUORVEL_BIN_DIR << "/quorvel'";
+        tmux = testing::runInPane(scratch.path(), lines.str(), rows);
+        ASSERT_TRUE(tmux);
     }
-    int exitStatus()
-    {
-        std::string status;
-        EXPECT_TRUE(testing::eventually([&] { return !(status = scratch.read("status")).empty(); }))
-            << tmux->capture();
-        return status.empty() ? -1 : std::stoi(status);
-    }
-
-    bool screenShows(const std::string& text)
-    {
-        return testing::eventually([&] { return tmux->capture().find(text) != std::string::npos; });
-    }
+    int exitStatus() { return testing::paneExitStatus(scratch.path(), *tmux); }
+    bool screenShows(const std::string& text) { return testing::paneShows(*tmux, text); }
 
     int exitToTrack = 1;
     testing::ScratchDir scratch;

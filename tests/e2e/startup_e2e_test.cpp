@@ -93,6 +93,9 @@ TEST_P(StartupInTerminal, ShowsTheSuffixBoxAndGivesTheTerminalBack)
     EXPECT_EQ(screen.find("Adding 'B'"), std::string::npos) << "the program's display is still up:\n" << screen;
     if (ending.signal == 0) {
         EXPECT_NE(screen.find("Quorvel configuration file not found"), std::string::npos) << screen;
+        // The fatal exit leaves only the pause that stops a station loop.
+        EXPECT_EQ(scratch.read("station/track.bat"), "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n");
+        fs::remove(station / "track.bat");
     }
     EXPECT_TRUE(fs::is_empty(station)) << "the program wrote into the station folder";
 }

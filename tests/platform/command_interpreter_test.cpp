@@ -1,6 +1,7 @@
 #include "platform/command_interpreter.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -203,13 +204,28 @@ TEST_F(Interpreter, BatchNamedWithoutCallEndsTheCaller)
     EXPECT_EQ(output(), "second\nLabel not found\n");
 }
 
-TEST_F(Interpreter, PauseWaitsForAKeyAndGoesOnAtEndOfInput)
+// Without a keyboard nobody can answer the pause: the end of the input ends
+// the batch files as Ctrl-C does (the process ends by SIGINT unless it
+// ignores the signal, as Quorvel does while a child runs).
+TEST_F(Interpreter, PauseTakesAKeyAndTheEndOfInputEndsTheBatchAsCtrlC)
 {
+    dir_.write("loop.bat", "@echo off\r\n:again\r\npause\r\necho round\r\ngoto again\r\n");
     std::fputs("k", in_);
     std::rewind(in_);
-    interpreter_.run("pause");
-    interpreter_.run("pause");
-    EXPECT_EQ(output(), "Press any key to continue . . .\nPress any key to continue . . .\n");
+    InterruptShield shield;
+    interpreter_.run("loop");
+    EXPECT_EQ(output(), "Press any key to continue . . .\nround\nPress any key to continue . . .\n");
+}
+
+TEST(InterpreterDeathTest, PauseAtTheEndOfInputEndsTheProcessAsCtrlC)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::FILE* out = std::tmpfile();
+    std::FILE* empty = std::tmpfile();
+    CommandInterpreter interpreter(out, empty);
+    EXPECT_EXIT(interpreter.run("pause"), ::testing::KilledBySignal(SIGINT), "");
+    std::fclose(empty);
+    std::fclose(out);
 }
 
 // The keyboard is a pseudo-terminal here: pause reads one key without Enter

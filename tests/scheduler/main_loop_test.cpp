@@ -301,6 +301,7 @@ TEST_F(MainLoop, WithoutExitToTrackRunsTrackBatchAndCarriesOnUntilThePassesRunOu
     EXPECT_TRUE(dir.exists("ran-ao16.txt"));
     ASSERT_TRUE(station.end.fatal);
     EXPECT_EQ(station.end.message, "\nQuorvel Ran Out Of Passes\n");
+    EXPECT_TRUE(station.end.pauseWritten);  // the fatal exit keeps this pause
     EXPECT_EQ(dir.read("track.bat"), "cls\r\n@Echo Hit ^C to abort, out of passes\r\n@PAUSE\r\n");
     // Each pass was handed over as often as its satellite allows (3 and 2).
     std::string log = dir.read("pass.log");

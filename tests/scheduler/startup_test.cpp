@@ -140,17 +140,34 @@ TEST(Startup, FatalMessageStandsAloneFromRowOne)
     EXPECT_EQ(fake.screen.window(), platform::TextWindow{});
 }
 
-TEST(StartupDeathTest, FatalExitEndsWithCodeOne)
+// The fatal exit ends with code 1 and leaves the pause of command x in
+// track.bat, so a station loop never runs the last hand-over again; the
+// out-of-passes pause written before it stays.
+TEST(StartupDeathTest, FatalExitEndsWithCodeOneAtThePauseOfCommandX)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked at the statement, so the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string passHandOver = "call UO-22.bat L 12:10:00 1733141370 80 5 1 0 2000\r\ncall qvclean.bat UO-22";
+    const std::string outOfPasses = "cls\r\n@Echo Hit ^C to abort, out of passes\r\n@PAUSE\r\n";
+    const std::string exitPause = "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n";
+    testing::ScratchDir station;
     FakeHost fake;
     platform::Host host = fake.host();
-    EXPECT_EXIT(fatalExit(host, "\nQuorvel Ran Out Of Passes\n"), ::testing::ExitedWithCode(1), "");
+
+    station.write("track.bat", passHandOver);
+    EXPECT_EXIT(fatalExit(host, "\nexitinfo.dat file could not be opened for write.\n"), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(station.read("track.bat"), exitPause);
+
+    station.write("track.bat", outOfPasses);
+    EXPECT_EXIT(fatalExit(host, "\nQuorvel Ran Out Of Passes\n", true), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(station.read("track.bat"), outOfPasses);
+
     // A start without a configuration file ends in the fatal exit.
-    testing::ScratchDir emptyFolder;
+    station.write("track.bat", passHandOver);
     fake.keyboard.typeKey(platform::key::kEnter);  // for the box about the missing file
     const char* argv[] = {"quorvel"};
     EXPECT_EXIT(runQuorvel(host, readCommandLine(1, argv)), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(station.read("track.bat"), exitPause);
 }
 
 }  // namespace

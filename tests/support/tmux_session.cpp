@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -90,5 +94,42 @@ std::string TmuxSession::capture()
 }
 
 bool TmuxSession::sendKeys(const std::string& keys) { return runProgram(tmux({"send-keys", "-t", "test", keys})) == 0; }
+
+namespace {
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::unique_ptr<TmuxSession> runInPane(const std::filesystem::path& folder, const std::string& lines, int rows)
+{
+    const std::filesystem::path status = folder / "status", script = folder / "run.sh";
+    std::ofstream(status, std::ios::trunc).close();
+    std::ofstream(script, std::ios::trunc) << lines << "\necho $? > '" << status.string() << "'\nexec sleep 600\n";
+    auto session = std::make_unique<TmuxSession>();
+    if (!session->start({"sh", script.string()}, 80, rows)) return nullptr;
+    return session;
+}
+
+int paneExitStatus(const std::filesystem::path& folder, TmuxSession& session)
+{
+    std::string status;
+    if (!eventually([&] { return !(status = fileText(folder / "status")).empty(); })) {
+        ADD_FAILURE() << "no exit status; the pane shows:\n" << session.capture();
+        return -1;
+    }
+    return std::stoi(status);
+}
+
+bool paneShows(TmuxSession& session, const std::string& text)
+{
+    return eventually([&] { return session.capture().find(text) != std::string::npos; });
+}
 
 }  // namespace quorvel::testing

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,18 @@ bool tmuxAvailable();
 
 // Repeats check every 50 ms until it holds or the time is up; true when it held.
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+class TmuxSession;
+
+// Shell lines run in a fresh session (a pane of 80 x rows) from the script
+// run.sh written into folder; their exit status then lands in folder/status,
+// and the pane stays open so that its last screen can still be read. Null
+// when tmux failed.
+std::unique_ptr<TmuxSession> runInPane(const std::filesystem::path& folder, const std::string& lines, int rows = 25);
+// The status runInPane's script wrote (30 s at most); -1 when none came.
+int paneExitStatus(const std::filesystem::path& folder, TmuxSession& session);
+// Whether text shows on the pane within 30 s.
+bool paneShows(TmuxSession& session, const std::string& text);
 
 class TmuxSession {
 public:

@@ -1,1 +1,0 @@
-@echo Morvane %1 %2 %3 %4
