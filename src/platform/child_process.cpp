@@ -19,7 +19,6 @@
 #include "platform/files.h"
 #include "platform/system_clock.h"
 
-
 namespace quorvel::platform {
 
 namespace {
