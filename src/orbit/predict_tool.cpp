@@ -154,11 +154,17 @@ int runPredict(const std::vector<std::string>& args, const PredictSettings& sett
         fail(err, "satellite " + name + " not in " + table.currentKepFile);
         return 1;
     }
+    const KepSet& set = table.sets[static_cast<std::size_t>(index)];
+    if (!orbitUsable(set)) {
+        fail(err, "no orbit for " + set.name + " in " + table.currentKepFile);
+        return 1;
+    }
     if (passes) return printPasses(table, index, settings, times[0], times[1], out);
     OrbitCache cache;
     for (std::int32_t t : times) {
-        SatState s = computeSatState(cache, table.sets[index], index, settings.site, dayNumberAt(t));
-        std::fprintf(out, "%s\n", stateLine(t, s).c_str());
+        SatState s = computeSatState(cache, set, index, settings.site, dayNumberAt(t));
+        std::string line = stateFinite(s) ? stateLine(t, s) : std::to_string(t) + " no orbit";
+        std::fprintf(out, "%s\n", line.c_str());
     }
     return 0;
 }
