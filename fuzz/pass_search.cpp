@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <vector>
 
 #include "orbit/pass_search.h"
 #include "orbit/satellite_window.h"
@@ -31,15 +30,6 @@ double fuzzedValue(FuzzedDataProvider& in, double low, double high)
     default: return in.ConsumeFloatingPointInRange<double>(low, high);
     }
 }
-
-class FoundPasses : public orbit::PassSearchList {
-public:
-    int count() const override { return static_cast<int>(passes.size()); }
-    void append(const orbit::FoundPass& pass) override { passes.push_back(pass); }
-    void dropLast() override { passes.pop_back(); }
-    bool currentPassDue(std::int32_t) const override { return false; }
-    std::vector<orbit::FoundPass> passes;
-};
 
 class NoSchedule : public orbit::WindowSchedule {
 public:
@@ -108,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::FuzzHost fake;
     platform::Host host = fake.host();
     orbit::OrbitCache cache;
-    FoundPasses found;
+    orbit::CollectedPasses found;
     orbit::searchPasses(host, table, cache, settings, {"FUZZ", minElevation}, fuzzing::kFuzzNow,
                         fuzzing::kFuzzNow + span, found);
     bool usable = orbit::orbitUsable(table.sets[0]);

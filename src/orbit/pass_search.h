@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
@@ -57,6 +58,17 @@ public:
     // True when the list is not empty and the pass Quorvel waits for has an
     // AOS not later than now and a priority above 0.
     virtual bool currentPassDue(std::int32_t now) const = 0;
+};
+
+// A list that only collects what the search finds and waits for no pass
+// (qvpredict, checks and measurements).
+class CollectedPasses : public PassSearchList {
+public:
+    int count() const override { return static_cast<int>(passes.size()); }
+    void append(const FoundPass& pass) override { passes.push_back(pass); }
+    void dropLast() override { passes.pop_back(); }
+    bool currentPassDue(std::int32_t) const override { return false; }
+    std::vector<FoundPass> passes;
 };
 
 // The satellite as the priority file gives it.

@@ -51,16 +51,6 @@ bool parseIsoInstant(std::string_view text, std::int32_t& calendarSeconds)
     return utc.tm_year >= 1 && utc.tm_year < 138;  // 1901 to 2037 fits the 32-bit seconds
 }
 
-// The tool's own list: it watches no current pass.
-class FoundPasses : public PassSearchList {
-public:
-    int count() const override { return static_cast<int>(passes.size()); }
-    void append(const FoundPass& pass) override { passes.push_back(pass); }
-    void dropLast() override { passes.pop_back(); }
-    bool currentPassDue(std::int32_t) const override { return false; }
-    std::vector<FoundPass> passes;
-};
-
 int minElevationFor(const KepTable& table, int index, const PredictSettings& settings)
 {
     for (const auto& [name, minElevation] : settings.minElevations)
@@ -85,7 +75,7 @@ int printPasses(KepTable& table, int index, const PredictSettings& settings, std
     search.aoslosAccuracy = settings.aoslosAccuracy;
     search.horizonMask = settings.horizonMask;
     OrbitCache cache;
-    FoundPasses found;
+    CollectedPasses found;  // the tool watches no current pass
     // The search looks the set up by name; the set the tool found is the first of that name.
     SearchedSatellite satellite {table.sets[static_cast<std::size_t>(index)].name,
                                  minElevationFor(table, index, settings)};

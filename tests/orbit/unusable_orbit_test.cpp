@@ -1,18 +1,16 @@
 // Element sets the model cannot follow (checksums and format valid, values
-// not): each is kept out of the pass search and the event search, shows no
-// position in the satellite window, gives no path, and qvpredict says "no
-// orbit" for it. Every computed-to-whole-number conversion stays defined.
+// not): each is kept out of the pass search and the event search and shows
+// no position in the satellite window (qvpredict's "no orbit" is tested with
+// the tool). Every computed-to-whole-number conversion stays defined.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
-#include "orbit/predict_tool.h"
 #include "orbit/satellite_window.h"
 #include "orbit/whole_number.h"
 #include "support/fakes.h"
@@ -53,15 +51,6 @@ const std::vector<std::string> kBadFields = {
     "Arg of perigee: 1e999",  "Mean motion: 1e999",
 };
 
-class FoundList : public PassSearchList {
-public:
-    int count() const override { return static_cast<int>(passes.size()); }
-    void append(const FoundPass& pass) override { passes.push_back(pass); }
-    void dropLast() override { passes.pop_back(); }
-    bool currentPassDue(std::int32_t) const override { return false; }
-    std::vector<FoundPass> passes;
-};
-
 class CountingSchedule : public WindowSchedule {
 public:
     std::optional<int> minElevation(std::string_view) const override { return std::nullopt; }
@@ -99,7 +88,7 @@ TEST_F(UnusableOrbit, GoodSetIsUsableAndFindsPasses)
     EXPECT_TRUE(orbitUsable(table.sets[1]));
     platform::Host host = fake.host();
     OrbitCache cache;
-    FoundList list;
+    CollectedPasses list;
     EXPECT_EQ(searchPasses(host, table, cache, settings, {"bad", 0}, kStart, kStart + 86400, list), kSearchDone);
     EXPECT_FALSE(list.passes.empty());
 }
@@ -112,7 +101,7 @@ TEST_F(UnusableOrbit, BadSetGetsNoPassesAndNoEvent)
         EXPECT_FALSE(orbitUsable(table.sets[1]));
         platform::Host host = fake.host();
         OrbitCache cache;
-        FoundList list;
+        CollectedPasses list;
         EXPECT_EQ(searchPasses(host, table, cache, settings, {"bad", 0}, kStart, kStart + 86400, list),
                   kSearchNoOrbit);
         EXPECT_TRUE(list.passes.empty());
@@ -131,7 +120,7 @@ TEST_F(UnusableOrbit, SetThatLeavesTheModelLaterEndsTheSearch)
     ASSERT_TRUE(orbitUsable(table.sets[1]));
     platform::Host host = fake.host();
     OrbitCache cache;
-    FoundList list;
+    CollectedPasses list;
     EXPECT_EQ(searchPasses(host, table, cache, settings, {"bad", 0}, kStart + 2 * 86400, kStart + 4 * 86400, list),
               kSearchDone);
     EXPECT_TRUE(list.passes.empty());
@@ -168,50 +157,6 @@ TEST_F(UnusableOrbit, WindowShowsTheRowWithoutPositionAndNeverSearches)
             EXPECT_EQ(schedule.searched.size(), 1u);
         }
     }
-}
-
-struct PredictRun {
-    int code;
-    std::string out, err;
-};
-
-std::string drain(std::FILE* file)
-{
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(file);
-    return text;
-}
-
-PredictRun predict(const std::vector<std::string>& args)
-{
-    PredictSettings settings;
-    settings.twoLineKeps = 0;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int code = runPredict(args, settings, out, err);
-    return {code, drain(out), drain(err)};
-}
-
-TEST_F(UnusableOrbit, PredictSaysNoOrbit)
-{
-    for (const std::string& field : {std::string("Mean motion: 0"), std::string("Eccentricity: 1")}) {
-        SCOPED_TRACE(field);
-        load(field);
-        std::string start = std::to_string(kStart), end = std::to_string(kStart + 86400);
-        for (const auto& args : {std::vector<std::string> {"state", "keps.txt", "bad", start},
-                                 std::vector<std::string> {"passes", "keps.txt", "bad", start, end}}) {
-            PredictRun run = predict(args);
-            EXPECT_EQ(run.code, 1);
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, "qvpredict: no orbit for bad in keps.txt\n");
-        }
-    }
-    load("Decay rate: -7.75 rev/day^2");
-    PredictRun run = predict({"state", "keps.txt", "bad", std::to_string(kStart + 3 * 86400)});
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, std::to_string(kStart + 3 * 86400) + " no orbit\n");
 }
 
 TEST(WholeNumber, ConversionsStayDefined)
