@@ -1,6 +1,7 @@
 // Fuzz target support; see fuzz_support.h.
 #include "support/fuzz_support.h"
 
+#include <sanitizer/common_interface_defs.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -69,6 +70,10 @@ ScratchVisit::ScratchVisit(bool clear)
 void enterJail()
 {
     if (!scratchPath().empty()) return;
+    // The sanitizers start their symbolizer at the first report; started
+    // now, it stays usable inside the jail, where it could not be found.
+    char where[256];
+    __sanitizer_symbolize_pc(__builtin_return_address(0), "%p %F %L", where, sizeof where);
     if (::chroot(".") != 0 && (::unshare(CLONE_NEWUSER) != 0 || ::chroot(".") != 0)) {
         std::perror("fuzz: no jail (chroot) for this target");
         std::abort();
