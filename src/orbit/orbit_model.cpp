@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "orbit/day_number.h"
+#include "orbit/whole_number.h"
 
 namespace quorvel::orbit {
 
@@ -15,16 +16,6 @@ namespace {
 // only stops a garbage set (eccentricity 1 or more, zero mean motion) from
 // iterating on NaN for ever.
 constexpr int kMaxIterations = 100;
-
-// Truncation towards zero that stays defined for NaN and out-of-range values.
-template <typename Int>
-Int truncated(double value)
-{
-    if (!(value == value)) return 0;
-    if (value <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-    if (value >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-    return static_cast<Int>(value);
-}
 
 // atan(num / den) in degrees for den >= 0, +-90 when den is 0.
 double angleAbove(double num, double den)
@@ -104,7 +95,7 @@ OrbitConstants initOrbit(const KepSet& set, const Site& site, double t)
     c.argPerigee = set.argPerigee * kDegreesToRadians;
     c.meanAnomaly = set.meanAnomaly * kDegreesToRadians;
     c.eccentricity = set.eccentricity;
-    c.beaconHz = truncated<std::int32_t>(set.beaconMHz * 1000000);
+    c.beaconHz = truncatedTo<std::int32_t>(set.beaconMHz * 1000000);
     c.latitude = site.siteLatitude * kDegreesToRadians;
     c.longitude = std::fmod(site.siteLongitude * kDegreesToRadians, kTwoPi);
     c.heightKm = site.siteElevation / 1000;  // whole km: 999 m is 0 km
@@ -119,6 +110,23 @@ OrbitConstants initOrbit(const KepSet& set, const Site& site, double t)
     c.raanRate = -k * std::cos(c.inclination);
     c.perigeeRate = k * (2 - 2.5 * sin2i);
     return c;
+}
+
+bool stateFinite(const SatState& state)
+{
+    return std::isfinite(state.elevation) && std::isfinite(state.azimuth) && std::isfinite(state.range) &&
+           std::isfinite(state.rangeRate) && std::isfinite(state.subLatitude) && std::isfinite(state.subLongitude) &&
+           std::isfinite(state.altitude) && std::isfinite(state.doppler);
+}
+
+bool orbitUsable(const KepSet& set)
+{
+    for (double value : {set.epoch, set.inclination, set.raan, set.eccentricity, set.argPerigee, set.meanAnomaly,
+                         set.meanMotion, set.decayRate, set.beaconMHz})
+        if (!std::isfinite(value)) return false;
+    if (!(set.meanMotion > 0) || !(set.eccentricity >= 0 && set.eccentricity < 1)) return false;
+    OrbitCache probe;
+    return stateFinite(computeSatState(probe, set, -1, Site {}, epochDayNumber(set.epoch)));
 }
 
 SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double t)
@@ -140,7 +148,7 @@ SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, c
     double raan = c.raan + c.raanRate * dt;
     double argp = c.argPerigee + c.perigeeRate * dt;
     double m = std::fmod(c.meanAnomaly + n * dt, kTwoPi);
-    state.phase = truncated<std::int16_t>(m * kRadiansToDegrees * 256 / 360 + 0.5);
+    state.phase = truncatedTo<std::int16_t>(m * kRadiansToDegrees * 256 / 360 + 0.5);
 
     double ea = eccentricAnomaly(m, e);
     double nu = std::fmod(2 * std::atan(std::sqrt((1 + e) / (1 - e)) * std::tan(ea / 2)), kTwoPi);
@@ -178,7 +186,7 @@ SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, c
     state.range = std::sqrt(dot(rho, rho));
     state.rangeRate = dot(relVel, rho) / state.range;
     state.doppler = -(c.beaconHz * state.rangeRate) / kSpeedOfLight;
-    state.receivedHz = truncated<std::int32_t>(c.beaconHz + state.doppler);
+    state.receivedHz = truncatedTo<std::int32_t>(c.beaconHz + state.doppler);
 
     double south = sinLat * cosL * rho.x + sinLat * sinL * rho.y - cosLat * rho.z;
     double east = -sinL * rho.x + cosL * rho.y;
@@ -206,7 +214,7 @@ std::int16_t horizonElevation(int azimuth, const std::array<std::int16_t, 8>& ma
     int k = az / 45;
     int next = (k + 1) % 8;
     double value = mask[k] + (az - 45 * k) * ((mask[next] - mask[k]) / 45.0);
-    return truncated<std::int16_t>(value);
+    return truncatedTo<std::int16_t>(value);
 }
 
 bool maskIsFlat(const std::array<std::int16_t, 8>& mask)
@@ -216,7 +224,7 @@ bool maskIsFlat(const std::array<std::int16_t, 8>& mask)
 
 int maskElevation(const std::array<std::int16_t, 8>& mask, bool flat, double azimuth)
 {
-    return flat ? mask[0] : horizonElevation(static_cast<int>(azimuth), mask);
+    return flat ? mask[0] : horizonElevation(truncatedTo<int>(azimuth), mask);
 }
 
 }  // namespace quorvel::orbit

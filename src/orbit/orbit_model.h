@@ -81,6 +81,18 @@ struct OrbitCache {
 
 OrbitConstants initOrbit(const KepSet& set, const Site& site, double dayNumber);
 
+// True when the model can follow the set: every element finite, a mean
+// motion above 0, an eccentricity from 0 to below 1, and a finite state at
+// its epoch. Any other set (checksums may well be valid) is kept out of
+// every pass search, shows no position, and never steers a rotor or goes
+// to a driver: every such use asks this first.
+bool orbitUsable(const KepSet& set);
+
+// True when every value of the state is finite. A usable set can still
+// leave the model's range later (a decay rate that stops the satellite):
+// such a sample counts as no position.
+bool stateFinite(const SatState& state);
+
 // Re-initialises the cache when another set (table index, catalogue number or
 // elements), another station, or an instant more than one period after the
 // last initialisation comes in.

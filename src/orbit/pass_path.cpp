@@ -6,6 +6,7 @@
 
 #include "console/time_text.h"
 #include "orbit/day_number.h"
+#include "orbit/whole_number.h"
 
 namespace quorvel::orbit {
 
@@ -70,7 +71,7 @@ void waitWithPrompt(platform::Host& host, const char* prompt)
 
 bool StopWatch::sample(double azimuth)
 {
-    int u = static_cast<int>(kFullTurn + azimuth);
+    int u = truncatedTo<int>(kFullTurn + azimuth);
     if (previous_) {
         // The same direction as the written rule takes it, for any number of turns.
         while (u - *previous_ > kHalfTurn) u -= kFullTurn;
@@ -90,6 +91,8 @@ int listPassPath(platform::Host& host, const console::ConsoleStyle& style, const
     int step = std::max(stepSeconds, 1);  // a step below 1 second would never reach LOS
     drawListingScreen(host, style, pass, stepSeconds);
     int index = findKepSet(table, pass.lookupName);
+    // A set without a usable orbit gives no path and never decides a rotor's way.
+    if (index >= 0 && !orbitUsable(table.sets[static_cast<std::size_t>(index)])) index = -1;
     if (index < 0) {
         console::closeBox(host, style.backgroundColor, 7);
         console::messageBox(host, style, "Satellte not found in keplerian data file", console::kMessageTimed,

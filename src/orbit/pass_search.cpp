@@ -11,6 +11,7 @@
 #include "console/toolkit.h"
 #include "orbit/day_number.h"
 #include "orbit/kep_loader.h"
+#include "orbit/whole_number.h"
 
 namespace quorvel::orbit {
 
@@ -27,8 +28,6 @@ constexpr int kBadCrossingToneMs = 100;
 constexpr double kInPassDivisor = 16.0;
 constexpr double kOutOfPassDivisor = 5.0;
 constexpr double kAfterBadAosDivisor = 20.0;
-
-int roundedHalfUp(double degrees) { return static_cast<int>(degrees + 0.5); }
 
 std::string shownName(const std::string& name)
 {
@@ -74,7 +73,7 @@ public:
     // progress; there the search goes back to the start sample itself.
     void retreat(std::int64_t& t, bool limitSteps)
     {
-        t = afterStart_ ? startSampleTime_ : static_cast<std::int64_t>(static_cast<double>(t) - lastStep_);
+        t = afterStart_ ? startSampleTime_ : truncatedTo<std::int64_t>(static_cast<double>(t) - lastStep_);
         afterStart_ = false;
         if (step_ == 1) accuracy_ += 0.5;
         step_ = std::max(step_ - std::max(base_ / 4, 1), 1);
@@ -103,7 +102,7 @@ public:
         n = std::max(n, static_cast<double>(step_));
         n = std::max(n, 1.0);
         lastStep_ = n;
-        t = static_cast<std::int64_t>(static_cast<double>(t) + n);
+        t = truncatedTo<std::int64_t>(static_cast<double>(t) + n);
         afterStart_ = start_;
         start_ = false;
     }
@@ -196,7 +195,7 @@ std::int64_t nextStart(const KepSet& set, int base, const FoundPass& found)
 {
     bool longPeriod = set.meanMotion <= 0 || kMinutesPerDay / set.meanMotion > kJumpPeriodLimitMinutes;
     if (longPeriod) return static_cast<std::int64_t>(found.los) + base;
-    return found.aos + static_cast<std::int64_t>(0.85 * 86400.0 / set.meanMotion);
+    return found.aos + truncatedTo<std::int64_t>(0.85 * 86400.0 / set.meanMotion);
 }
 
 // What searchPasses works with across its samples.
@@ -291,6 +290,7 @@ int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const
     int index = findKepSet(table, satellite.name);
     if (index < 0) return kSearchNoKepSet;
     const KepSet& set = table.sets[static_cast<std::size_t>(index)];
+    if (!orbitUsable(set)) return kSearchNoOrbit;
     Stepper stepper(cache, set, index, settings, satellite.minElevation);
     PassListing listing {host, settings, set, index, shownName(set.name), stepper, list, {}};
     PassInProgress& pass = listing.pass;
@@ -299,6 +299,7 @@ int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const
 
     for (;;) {
         Sample s = stepper.sampleAt(t);
+        if (!stateFinite(s.state)) break;
         bool ended = false;  // a bad crossing or a LOS took the place of the ordinary step
         if (stepper.inStart()) {
             pass.runningMax = roundedHalfUp(s.state.elevation);
@@ -335,6 +336,7 @@ std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& ca
     if (loadKepSets(table, settings.kep, false) == kNoKepSets) return kEventNoKepSets;
     if (tableIndex < 0 || tableIndex >= table.count) return kEventStopped;
     const KepSet& set = table.sets[static_cast<std::size_t>(tableIndex)];
+    if (!orbitUsable(set)) return kEventStopped;
     Stepper stepper(cache, set, tableIndex, settings, std::max(minElevation, 0));
     double divisor = divisorFlag ? kInPassDivisor : kOutOfPassDivisor;
     std::int64_t t = host.clock.now();
@@ -343,6 +345,7 @@ std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& ca
 
     for (;;) {
         Sample s = stepper.sampleAt(t);
+        if (!stateFinite(s.state)) return kEventStopped;
         bool ended = false;
         if (stepper.inStart()) {
             stepper.startSample(s, t);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
@@ -59,6 +60,17 @@ public:
     virtual bool currentPassDue(std::int32_t now) const = 0;
 };
 
+// A list that only collects what the search finds and waits for no pass
+// (qvpredict, checks and measurements).
+class CollectedPasses : public PassSearchList {
+public:
+    int count() const override { return static_cast<int>(passes.size()); }
+    void append(const FoundPass& pass) override { passes.push_back(pass); }
+    void dropLast() override { passes.pop_back(); }
+    bool currentPassDue(std::int32_t) const override { return false; }
+    std::vector<FoundPass> passes;
+};
+
 // The satellite as the priority file gives it.
 struct SearchedSatellite {
     std::string_view name;   // the first element set whose name begins with it (case-blind) is used
@@ -71,11 +83,14 @@ enum SearchPassesResult {
     kSearchNoKepSet = 1,    // no element set names this satellite
     kSearchListFull = 2,    // the pass that filled the list was dropped
     kSearchKeyPressed = 3,  // the key was read
+    kSearchNoOrbit = 4,     // the set that names the satellite is not orbitUsable: no passes
 };
 
 // Appends the passes of one satellite from startTime (the LOS of its last
 // listed pass + 15 s, or now) up to endTime; a pass in progress at endTime
 // is completed. Progress lines go to the screen's current output window.
+// The search ends early, without the pass in progress, at the first sample
+// the model gives no finite position for.
 int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const PassSearchSettings& settings,
                  const SearchedSatellite& satellite, std::int32_t startTime, std::int32_t endTime,
                  PassSearchList& list);
@@ -88,8 +103,8 @@ struct WatchedPass {
 
 enum NextEventResult : std::int32_t {
     kEventNoKepSets = -1,  // no element sets
-    kEventStopped = 0,     // the current pass came due, the pass count was negative, no such set, or no
-                           // event within ten days
+    kEventStopped = 0,     // the current pass came due, the pass count was negative, no such set, a set
+                           // without a usable orbit or position, or no event within ten days
     kEventKeyWaiting = 1,  // a key is waiting; it is left for the main loop to read
 };
 

@@ -51,16 +51,6 @@ bool parseIsoInstant(std::string_view text, std::int32_t& calendarSeconds)
     return utc.tm_year >= 1 && utc.tm_year < 138;  // 1901 to 2037 fits the 32-bit seconds
 }
 
-// The tool's own list: it watches no current pass.
-class FoundPasses : public PassSearchList {
-public:
-    int count() const override { return static_cast<int>(passes.size()); }
-    void append(const FoundPass& pass) override { passes.push_back(pass); }
-    void dropLast() override { passes.pop_back(); }
-    bool currentPassDue(std::int32_t) const override { return false; }
-    std::vector<FoundPass> passes;
-};
-
 int minElevationFor(const KepTable& table, int index, const PredictSettings& settings)
 {
     for (const auto& [name, minElevation] : settings.minElevations)
@@ -85,7 +75,7 @@ int printPasses(KepTable& table, int index, const PredictSettings& settings, std
     search.aoslosAccuracy = settings.aoslosAccuracy;
     search.horizonMask = settings.horizonMask;
     OrbitCache cache;
-    FoundPasses found;
+    CollectedPasses found;  // the tool watches no current pass
     // The search looks the set up by name; the set the tool found is the first of that name.
     SearchedSatellite satellite {table.sets[static_cast<std::size_t>(index)].name,
                                  minElevationFor(table, index, settings)};
@@ -154,11 +144,17 @@ int runPredict(const std::vector<std::string>& args, const PredictSettings& sett
         fail(err, "satellite " + name + " not in " + table.currentKepFile);
         return 1;
     }
+    const KepSet& set = table.sets[static_cast<std::size_t>(index)];
+    if (!orbitUsable(set)) {
+        fail(err, "no orbit for " + set.name + " in " + table.currentKepFile);
+        return 1;
+    }
     if (passes) return printPasses(table, index, settings, times[0], times[1], out);
     OrbitCache cache;
     for (std::int32_t t : times) {
-        SatState s = computeSatState(cache, table.sets[index], index, settings.site, dayNumberAt(t));
-        std::fprintf(out, "%s\n", stateLine(t, s).c_str());
+        SatState s = computeSatState(cache, set, index, settings.site, dayNumberAt(t));
+        std::string line = stateFinite(s) ? stateLine(t, s) : std::to_string(t) + " no orbit";
+        std::fprintf(out, "%s\n", line.c_str());
     }
     return 0;
 }

@@ -38,7 +38,9 @@ bool parseInstant(std::string_view text, std::int32_t& calendarSeconds);
 std::string stateLine(std::int32_t time, const SatState& state);
 
 // The whole tool: args without the program name. Exit code 0, or 1 after a
-// one-line error on err.
+// one-line error on err. A set the model cannot follow (see orbitUsable)
+// is the error "no orbit for NAME in FILE"; an instant at which a usable set
+// has no finite position prints "TIME no orbit" in place of its state.
 int runPredict(const std::vector<std::string>& args, const PredictSettings& settings, std::FILE* out, std::FILE* err);
 
 }  // namespace quorvel::orbit

@@ -46,6 +46,7 @@ void writeAt(Screen& screen, int column, int row, int color, const std::string& 
 // One satellite as this drawing sees it.
 struct SatelliteLook {
     SatState state;
+    bool known = true;  // false: the model gives no position (see orbitUsable); the row shows none
     bool above = false;
     int color = 0;
     std::optional<int> minElevation;
@@ -65,6 +66,11 @@ SatelliteLook lookAt(const KepTable& table, const SatelliteWindowSettings& setti
     SatelliteLook look;
     look.state = computeSatState(window.cache, set, i, settings.search.site, dayNumber);
     look.minElevation = schedule.minElevation(set.name);
+    if (!orbitUsable(set) || !stateFinite(look.state)) {
+        look.known = false;
+        look.color = settings.belowHorizonColor;
+        return look;
+    }
     double elevation = look.state.elevation;
     int threshold = thresholdAt(settings.search.horizonMask, flat, look.state.azimuth, look.minElevation);
     look.above = threshold < elevation;
@@ -146,6 +152,18 @@ std::string timedLine(const std::string& name, const SatState& s, char trend)
                                s.range, s.rangeRate, s.phase);
 }
 
+// A line of the same width with the position columns blank.
+std::string withoutPosition(const std::string& name, const std::string& line)
+{
+    return name + std::string(line.size() - name.size(), ' ');
+}
+
+std::string shownLine(const std::string& name, const SatelliteLook& look, char trend, bool timed)
+{
+    std::string line = timed ? timedLine(name, look.state, trend) : plainLine(name, look.state, trend);
+    return look.known ? line : withoutPosition(name, line);
+}
+
 // The time column: the time left until the event (with "+" when a day or
 // more), the altitude for display mode 2, blanks otherwise.
 std::string timeColumn(const KepSet& set, const SatState& s, std::int32_t eventTime, std::int32_t now)
@@ -191,8 +209,8 @@ void drawTimedLine(Drawing& d, int i, int k, const SatelliteLook& look, const st
     int position = d.window.sortFlag ? sortedPosition(d.window.eventTimes, i, d.window.firstRow, d.window.endRow) : k;
     int row = d.geometry.rowBeforeFirst + position;
     char trend = d.window.trend[static_cast<std::size_t>(i)];
-    writeAt(screen, kTextColumn, row, look.color, timedLine(name, look.state, trend));
-    if (set.displayMode != 0) {
+    writeAt(screen, kTextColumn, row, look.color, shownLine(name, look, trend, true));
+    if (set.displayMode != 0 || !look.known) {
         markNeverSearched(eventTime);
     } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime <= d.now)) {
         if (justPassed(eventTime, d.now) && d.settings.horizonBeep) horizonSweep(d.host, d.style, trend == kTrendRising);
@@ -206,7 +224,8 @@ void drawTimedLine(Drawing& d, int i, int k, const SatelliteLook& look, const st
         d.searching = false;
         return;
     }
-    writeAt(screen, kTimeColumn, row, look.color, timeColumn(set, look.state, eventTime, d.now));
+    std::string times = timeColumn(set, look.state, eventTime, d.now);
+    writeAt(screen, kTimeColumn, row, look.color, look.known ? times : std::string(times.size(), ' '));
 }
 
 }  // namespace
@@ -294,7 +313,7 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
         std::string name = shownSatelliteName(table.sets[static_cast<std::size_t>(i)].name);
         if (!settings.displayAOSLOS) {
             writeAt(screen, kTextColumn, d.geometry.rowBeforeFirst + k, look.color,
-                    plainLine(name, look.state, window.trend[static_cast<std::size_t>(i)]));
+                    shownLine(name, look, window.trend[static_cast<std::size_t>(i)], false));
             continue;
         }
         drawTimedLine(d, i, k, look, name);
@@ -315,7 +334,7 @@ std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& 
     auto at = static_cast<std::size_t>(k);
     std::int32_t& eventTime = window.eventTimes[at];
     bool known = k < table.count;
-    if (known && table.sets[at].displayMode != 0) {
+    if (known && (table.sets[at].displayMode != 0 || !orbitUsable(table.sets[at]))) {
         markNeverSearched(eventTime);
     } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime < now)) {
         bool rising = false;

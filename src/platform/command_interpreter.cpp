@@ -22,7 +22,8 @@ namespace quorvel::platform {
 
 namespace {
 
-// Longest batch line kept; the rest of a longer line is dropped, never run.
+// Longest batch line kept, as read and after its parameters are put in;
+// the rest of a longer line is dropped, never run.
 constexpr std::size_t kBatchLineLimit = 1023;
 // Nested call and command levels; deeper ones are refused, not run.
 constexpr int kMaxNesting = 32;
@@ -360,6 +361,9 @@ void CommandInterpreter::runBatchLines(Batch& batch)
 {
     while (!batch.ended && !exitRequested_ && batch.next < batch.lines.size()) {
         std::string line = expandBatchLine(batch.lines[batch.next++], batch.args, environment_);
+        // A batch file that hands its own parameters on twice, nested, would
+        // otherwise double its line at every level.
+        if (line.size() > kBatchLineLimit) line.resize(kBatchLineLimit);
         std::string_view shown = trimCommand(line);
         if (echoOn_ && !shown.empty() && shown.front() != '@' && shown.front() != ':') {
             say("");

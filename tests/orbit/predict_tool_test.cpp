@@ -126,6 +126,32 @@ TEST(Predict, ErrorsAreOneLineAndExitCodeOne)
     EXPECT_EQ(predict({}).code, 1);
 }
 
+// Sets the model cannot follow: "no orbit" for the whole set; a set whose
+// decay rate stops it two days after its epoch has none from then on.
+TEST(Predict, SetWithoutUsableOrbitSaysNoOrbit)
+{
+    ScratchDir dir;
+    dir.write("keps.txt", "Satellite: still\r\nMean motion: 0\r\n"
+                          "Satellite: open\r\nMean motion: 15.5\r\nEccentricity: 1\r\n"
+                          "Satellite: stops\r\nEpoch time: 24336.5\r\nInclination: 51.6\r\n"
+                          "Mean motion: 15.5\r\nDecay rate: -7.75\r\n");
+    PredictSettings verbose;
+    verbose.twoLineKeps = 0;
+    for (const char* name : {"still", "open"}) {
+        for (const auto& args : {std::vector<std::string> {"state", "keps.txt", name, "1733140800"},
+                                 std::vector<std::string> {"passes", "keps.txt", name, "1733140800", "1733227200"}}) {
+            PredictRun run = predict(args, verbose);
+            EXPECT_EQ(run.code, 1) << name;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, std::string("qvpredict: no orbit for ") + name + " in keps.txt\n");
+        }
+    }
+    PredictRun run = predict({"state", "keps.txt", "stops", "1733140800", "1733400000"}, verbose);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 11), "1733140800 ");
+    EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "1733400000 no orbit\n");
+}
+
 TEST(Predict, PassesPrintOneLinePerPassWithTheSatellitesMinimumElevation)
 {
     ScratchDir dir;

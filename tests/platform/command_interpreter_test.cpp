@@ -157,6 +157,20 @@ TEST_F(Interpreter, ForRunsItsCommandForEachItemAndIsNeverNested)
     EXPECT_EQ(output(), "one\ntwo\nA.OUT\nb.out\nFOR cannot be nested\nSyntax error\n");
 }
 
+// Each level runs the file again with its parameter doubled: the line stays
+// within the line limit instead of growing to gigabytes by the nesting limit.
+TEST_F(Interpreter, ParametersPutInNeverMakeALineLongerThanTheLimit)
+{
+    dir_.write("grow.bat", "@echo %1\r\n@grow %1%1\r\n");
+    interpreter_.run("grow x");
+    const std::string text = output();
+    EXPECT_NE(text.find("Batch nesting too deep"), std::string::npos);
+    std::size_t longest = 0;
+    for (std::size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        longest = std::max(longest, end - from);
+    EXPECT_EQ(longest, 1023u - std::string("@echo ").size());
+}
+
 TEST(RenamedName, FollowsTheDosPatternRules)
 {
     EXPECT_EQ(renamedName("*.out", "msg1.xul"), "msg1.out");

@@ -1,0 +1,59 @@
+// A batch file run by the command interpreter, locked into a jail (see
+// enterJail): whatever it names, it can only touch its scratch folder and
+// can start no program. Echoed text and prompts go to /dev/null; pause and
+// the delete question read end of input.
+//
+// DOS batch files may loop for ever (goto back to a label) or call
+// themselves twice per level down to the nesting limit; both are faithful
+// behaviour, not faults, so inputs that could do either are passed over:
+// a goto after any colon, or more than one call or nested interpreter.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/command_interpreter.h"
+#include "support/fuzz_support.h"
+
+using namespace quorvel;
+
+namespace {
+
+std::string lowerCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return out;
+}
+
+std::size_t occurrences(const std::string& text, std::string_view word)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+    return count;
+}
+
+bool runsBounded(std::string_view input)
+{
+    std::string text = lowerCase(input);
+    std::size_t lastGoto = text.rfind("goto");
+    if (lastGoto != std::string::npos && text.find(':') < lastGoto) return false;
+    return occurrences(text, "call") + occurrences(text, "command") <= 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static std::FILE* sink = std::fopen("/dev/null", "w");
+    static std::FILE* noInput = std::fopen("/dev/null", "r");
+    fuzzing::enterJail();
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (!runsBounded(input)) return -1;  // kept out of the corpus
+    fuzzing::ScratchVisit visit(true);
+    fuzzing::writeScratchFile("t.bat", input);
+    platform::CommandInterpreter interpreter(sink, noInput);
+    interpreter.run("t.bat one two");
+    return 0;
+}

@@ -1,0 +1,119 @@
+// The pass search, the next-event search and the satellite window over one
+// fuzzed element set and station. Each value is either a plausible one, any
+// finite double, or NaN, an infinity or a zero, so that sets beyond what a
+// reader lets through reach the model too. A set the model cannot follow
+// must come out without passes.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include "orbit/pass_search.h"
+#include "orbit/satellite_window.h"
+#include "support/fuzz_support.h"
+
+using namespace quorvel;
+
+namespace {
+
+double fuzzedValue(FuzzedDataProvider& in, double low, double high)
+{
+    constexpr double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(), 0.0, -0.0, 1.0};
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+    case 4: return in.ConsumeFloatingPoint<double>();
+    case 5: return kSpecial[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kSpecial) - 1)];
+    default: return in.ConsumeFloatingPointInRange<double>(low, high);
+    }
+}
+
+class NoSchedule : public orbit::WindowSchedule {
+public:
+    NoSchedule(platform::Host& host, orbit::KepTable& table, const orbit::PassSearchSettings& search)
+        : host_(host), table_(table), search_(search) {}
+    std::optional<int> minElevation(std::string_view) const override { return std::nullopt; }
+    bool isCurrentPassSatellite(std::string_view) const override { return false; }
+    std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
+    {
+        return orbit::nextEventTime(host_, table_, cache_, search_, tableIndex, {0, 0}, divisorFlag, minElevation);
+    }
+
+private:
+    platform::Host& host_;
+    orbit::KepTable& table_;
+    const orbit::PassSearchSettings& search_;
+    orbit::OrbitCache cache_;
+};
+
+orbit::KepSet fuzzedSet(FuzzedDataProvider& in)
+{
+    orbit::KepSet set;
+    set.name = "fuzzsat";
+    set.epoch = fuzzedValue(in, 23300.0, 23330.0);
+    set.inclination = fuzzedValue(in, 0.0, 180.0);
+    set.raan = fuzzedValue(in, 0.0, 360.0);
+    set.eccentricity = fuzzedValue(in, 0.0, 1.2);
+    set.argPerigee = fuzzedValue(in, 0.0, 360.0);
+    set.meanAnomaly = fuzzedValue(in, 0.0, 360.0);
+    set.meanMotion = fuzzedValue(in, -1.0, 17.0);
+    set.decayRate = fuzzedValue(in, -0.01, 0.01);
+    set.beaconMHz = fuzzedValue(in, 0.0, 2400.0);
+    set.displayMode = in.ConsumeBool() ? 2 : 0;
+    return set;
+}
+
+orbit::PassSearchSettings fuzzedSettings(FuzzedDataProvider& in)
+{
+    orbit::PassSearchSettings settings;
+    settings.kep.kepFileName = "fuzz.ele";
+    settings.site.siteLatitude = fuzzedValue(in, -90.0, 90.0);
+    settings.site.siteLongitude = fuzzedValue(in, -180.0, 180.0);
+    settings.site.siteElevation = in.ConsumeIntegralInRange<std::int32_t>(-500, 9000);
+    // Steps of a few seconds over days take long under the sanitizers without finding more.
+    settings.minKepTimeStep = in.ConsumeIntegralInRange<int>(5, 120);
+    settings.aoslosAccuracy = in.ConsumeFloatingPointInRange<double>(0.1, 5.0);
+    for (auto& elevation : settings.horizonMask) elevation = in.ConsumeIntegralInRange<std::int16_t>(-5, 90);
+    settings.soundMuted = true;
+    return settings;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    orbit::KepTable table;
+    table.sets[0] = fuzzedSet(in);
+    table.count = 1;
+    table.loadAttempted = true;  // the set is the table: no file is read
+    table.currentKepFile = "fuzz.ele";
+    orbit::PassSearchSettings settings = fuzzedSettings(in);
+    int minElevation = in.ConsumeIntegralInRange<int>(-10, 90);
+    std::int32_t span = in.ConsumeIntegralInRange<std::int32_t>(0, 2 * 86400);
+
+    fuzzing::FuzzHost fake;
+    platform::Host host = fake.host();
+    orbit::OrbitCache cache;
+    orbit::CollectedPasses found;
+    orbit::searchPasses(host, table, cache, settings, {"FUZZ", minElevation}, fuzzing::kFuzzNow,
+                        fuzzing::kFuzzNow + span, found);
+    bool usable = orbit::orbitUsable(table.sets[0]);
+    if (!usable && !found.passes.empty()) std::abort();  // a set the model cannot follow got passes
+    for (const orbit::FoundPass& pass : found.passes)
+        if (pass.los < pass.aos) std::abort();
+
+    orbit::SatelliteWindowSettings window;
+    window.search = settings;
+    window.displayAOSLOS = 1;
+    orbit::SatelliteWindow state;
+    state.stateLoaded = true;  // no quorvel2.dat
+    NoSchedule schedule(host, table, settings);
+    console::ConsoleStyle style;
+    orbit::drawSatelliteWindow(host, style, table, window, state, schedule, false);
+    if (!usable && state.eventTimes[0] != orbit::kNeverSearched) std::abort();  // searched all the same
+    return 0;
+}
