@@ -1,7 +1,10 @@
 // A batch file run by the command interpreter, locked into a jail (see
 // enterJail): whatever it names, it can only touch its scratch folder and
 // can start no program. Echoed text and prompts go to /dev/null; pause and
-// the delete question read end of input.
+// the delete question read end of input. A pause at the end of input ends
+// the batch as Ctrl-C does, by raising SIGINT: the target ignores it (and
+// scripts/fuzz runs it with -handle_int=0) so that it is not read as the
+// fuzzer being interrupted.
 //
 // DOS batch files may loop for ever (goto back to a label) or call
 // themselves twice per level down to the nesting limit; both are faithful
@@ -9,6 +12,7 @@
 // a goto after any colon, or more than one call or nested interpreter.
 #include <cstddef>
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -48,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static std::FILE* sink = std::fopen("/dev/null", "w");
     static std::FILE* noInput = std::fopen("/dev/null", "r");
+    static const auto ignoredInterrupt = std::signal(SIGINT, SIG_IGN);
+    (void)ignoredInterrupt;
     fuzzing::enterJail();
     std::string_view input(reinterpret_cast<const char*>(data), size);
     if (!runsBounded(input)) return -1;  // kept out of the corpus
