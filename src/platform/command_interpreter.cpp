@@ -203,8 +203,11 @@ void CommandInterpreter::runStages(const std::vector<CommandStage>& stages, Batc
 bool CommandInterpreter::openStageStreams(const CommandStage& stage, std::FILE* pipeIn, std::FILE* pipeOut,
                                           Streams& streams)
 {
+    // CON is the interpreter's own input and output: no redirection.
     std::FILE* in = pipeIn;
-    if (!stage.input.empty()) {
+    if (namesConsoleDevice(stage.input)) {
+        in = nullptr;
+    } else if (!stage.input.empty()) {
         if (!onValidDrive(stage.input)) return false;
         in = openRedirection(stage.input, "rb");
         if (!in) {
@@ -213,7 +216,9 @@ bool CommandInterpreter::openStageStreams(const CommandStage& stage, std::FILE* 
         }
     }
     std::FILE* out = pipeOut;
-    if (!stage.output.empty()) {
+    if (namesConsoleDevice(stage.output)) {
+        out = nullptr;
+    } else if (!stage.output.empty()) {
         out = onValidDrive(stage.output) ? openRedirection(stage.output, stage.append ? "ab" : "wb") : nullptr;
         if (!out) {
             if (driveIsValid(stage.output)) say("File creation error");

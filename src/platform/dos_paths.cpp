@@ -273,12 +273,21 @@ bool changeDosFolder(std::string_view dosName)
     return true;
 }
 
-bool namesNulDevice(std::string_view dosName)
+namespace {
+
+// device: a three-letter device name in upper case.
+bool namesDevice(std::string_view dosName, std::string_view device)
 {
     std::string_view leaf = dosName.substr(dosFolderPart(dosName).size());
     std::string_view base = leaf.substr(0, leaf.find('.'));
-    return base.size() == 3 && upper(base[0]) == 'N' && upper(base[1]) == 'U' && upper(base[2]) == 'L';
+    return base.size() == 3 && upper(base[0]) == device[0] && upper(base[1]) == device[1] && upper(base[2]) == device[2];
 }
+
+}  // namespace
+
+bool namesNulDevice(std::string_view dosName) { return namesDevice(dosName, "NUL"); }
+
+bool namesConsoleDevice(std::string_view dosName) { return namesDevice(dosName, "CON"); }
 
 std::string_view dosFolderPart(std::string_view dosName)
 {

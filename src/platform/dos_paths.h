@@ -53,8 +53,11 @@ bool selectDrive(char letter);
 // folder does not exist or its drive has no mapping.
 bool changeDosFolder(std::string_view dosName);
 
-// Whether a name's last part is the NUL device ("NUL", "pb\nul", "nul.txt").
+// Whether a name's last part is the NUL device ("NUL", "pb\nul", "nul.txt")
+// or the console ("CON"); as on DOS they are in every folder, whatever the
+// extension.
 bool namesNulDevice(std::string_view dosName);
+bool namesConsoleDevice(std::string_view dosName);
 // Everything up to and including the last "\", "/" or drive colon.
 std::string_view dosFolderPart(std::string_view dosName);
 

@@ -111,6 +111,10 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "echo gone > nul\r\n",
          "ABC\r\n",
          {{"station/pb/up.txt", "ABC\r\nXYZ\r\n"}, {"station/pb/piped.txt", "ABC\r\nXYZ\r\n"}}},
+        {"CON is the screen, never a file",
+         "@echo off\r\necho seen > con\r\ntype in.txt >CON.TXT\r\nupper < in.txt > pb\\con\r\n",
+         "seen\nabc\r\nxyz\r\nABC\r\nXYZ\r\n",
+         {{"station/pb/con", ""}, {"station/pb/CON.TXT", ""}}},
         {"SET, %NAME% and the environment programs get",
          "@echo off\r\nset Station=W1AW\r\necho %station% > set.txt\r\nshowvar >> set.txt\r\nset STATION=\r\n"
          "echo [%Station%] >> set.txt\r\nset nothing\r\n",

@@ -109,6 +109,10 @@ TEST(DosNames, NulDeviceAndFolderPart)
     EXPECT_TRUE(namesNulDevice("c:nul.txt"));
     EXPECT_FALSE(namesNulDevice("null"));
     EXPECT_FALSE(namesNulDevice("nul\\x"));
+    EXPECT_TRUE(namesConsoleDevice("con"));
+    EXPECT_TRUE(namesConsoleDevice("\\PB\\CON.OUT"));
+    EXPECT_FALSE(namesConsoleDevice("cons"));
+    EXPECT_FALSE(namesConsoleDevice(""));
     EXPECT_EQ(dosFolderPart("c:\\pb\\x.out"), "c:\\pb\\");
     EXPECT_EQ(dosFolderPart("d:x"), "d:");
     EXPECT_EQ(dosFolderPart("x"), "");
