@@ -295,4 +295,11 @@ std::string_view dosFolderPart(std::string_view dosName)
     return at == std::string_view::npos ? std::string_view() : dosName.substr(0, at + 1);
 }
 
+std::string dosNameInFolder(std::string_view folder, std::string_view name)
+{
+    std::string joined(folder);
+    if (!joined.empty() && dosFolderPart(joined).size() != joined.size()) joined.push_back('\\');
+    return joined + std::string(name);
+}
+
 }  // namespace quorvel::platform

@@ -60,5 +60,8 @@ bool namesNulDevice(std::string_view dosName);
 bool namesConsoleDevice(std::string_view dosName);
 // Everything up to and including the last "\", "/" or drive colon.
 std::string_view dosFolderPart(std::string_view dosName);
+// A name inside a DOS folder: "pb" and "x" make "pb\x", while "d:" and "x"
+// make "d:x" (in D:'s current folder, not its root) and "pb\" keeps its one "\".
+std::string dosNameInFolder(std::string_view folder, std::string_view name);
 
 }  // namespace quorvel::platform

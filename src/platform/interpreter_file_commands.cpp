@@ -113,7 +113,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     std::string joined = hostPath(target);
     for (const FoundFile& source : sources) {
         std::string destination = joined;
-        if (intoFolder) destination = hostPath(target + "\\" + source.name);
+        if (intoFolder) destination = hostPath(dosNameInFolder(target, source.name));
         else if (patterned) destination = hostPath(patternedTarget(target, source.name));
         if (sameFile(source.hostPath, destination)) {
             say(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
@@ -142,7 +142,7 @@ std::vector<FoundFile> CommandInterpreter::findCopySources(const std::string& so
         std::string piece = sourceNames.substr(pos, plus - pos);
         pos = plus + 1;
         if (piece.empty()) continue;
-        std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
+        std::vector<FoundFile> found = findFiles(isDirectory(piece) ? dosNameInFolder(piece, "*.*") : piece, FindKind::Files);
         if (found.empty()) say("File not found - " + piece);
         sources.insert(sources.end(), found.begin(), found.end());
     }

@@ -72,6 +72,7 @@ protected:
         dir_.write("station/temp/old.tmp", "t");
         dir_.write("mail/note.txt", std::string("note\r\n\x1a" "after the end"));
         std::filesystem::create_directories(dir_.path() / "station/pb/Sub");
+        std::filesystem::create_directories(dir_.path() / "mail/box");
         writeScript(dir_, "station/pb/upper", "tr a-z A-Z\n");
         writeScript(dir_, "station/pb/logger", "echo \"pass $1\"\n");
         writeScript(dir_, "station/pb/showvar", "echo \"[$STATION][$PATH_SEEN]\"\n");
@@ -142,6 +143,10 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "d:\r\necho y > \\in-d.txt\r\ncd\r\nq:\r\ncd q:\\\r\nc:\r\necho on\r\nrem shown\r\n",
          "C:\\PB\\SUB\nD:\\\nInvalid drive specification\nInvalid drive specification\n\nC:\\PB\\SUB>rem shown\n",
          {{"station/top.txt", "x\r\n"}, {"mail/in-d.txt", "y\r\n"}, {"station/temp/old.tmp", ""}}},
+        {"a drive alone names its current folder, not its root",
+         "@echo off\r\ncd d:\\box\r\ncopy in.txt d:\r\ncopy d:in.txt d:copy.txt\r\n",
+         "        1 file(s) copied\n        1 file(s) copied\n",
+         {{"mail/box/in.txt", "abc\r\nxyz\r\n"}, {"mail/box/copy.txt", "abc\r\nxyz\r\n"}, {"mail/in.txt", ""}}},
         {"a missing program leaves errorlevel 1; a program by a root-relative name",
          "@echo off\r\nlvl 0\r\nnosuch\r\nif errorlevel 1 echo one\r\n\\pb\\lvl 3\r\nif errorlevel 3 echo three\r\n",
          "Bad command or file name\none\nthree\n",

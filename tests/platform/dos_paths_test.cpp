@@ -116,6 +116,10 @@ TEST(DosNames, NulDeviceAndFolderPart)
     EXPECT_EQ(dosFolderPart("c:\\pb\\x.out"), "c:\\pb\\");
     EXPECT_EQ(dosFolderPart("d:x"), "d:");
     EXPECT_EQ(dosFolderPart("x"), "");
+    EXPECT_EQ(dosNameInFolder("pb", "x"), "pb\\x");
+    EXPECT_EQ(dosNameInFolder("c:\\pb\\", "x"), "c:\\pb\\x");
+    EXPECT_EQ(dosNameInFolder("d:", "*.*"), "d:*.*");
+    EXPECT_EQ(dosNameInFolder("", "x"), "x");
 }
 
 }  // namespace
