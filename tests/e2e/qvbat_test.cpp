@@ -116,6 +116,10 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "@echo off\r\necho seen > con\r\ntype in.txt >CON.TXT\r\nupper < in.txt > pb\\con\r\n",
          "seen\nabc\r\nxyz\r\nABC\r\nXYZ\r\n",
          {{"station/pb/con", ""}, {"station/pb/CON.TXT", ""}}},
+        {"a quoted target is one name; a folder is no input",
+         "@echo off\r\necho a > \"two words.txt\"\r\nupper < sub\r\n",
+         "File not found\n",
+         {{"station/pb/two words.txt", "a\r\n"}}},
         {"SET, %NAME% and the environment programs get",
          "@echo off\r\nset Station=W1AW\r\necho %station% > set.txt\r\nshowvar >> set.txt\r\nset STATION=\r\n"
          "echo [%Station%] >> set.txt\r\nset nothing\r\n",
