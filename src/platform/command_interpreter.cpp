@@ -126,7 +126,7 @@ struct CommandInterpreter::Batch {
     bool ended = false;
 };
 
-CommandInterpreter::CommandInterpreter(std::FILE* out, std::FILE* in) : streams_{out, in} {}
+CommandInterpreter::CommandInterpreter(std::FILE* out, std::FILE* in) : streams_{out, in}, console_(out) {}
 
 int CommandInterpreter::run(const std::string& commandLine)
 {
@@ -145,6 +145,14 @@ void CommandInterpreter::say(std::string_view text)
     std::fflush(streams_.out);
 }
 
+void CommandInterpreter::complain(std::string_view text)
+{
+    std::fflush(streams_.out);
+    std::fwrite(text.data(), 1, text.size(), console_);
+    std::fputs("\n", console_);
+    std::fflush(console_);
+}
+
 void CommandInterpreter::execute(std::string_view line, Batch* batch)
 {
     line = trimLeft(line);
@@ -154,7 +162,7 @@ void CommandInterpreter::execute(std::string_view line, Batch* batch)
     // A remark is never read for redirection: its text may hold any sign.
     if (lowerCase(firstWord(line)) == "rem") return;
     std::optional<std::vector<CommandStage>> stages = splitPipeline(line);
-    if (!stages) say("Syntax error");
+    if (!stages) complain("Syntax error");
     else if (!redirects(*stages)) executeCommand(line, batch);
     else runStages(*stages, batch);
 }
@@ -211,7 +219,7 @@ bool CommandInterpreter::openStageStreams(const CommandStage& stage, std::FILE* 
         if (!onValidDrive(stage.input)) return false;
         in = openRedirection(stage.input, "rb");
         if (!in) {
-            say("File not found");
+            complain("File not found");
             return false;
         }
     }
@@ -221,7 +229,7 @@ bool CommandInterpreter::openStageStreams(const CommandStage& stage, std::FILE* 
     } else if (!stage.output.empty()) {
         out = onValidDrive(stage.output) ? openRedirection(stage.output, stage.append ? "ab" : "wb") : nullptr;
         if (!out) {
-            if (driveIsValid(stage.output)) say("File creation error");
+            if (driveIsValid(stage.output)) complain("File creation error");
             if (in && in != pipeIn) std::fclose(in);
             return false;
         }
@@ -316,7 +324,7 @@ void CommandInterpreter::jumpTo(Batch& batch, std::string_view label)
             return;
         }
     }
-    say("Label not found");
+    complain("Label not found");
     batch.ended = true;
 }
 
@@ -326,7 +334,7 @@ void CommandInterpreter::runProgramLine(std::string_view line, Batch* batch, boo
     std::string name(firstWord(line, &tail));
     std::string path = findProgramOnPath(name, environment_.value("PATH"));
     if (path.empty()) {
-        say("Bad command or file name");
+        complain("Bad command or file name");
         errorlevel_ = 1;
         return;
     }
@@ -340,7 +348,7 @@ void CommandInterpreter::runProgramLine(std::string_view line, Batch* batch, boo
     }
     ProgramRun result = runProgramWithTail(path, std::string(tail), childSetup());
     if (result.startError != 0) {
-        say(result.startError == kStartNoMemory ? "Insufficient memory" : "Bad command or file name");
+        complain(result.startError == kStartNoMemory ? "Insufficient memory" : "Bad command or file name");
         errorlevel_ = 1;
         return;
     }
@@ -350,7 +358,7 @@ void CommandInterpreter::runProgramLine(std::string_view line, Batch* batch, boo
 void CommandInterpreter::runBatchFile(const std::string& hostPath, const std::vector<std::string>& args)
 {
     if (callDepth_ >= kMaxNesting) {
-        say("Batch nesting too deep");
+        complain("Batch nesting too deep");
         return;
     }
     Batch batch;
@@ -379,7 +387,7 @@ void CommandInterpreter::startShell()
     std::string shell = environment_.value("SHELL");
     ProgramRun result = runProgram(shell.empty() ? "/bin/sh" : shell, {}, childSetup());
     if (result.startError != 0) {
-        say("Bad command or file name");
+        complain("Bad command or file name");
         errorlevel_ = 1;
         return;
     }
@@ -433,7 +441,7 @@ void CommandInterpreter::conditional(std::string_view rest, Batch* batch)
     bool negate = lowerCase(firstWord(rest, &tail)) == "not";
     std::optional<bool> holds = conditionHolds(trimLeft(negate ? tail : rest), tail);
     if (!holds) {
-        say("Syntax error");
+        complain("Syntax error");
         return;
     }
     if (*holds != negate) execute(tail, batch);
@@ -463,7 +471,7 @@ std::optional<bool> CommandInterpreter::conditionHolds(std::string_view text, st
 bool CommandInterpreter::onValidDrive(std::string_view dosName)
 {
     if (driveIsValid(dosName)) return true;
-    say("Invalid drive specification");
+    complain("Invalid drive specification");
     return false;
 }
 
@@ -476,12 +484,12 @@ void CommandInterpreter::changeFolder(std::string_view rest)
     }
     if (!onValidDrive(target)) return;
     if (target.size() == 2 && target[1] == ':') say(dosFolderOfDrive(target[0]));
-    else if (!changeDosFolder(target)) say("Invalid directory");
+    else if (!changeDosFolder(target)) complain("Invalid directory");
 }
 
 void CommandInterpreter::changeDrive(char letter)
 {
-    if (!selectDrive(letter)) say("Invalid drive specification");
+    if (!selectDrive(letter)) complain("Invalid drive specification");
 }
 
 void CommandInterpreter::setVariable(std::string_view rest)
@@ -490,7 +498,7 @@ void CommandInterpreter::setVariable(std::string_view rest)
     if (request.kind == SetRequest::List) {
         for (const std::string& entry : environment_.entries()) say(entry);
     } else if (request.kind == SetRequest::Invalid) {
-        say("Syntax error");
+        complain("Syntax error");
     } else {
         environment_.set(request.name, request.value);
     }
@@ -500,11 +508,11 @@ void CommandInterpreter::forEach(std::string_view rest, Batch* batch)
 {
     std::optional<ForCommand> loop = readForCommand(rest);
     if (!loop) {
-        say("Syntax error");
+        complain("Syntax error");
         return;
     }
     if (inFor_) {
-        say("FOR cannot be nested");
+        complain("FOR cannot be nested");
         return;
     }
     inFor_ = true;
@@ -531,11 +539,12 @@ void CommandInterpreter::nestedInterpreter(std::string_view rest)
         return;
     }
     if (callDepth_ >= kMaxNesting) {
-        say("Batch nesting too deep");
+        complain("Batch nesting too deep");
         return;
     }
     CommandInterpreter inner(streams_.out, streams_.in);
     inner.streams_ = streams_;
+    inner.console_ = console_;
     inner.environment_ = environment_;  // a child interpreter's copy: its SETs stay its own
     inner.callDepth_ = callDepth_ + 1;
     inner.errorlevel_ = errorlevel_;

@@ -77,6 +77,9 @@ private:
     bool onValidDrive(std::string_view dosName);  // says so when the name's drive has no mapping
     void nestedInterpreter(std::string_view rest);
     void say(std::string_view text);  // one line of text to out
+    // An error message: to the screen even when output is redirected, as
+    // DOS's interpreter wrote its messages, so "> log" never hides one.
+    void complain(std::string_view text);
 
     // File commands (interpreter_file_commands.cpp).
     void deleteFiles(std::string_view rest);
@@ -86,6 +89,7 @@ private:
     void typeFile(std::string_view rest);
 
     Streams streams_;
+    std::FILE* console_;  // the out given at construction, before any redirection
     EnvironmentBlock environment_;
     int errorlevel_ = 0;
     bool echoOn_ = true;

@@ -82,14 +82,14 @@ std::string renamedName(std::string_view pattern, std::string_view sourceName)
 void CommandInterpreter::deleteFiles(std::string_view rest)
 {
     std::vector<std::string> names = nonSwitchWords(rest);
-    if (names.empty()) say("Required parameter missing");
+    if (names.empty()) complain("Required parameter missing");
     for (const std::string& name : names) {
         if (!onValidDrive(name)) continue;
         if (std::string_view(name).substr(dosFolderPart(name).size()) == "*.*" && !confirmDeleteAll()) continue;
         std::vector<FoundFile> files = findFiles(name, FindKind::Files);
-        if (files.empty()) say("File not found");
+        if (files.empty()) complain("File not found");
         for (const FoundFile& file : files)
-            if (std::remove(file.hostPath.c_str()) != 0) say("Access denied");
+            if (std::remove(file.hostPath.c_str()) != 0) complain("Access denied");
     }
 }
 
@@ -97,7 +97,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
 {
     std::vector<std::string> words = nonSwitchWords(rest);
     if (words.empty()) {
-        say("Required parameter missing");
+        complain("Required parameter missing");
         return;
     }
     const std::string& sourceNames = words[0];
@@ -116,12 +116,12 @@ void CommandInterpreter::copyFiles(std::string_view rest)
         if (intoFolder) destination = hostPath(dosNameInFolder(target, source.name));
         else if (patterned) destination = hostPath(patternedTarget(target, source.name));
         if (sameFile(source.hostPath, destination)) {
-            say(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
+            complain(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
             continue;
         }
         bool append = join && copied > 0;
         if (!copyContents(source.hostPath, destination, append)) {
-            say("File creation error - " + source.name);
+            complain("File creation error - " + source.name);
             continue;
         }
         if (!join) keepModificationTime(source.hostPath, destination);
@@ -143,7 +143,7 @@ std::vector<FoundFile> CommandInterpreter::findCopySources(const std::string& so
         pos = plus + 1;
         if (piece.empty()) continue;
         std::vector<FoundFile> found = findFiles(isDirectory(piece) ? dosNameInFolder(piece, "*.*") : piece, FindKind::Files);
-        if (found.empty()) say("File not found - " + piece);
+        if (found.empty()) complain("File not found - " + piece);
         sources.insert(sources.end(), found.begin(), found.end());
     }
     return sources;
@@ -153,23 +153,23 @@ void CommandInterpreter::renameFiles(std::string_view rest)
 {
     std::vector<std::string> words = nonSwitchWords(rest);
     if (words.size() < 2) {
-        say("Required parameter missing");
+        complain("Required parameter missing");
         return;
     }
     if (!dosFolderPart(words[1]).empty()) {
-        say("Invalid parameter");
+        complain("Invalid parameter");
         return;
     }
     if (!onValidDrive(words[0])) return;
     std::vector<FoundFile> files = findFiles(words[0], FindKind::Files);
-    if (files.empty()) say("Duplicate file name or file not found");
+    if (files.empty()) complain("Duplicate file name or file not found");
     for (const FoundFile& file : files) {
         std::string folder = file.hostPath.substr(0, file.hostPath.size() - file.name.size());
         std::string wanted = folder + renamedName(words[1], file.name);
         std::string existing = hostPath(wanted);
         bool taken = fileExists(existing) && !sameFile(existing, file.hostPath);
         if (taken || std::rename(file.hostPath.c_str(), wanted.c_str()) != 0)
-            say("Duplicate file name or file not found");
+            complain("Duplicate file name or file not found");
     }
 }
 
@@ -178,13 +178,13 @@ void CommandInterpreter::typeFile(std::string_view rest)
 {
     std::vector<std::string> names = nonSwitchWords(rest);
     if (names.empty()) {
-        say("Required parameter missing");
+        complain("Required parameter missing");
         return;
     }
     if (!onValidDrive(names[0])) return;
     std::FILE* file = isDirectory(names[0]) ? nullptr : openFile(names[0], "rb");
     if (!file) {
-        say("File not found - " + names[0]);
+        complain("File not found - " + names[0]);
         return;
     }
     std::string text;
