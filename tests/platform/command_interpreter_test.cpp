@@ -183,6 +183,10 @@ TEST_F(Interpreter, ProgramsAreFoundCaseBlindWithDosExtensionsAndOnPath)
     EXPECT_EQ(interpreter_.run("STUFFIT"), 4);
     EXPECT_EQ(interpreter_.run("data"), 1);
     EXPECT_EQ(findProgram("tool.exe"), "");
+    // A batch file's DOS PATH: C:\BIN (this folder is C:) before the host's own.
+    dir_.write("dospath.bat", "@set path=c:\\BIN;%path%\r\n@stuffit\r\n");
+    ScopedEnv hostOnly("PATH", "/usr/bin:/bin");
+    EXPECT_EQ(interpreter_.run("dospath"), 4);
 }
 
 TEST_F(Interpreter, ShellCharactersReachTheProgramAsPlainArguments)
