@@ -285,6 +285,10 @@ bool CommandInterpreter::runInternal(const std::string& word, std::string_view l
         {"for", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.forEach(rest, batch); }},
         {"set", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.setVariable(rest); }},
         {"type", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.typeFile(rest); }},
+        {"mkdir", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.makeFolder(rest); }},
+        {"md", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.makeFolder(rest); }},
+        {"rmdir", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.removeFolder(rest); }},
+        {"rd", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.removeFolder(rest); }},
         {"shift",
          [](CommandInterpreter&, std::string_view, Batch* batch) {
              if (batch && !batch->args.empty()) batch->args.erase(batch->args.begin());

@@ -1,8 +1,9 @@
 // The interpreter's file commands: del/erase, copy, ren/rename (with DOS
-// wildcards) and type; see command_interpreter.h.
+// wildcards), type, md and rd; see command_interpreter.h.
 #include "platform/command_interpreter.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -170,6 +171,41 @@ void CommandInterpreter::renameFiles(std::string_view rest)
         bool taken = fileExists(existing) && !sameFile(existing, file.hostPath);
         if (taken || std::rename(file.hostPath.c_str(), wanted.c_str()) != 0)
             complain("Duplicate file name or file not found");
+    }
+}
+
+// MD and RD take one folder each, as DOS's did; RD only an empty one.
+void CommandInterpreter::makeFolder(std::string_view rest)
+{
+    std::vector<std::string> names = nonSwitchWords(rest);
+    if (names.empty()) {
+        complain("Required parameter missing");
+        return;
+    }
+    if (!onValidDrive(names[0])) return;
+    if (::mkdir(hostPath(names[0]).c_str(), 0777) != 0) complain("Unable to create directory");
+}
+
+void CommandInterpreter::removeFolder(std::string_view rest)
+{
+    std::vector<std::string> names = nonSwitchWords(rest);
+    if (names.empty()) {
+        complain("Required parameter missing");
+        return;
+    }
+    if (!onValidDrive(names[0])) return;
+    std::string path = hostPath(names[0]);
+    std::error_code ignored;
+    if (std::filesystem::equivalent(path, ".", ignored)) {
+        complain("Attempt to remove current directory - " + names[0]);
+        return;
+    }
+    bool driveRootNamed = false;  // a drive's root is never removed, even when empty
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (!driveRoot(letter).empty() && std::filesystem::equivalent(path, driveRoot(letter), ignored)) driveRootNamed = true;
+    if (driveRootNamed || ::rmdir(path.c_str()) != 0) {
+        complain("Invalid path, not directory,");
+        complain("or directory not empty");
     }
 }
 

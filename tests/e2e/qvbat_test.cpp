@@ -155,6 +155,14 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "@echo off\r\ncd d:\\box\r\ncopy in.txt d:\r\ncopy d:in.txt d:copy.txt\r\n",
          "        1 file(s) copied\n        1 file(s) copied\n",
          {{"mail/box/in.txt", "abc\r\nxyz\r\n"}, {"mail/box/copy.txt", "abc\r\nxyz\r\n"}, {"mail/in.txt", ""}}},
+        {"md and rd on DOS names; a drive's root and the current folder stay",
+         "@echo off\r\nmd \\temp\\new\r\nmd d:made\r\nmd\\temp\\new\r\nmd q:\\x\r\nrd \\temp\r\nrd d:\\\r\n"
+         "cd \\temp\\new\r\nrd \\TEMP\\NEW\r\ncd ..\r\nrd new\r\nif not exist new\\nul echo gone\r\n"
+         "if exist d:\\made\\nul echo made\r\n",
+         "Unable to create directory\nInvalid drive specification\nInvalid path, not directory,\n"
+         "or directory not empty\nInvalid path, not directory,\nor directory not empty\n"
+         "Attempt to remove current directory - \\TEMP\\NEW\ngone\nmade\n",
+         {}},
         {"a missing program leaves errorlevel 1; a program by a root-relative name",
          "@echo off\r\nlvl 0\r\nnosuch\r\nif errorlevel 1 echo one\r\n\\pb\\lvl 3\r\nif errorlevel 3 echo three\r\n",
          "Bad command or file name\none\nthree\n",
