@@ -34,10 +34,12 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view tail)
 
 // Batch parameters and environment variables put into a batch line: %0 to
 // %9, %% for a percent sign, %NAME% for the environment; a lone % is dropped.
+// The line stays within the batch line limit, so "set x=%x%%x%..." cannot
+// grow without end.
 std::string expandBatchLine(std::string_view line, const std::vector<std::string>& args, const EnvironmentBlock& environment)
 {
     std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = 0; i < line.size() && out.size() < kBatchLineLimit; ++i) {
         char c = line[i];
         if (c != '%') {
             out.push_back(c);
@@ -60,6 +62,7 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
             }
         }
     }
+    if (out.size() > kBatchLineLimit) out.resize(kBatchLineLimit);
     return out;
 }
 
