@@ -168,7 +168,19 @@ std::string dosShown(char drive, const std::string& part)
 
 }  // namespace
 
-void anchorDriveC(const std::string& hostFolder) { driveCAnchor() = settledFolder(hostFolder); }
+void anchorDriveC(const std::string& hostFolder)
+{
+    driveCAnchor() = settledFolder(hostFolder);
+    // A relative mapping ("QUORVEL_DRIVE_D=mail") is taken from the start
+    // folder once, so that neither a later cd nor a child in another folder
+    // moves the drive.
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string variable = std::string("QUORVEL_DRIVE_") + letter;
+        const char* mapped = std::getenv(variable.c_str());
+        if (mapped && *mapped && *mapped != '/')
+            ::setenv(variable.c_str(), settledFolder(driveCAnchor() + "/" + mapped).c_str(), 1);
+    }
+}
 
 void anchorDriveCHere() { anchorDriveC(hostCurrentFolder()); }
 

@@ -14,9 +14,10 @@
 
 namespace quorvel::platform {
 
-// Makes hostFolder the root of C: when QUORVEL_DRIVE_C maps nothing. Called
-// once by each program's main() with the folder it started in; without a
-// call the current folder at the first use of C: is taken.
+// Makes hostFolder the root of C: when QUORVEL_DRIVE_C maps nothing, and
+// turns relative drive mappings into absolute ones from it. Called once by
+// each program's main() with the folder it started in; without a call the
+// current folder at the first use of C: is taken.
 void anchorDriveC(const std::string& hostFolder);
 void anchorDriveCHere();  // anchorDriveC with the current folder
 
