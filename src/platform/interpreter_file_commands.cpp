@@ -84,8 +84,9 @@ void CommandInterpreter::deleteFiles(std::string_view rest)
 {
     std::vector<std::string> names = nonSwitchWords(rest);
     if (names.empty()) complain("Required parameter missing");
-    for (const std::string& name : names) {
+    for (std::string name : names) {
         if (!onValidDrive(name)) continue;
+        if (isDirectory(name)) name = dosNameInFolder(name, "*.*");  // "del \temp" empties the folder, as on DOS
         if (std::string_view(name).substr(dosFolderPart(name).size()) == "*.*" && !confirmDeleteAll()) continue;
         std::vector<FoundFile> files = findFiles(name, FindKind::Files);
         if (files.empty()) complain("File not found");
