@@ -88,6 +88,8 @@ private:
     std::vector<FoundFile> findCopySources(const std::string& sourceNames);
     void renameFiles(std::string_view rest);
     void typeFile(std::string_view rest);
+    // The one name md, rd and type take; nothing (and said why) when missing or on an unmapped drive.
+    std::optional<std::string> singleName(std::string_view rest);
     void makeFolder(std::string_view rest);
     void removeFolder(std::string_view rest);
 

@@ -175,30 +175,33 @@ void CommandInterpreter::renameFiles(std::string_view rest)
     }
 }
 
-// MD and RD take one folder each, as DOS's did; RD only an empty one.
-void CommandInterpreter::makeFolder(std::string_view rest)
+std::optional<std::string> CommandInterpreter::singleName(std::string_view rest)
 {
     std::vector<std::string> names = nonSwitchWords(rest);
     if (names.empty()) {
         complain("Required parameter missing");
-        return;
+        return std::nullopt;
     }
-    if (!onValidDrive(names[0])) return;
-    if (::mkdir(hostPath(names[0]).c_str(), 0777) != 0) complain("Unable to create directory");
+    if (!onValidDrive(names[0])) return std::nullopt;
+    return names[0];
+}
+
+// MD and RD take one folder each, as DOS's did; RD only an empty one.
+void CommandInterpreter::makeFolder(std::string_view rest)
+{
+    std::optional<std::string> name = singleName(rest);
+    if (!name) return;
+    if (::mkdir(hostPath(*name).c_str(), 0777) != 0) complain("Unable to create directory");
 }
 
 void CommandInterpreter::removeFolder(std::string_view rest)
 {
-    std::vector<std::string> names = nonSwitchWords(rest);
-    if (names.empty()) {
-        complain("Required parameter missing");
-        return;
-    }
-    if (!onValidDrive(names[0])) return;
-    std::string path = hostPath(names[0]);
+    std::optional<std::string> name = singleName(rest);
+    if (!name) return;
+    std::string path = hostPath(*name);
     std::error_code ignored;
     if (std::filesystem::equivalent(path, ".", ignored)) {
-        complain("Attempt to remove current directory - " + names[0]);
+        complain("Attempt to remove current directory - " + *name);
         return;
     }
     bool driveRootNamed = false;  // a drive's root is never removed, even when empty
@@ -213,15 +216,11 @@ void CommandInterpreter::removeFolder(std::string_view rest)
 // TYPE shows a text file as it is, up to a Ctrl-Z that ends it.
 void CommandInterpreter::typeFile(std::string_view rest)
 {
-    std::vector<std::string> names = nonSwitchWords(rest);
-    if (names.empty()) {
-        complain("Required parameter missing");
-        return;
-    }
-    if (!onValidDrive(names[0])) return;
-    std::FILE* file = isDirectory(names[0]) ? nullptr : openFile(names[0], "rb");
+    std::optional<std::string> name = singleName(rest);
+    if (!name) return;
+    std::FILE* file = isDirectory(*name) ? nullptr : openFile(*name, "rb");
     if (!file) {
-        complain("File not found - " + names[0]);
+        complain("File not found - " + *name);
         return;
     }
     std::string text;
