@@ -203,6 +203,37 @@ int runProgramDirectly(std::string_view command)
 
 std::string findProgram(std::string_view name) { return findProgramOnPath(name, environmentValue("PATH")); }
 
+namespace {
+
+std::vector<std::string_view> cutAt(std::string_view text, char separator)
+{
+    std::vector<std::string_view> pieces;
+    for (std::size_t pos = 0; pos <= text.size();) {
+        std::size_t end = std::min(text.find(separator, pos), text.size());
+        pieces.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return pieces;
+}
+
+// The folders of a PATH as the host writes it ("/usr/bin:/bin") or as a DOS
+// batch file sets it ("C:\PB;%PATH%"): a ';' part with a drive or a '\' is
+// a DOS folder (drive rule), anything else host folders cut at ':'.
+std::vector<std::string> searchFolders(std::string_view searchPath)
+{
+    std::vector<std::string> folders;
+    for (std::string_view piece : cutAt(searchPath, ';')) {
+        bool dos = (piece.size() >= 2 && piece[1] == ':') || piece.find('\\') != std::string_view::npos;
+        if (dos) folders.push_back(hostPath(piece));
+        else
+            for (std::string_view folder : cutAt(piece, ':')) folders.emplace_back(folder);
+    }
+    std::erase_if(folders, [](const std::string& folder) { return folder.empty(); });
+    return folders;
+}
+
+}  // namespace
+
 std::string findProgramOnPath(std::string_view name, std::string_view searchPath)
 {
     if (name.empty()) return {};
@@ -216,11 +247,7 @@ std::string findProgramOnPath(std::string_view name, std::string_view searchPath
         if (isRunnable(candidate)) return candidate;
     }
     if (folderEnd != std::string_view::npos) return {};
-    for (std::size_t pos = 0; pos <= searchPath.size();) {
-        std::size_t colon = std::min(searchPath.find(':', pos), searchPath.size());
-        std::string folder(searchPath.substr(pos, colon - pos));
-        pos = colon + 1;
-        if (folder.empty()) continue;
+    for (const std::string& folder : searchFolders(searchPath)) {
         for (const std::string& extension : extensions) {
             std::string candidate = caseBlindPath(folder + "/" + std::string(name) + extension);
             if (isRunnable(candidate)) return candidate;

@@ -111,7 +111,8 @@ int runProgramDirectly(std::string_view command);
 // case-blind in the current folder and then in the PATH folders, as the
 // name itself, then (when it has no extension) with .com, .exe and .bat.
 // Only .bat files and executable files count. A name with a folder part is
-// a DOS name (drive rule); the PATH folders are host folders.
+// a DOS name (drive rule); the PATH folders are host folders, or DOS
+// folders where a batch file set them the DOS way ("C:\PB;%PATH%").
 std::string findProgram(std::string_view name);
 // findProgram with the PATH folders given (an interpreter's own PATH).
 std::string findProgramOnPath(std::string_view name, std::string_view searchPath);

@@ -35,10 +35,12 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view tail)
 
 // Batch parameters and environment variables put into a batch line: %0 to
 // %9, %% for a percent sign, %NAME% for the environment; a lone % is dropped.
+// The line stays within the batch line limit, so "set x=%x%%x%..." cannot
+// grow without end.
 std::string expandBatchLine(std::string_view line, const std::vector<std::string>& args, const EnvironmentBlock& environment)
 {
     std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = 0; i < line.size() && out.size() < kBatchLineLimit; ++i) {
         char c = line[i];
         if (c != '%') {
             out.push_back(c);
@@ -61,6 +63,7 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
             }
         }
     }
+    if (out.size() > kBatchLineLimit) out.resize(kBatchLineLimit);
     return out;
 }
 
@@ -127,7 +130,7 @@ struct CommandInterpreter::Batch {
     bool ended = false;
 };
 
-CommandInterpreter::CommandInterpreter(std::FILE* out, std::FILE* in) : streams_{out, in} {}
+CommandInterpreter::CommandInterpreter(std::FILE* out, std::FILE* in) : streams_{out, in}, console_(out) {}
 
 int CommandInterpreter::run(const std::string& commandLine)
 {
@@ -146,6 +149,14 @@ void CommandInterpreter::say(std::string_view text)
     std::fflush(streams_.out);
 }
 
+void CommandInterpreter::complain(std::string_view text)
+{
+    std::fflush(streams_.out);
+    std::fwrite(text.data(), 1, text.size(), console_);
+    std::fputs("\n", console_);
+    std::fflush(console_);
+}
+
 void CommandInterpreter::execute(std::string_view line, Batch* batch)
 {
     line = trimLeft(line);
@@ -155,7 +166,7 @@ void CommandInterpreter::execute(std::string_view line, Batch* batch)
     // A remark is never read for redirection: its text may hold any sign.
     if (lowerCase(firstWord(line)) == "rem") return;
     std::optional<std::vector<CommandStage>> stages = splitPipeline(line);
-    if (!stages) say("Syntax error");
+    if (!stages) complain("Syntax error");
     else if (!redirects(*stages)) executeCommand(line, batch);
     else runStages(*stages, batch);
 }
@@ -204,20 +215,25 @@ void CommandInterpreter::runStages(const std::vector<CommandStage>& stages, Batc
 bool CommandInterpreter::openStageStreams(const CommandStage& stage, std::FILE* pipeIn, std::FILE* pipeOut,
                                           Streams& streams)
 {
+    // CON is the interpreter's own input and output: no redirection.
     std::FILE* in = pipeIn;
-    if (!stage.input.empty()) {
+    if (namesConsoleDevice(stage.input)) {
+        in = nullptr;
+    } else if (!stage.input.empty()) {
         if (!onValidDrive(stage.input)) return false;
         in = openRedirection(stage.input, "rb");
         if (!in) {
-            say("File not found");
+            complain("File not found");
             return false;
         }
     }
     std::FILE* out = pipeOut;
-    if (!stage.output.empty()) {
+    if (namesConsoleDevice(stage.output)) {
+        out = nullptr;
+    } else if (!stage.output.empty()) {
         out = onValidDrive(stage.output) ? openRedirection(stage.output, stage.append ? "ab" : "wb") : nullptr;
         if (!out) {
-            if (driveIsValid(stage.output)) say("File creation error");
+            if (driveIsValid(stage.output)) complain("File creation error");
             if (in && in != pipeIn) std::fclose(in);
             return false;
         }
@@ -273,6 +289,10 @@ bool CommandInterpreter::runInternal(const std::string& word, std::string_view l
         {"for", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.forEach(rest, batch); }},
         {"set", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.setVariable(rest); }},
         {"type", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.typeFile(rest); }},
+        {"mkdir", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.makeFolder(rest); }},
+        {"md", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.makeFolder(rest); }},
+        {"rmdir", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.removeFolder(rest); }},
+        {"rd", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.removeFolder(rest); }},
         {"shift",
          [](CommandInterpreter&, std::string_view, Batch* batch) {
              if (batch && !batch->args.empty()) batch->args.erase(batch->args.begin());
@@ -312,7 +332,7 @@ void CommandInterpreter::jumpTo(Batch& batch, std::string_view label)
             return;
         }
     }
-    say("Label not found");
+    complain("Label not found");
     batch.ended = true;
 }
 
@@ -322,7 +342,7 @@ void CommandInterpreter::runProgramLine(std::string_view line, Batch* batch, boo
     std::string name(firstWord(line, &tail));
     std::string path = findProgramOnPath(name, environment_.value("PATH"));
     if (path.empty()) {
-        say("Bad command or file name");
+        complain("Bad command or file name");
         errorlevel_ = 1;
         return;
     }
@@ -336,7 +356,7 @@ void CommandInterpreter::runProgramLine(std::string_view line, Batch* batch, boo
     }
     ProgramRun result = runProgramWithTail(path, std::string(tail), childSetup());
     if (result.startError != 0) {
-        say(result.startError == kStartNoMemory ? "Insufficient memory" : "Bad command or file name");
+        complain(result.startError == kStartNoMemory ? "Insufficient memory" : "Bad command or file name");
         errorlevel_ = 1;
         return;
     }
@@ -346,7 +366,7 @@ void CommandInterpreter::runProgramLine(std::string_view line, Batch* batch, boo
 void CommandInterpreter::runBatchFile(const std::string& hostPath, const std::vector<std::string>& args)
 {
     if (callDepth_ >= kMaxNesting) {
-        say("Batch nesting too deep");
+        complain("Batch nesting too deep");
         return;
     }
     Batch batch;
@@ -378,7 +398,7 @@ void CommandInterpreter::startShell()
     std::string shell = environment_.value("SHELL");
     ProgramRun result = runProgram(shell.empty() ? "/bin/sh" : shell, {}, childSetup());
     if (result.startError != 0) {
-        say("Bad command or file name");
+        complain("Bad command or file name");
         errorlevel_ = 1;
         return;
     }
@@ -437,7 +457,7 @@ void CommandInterpreter::conditional(std::string_view rest, Batch* batch)
     bool negate = lowerCase(firstWord(rest, &tail)) == "not";
     std::optional<bool> holds = conditionHolds(trimLeft(negate ? tail : rest), tail);
     if (!holds) {
-        say("Syntax error");
+        complain("Syntax error");
         return;
     }
     if (*holds != negate) execute(tail, batch);
@@ -467,7 +487,7 @@ std::optional<bool> CommandInterpreter::conditionHolds(std::string_view text, st
 bool CommandInterpreter::onValidDrive(std::string_view dosName)
 {
     if (driveIsValid(dosName)) return true;
-    say("Invalid drive specification");
+    complain("Invalid drive specification");
     return false;
 }
 
@@ -480,12 +500,12 @@ void CommandInterpreter::changeFolder(std::string_view rest)
     }
     if (!onValidDrive(target)) return;
     if (target.size() == 2 && target[1] == ':') say(dosFolderOfDrive(target[0]));
-    else if (!changeDosFolder(target)) say("Invalid directory");
+    else if (!changeDosFolder(target)) complain("Invalid directory");
 }
 
 void CommandInterpreter::changeDrive(char letter)
 {
-    if (!selectDrive(letter)) say("Invalid drive specification");
+    if (!selectDrive(letter)) complain("Invalid drive specification");
 }
 
 void CommandInterpreter::setVariable(std::string_view rest)
@@ -494,7 +514,7 @@ void CommandInterpreter::setVariable(std::string_view rest)
     if (request.kind == SetRequest::List) {
         for (const std::string& entry : environment_.entries()) say(entry);
     } else if (request.kind == SetRequest::Invalid) {
-        say("Syntax error");
+        complain("Syntax error");
     } else {
         environment_.set(request.name, request.value);
     }
@@ -504,11 +524,11 @@ void CommandInterpreter::forEach(std::string_view rest, Batch* batch)
 {
     std::optional<ForCommand> loop = readForCommand(rest);
     if (!loop) {
-        say("Syntax error");
+        complain("Syntax error");
         return;
     }
     if (inFor_) {
-        say("FOR cannot be nested");
+        complain("FOR cannot be nested");
         return;
     }
     inFor_ = true;
@@ -535,11 +555,12 @@ void CommandInterpreter::nestedInterpreter(std::string_view rest)
         return;
     }
     if (callDepth_ >= kMaxNesting) {
-        say("Batch nesting too deep");
+        complain("Batch nesting too deep");
         return;
     }
     CommandInterpreter inner(streams_.out, streams_.in);
     inner.streams_ = streams_;
+    inner.console_ = console_;
     inner.environment_ = environment_;  // a child interpreter's copy: its SETs stay its own
     inner.callDepth_ = callDepth_ + 1;
     inner.errorlevel_ = errorlevel_;

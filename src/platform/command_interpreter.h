@@ -1,8 +1,9 @@
 // The built-in command interpreter: command lines and .bat files run the way
 // the DOS command interpreter ran them, so the station's batch files work
 // unchanged. Internal commands: del/erase, copy, ren/rename (all with
-// wildcards), type, echo, cls, pause, rem, call, goto and :labels, if [not]
-// errorlevel/exist/==, for %v in (set) do, set, shift, cd/chdir, drive
+// wildcards), type, md/mkdir, rd/rmdir, echo, cls, pause, rem, call, goto
+// and :labels, if [not] errorlevel/exist/==, for %v in (set) do, set,
+// shift, cd/chdir, drive
 // letters, exit, and command[.com] [/e:N] [/c ...]; "<", ">", ">>" and "|"
 // on any line. DOS names go through the drive rule (dos_paths.h). Any other
 // word names a program, found case-blind in the current folder and then on
@@ -79,6 +80,9 @@ private:
     bool onValidDrive(std::string_view dosName);  // says so when the name's drive has no mapping
     void nestedInterpreter(std::string_view rest);
     void say(std::string_view text);  // one line of text to out
+    // An error message: to the screen even when output is redirected, as
+    // DOS's interpreter wrote its messages, so "> log" never hides one.
+    void complain(std::string_view text);
 
     // File commands (interpreter_file_commands.cpp).
     void deleteFiles(std::string_view rest);
@@ -86,8 +90,13 @@ private:
     std::vector<FoundFile> findCopySources(const std::string& sourceNames);
     void renameFiles(std::string_view rest);
     void typeFile(std::string_view rest);
+    // The one name md, rd and type take; nothing (and said why) when missing or on an unmapped drive.
+    std::optional<std::string> singleName(std::string_view rest);
+    void makeFolder(std::string_view rest);
+    void removeFolder(std::string_view rest);
 
     Streams streams_;
+    std::FILE* console_;  // the out given at construction, before any redirection
     EnvironmentBlock environment_;
     int errorlevel_ = 0;
     bool echoOn_ = true;

@@ -168,7 +168,19 @@ std::string dosShown(char drive, const std::string& part)
 
 }  // namespace
 
-void anchorDriveC(const std::string& hostFolder) { driveCAnchor() = settledFolder(hostFolder); }
+void anchorDriveC(const std::string& hostFolder)
+{
+    driveCAnchor() = settledFolder(hostFolder);
+    // A relative mapping ("QUORVEL_DRIVE_D=mail") is taken from the start
+    // folder once, so that neither a later cd nor a child in another folder
+    // moves the drive.
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string variable = std::string("QUORVEL_DRIVE_") + letter;
+        const char* mapped = std::getenv(variable.c_str());
+        if (mapped && *mapped && *mapped != '/')
+            ::setenv(variable.c_str(), settledFolder(driveCAnchor() + "/" + mapped).c_str(), 1);
+    }
+}
 
 void anchorDriveCHere() { anchorDriveC(hostCurrentFolder()); }
 
@@ -273,17 +285,33 @@ bool changeDosFolder(std::string_view dosName)
     return true;
 }
 
-bool namesNulDevice(std::string_view dosName)
+namespace {
+
+// device: a three-letter device name in upper case.
+bool namesDevice(std::string_view dosName, std::string_view device)
 {
     std::string_view leaf = dosName.substr(dosFolderPart(dosName).size());
     std::string_view base = leaf.substr(0, leaf.find('.'));
-    return base.size() == 3 && upper(base[0]) == 'N' && upper(base[1]) == 'U' && upper(base[2]) == 'L';
+    return base.size() == 3 && upper(base[0]) == device[0] && upper(base[1]) == device[1] && upper(base[2]) == device[2];
 }
+
+}  // namespace
+
+bool namesNulDevice(std::string_view dosName) { return namesDevice(dosName, "NUL"); }
+
+bool namesConsoleDevice(std::string_view dosName) { return namesDevice(dosName, "CON"); }
 
 std::string_view dosFolderPart(std::string_view dosName)
 {
     std::size_t at = dosName.find_last_of("\\/:");
     return at == std::string_view::npos ? std::string_view() : dosName.substr(0, at + 1);
+}
+
+std::string dosNameInFolder(std::string_view folder, std::string_view name)
+{
+    std::string joined(folder);
+    if (!joined.empty() && dosFolderPart(joined).size() != joined.size()) joined.push_back('\\');
+    return joined + std::string(name);
 }
 
 }  // namespace quorvel::platform

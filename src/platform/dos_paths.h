@@ -14,9 +14,10 @@
 
 namespace quorvel::platform {
 
-// Makes hostFolder the root of C: when QUORVEL_DRIVE_C maps nothing. Called
-// once by each program's main() with the folder it started in; without a
-// call the current folder at the first use of C: is taken.
+// Makes hostFolder the root of C: when QUORVEL_DRIVE_C maps nothing, and
+// turns relative drive mappings into absolute ones from it. Called once by
+// each program's main() with the folder it started in; without a call the
+// current folder at the first use of C: is taken.
 void anchorDriveC(const std::string& hostFolder);
 void anchorDriveCHere();  // anchorDriveC with the current folder
 
@@ -53,9 +54,15 @@ bool selectDrive(char letter);
 // folder does not exist or its drive has no mapping.
 bool changeDosFolder(std::string_view dosName);
 
-// Whether a name's last part is the NUL device ("NUL", "pb\nul", "nul.txt").
+// Whether a name's last part is the NUL device ("NUL", "pb\nul", "nul.txt")
+// or the console ("CON"); as on DOS they are in every folder, whatever the
+// extension.
 bool namesNulDevice(std::string_view dosName);
+bool namesConsoleDevice(std::string_view dosName);
 // Everything up to and including the last "\", "/" or drive colon.
 std::string_view dosFolderPart(std::string_view dosName);
+// A name inside a DOS folder: "pb" and "x" make "pb\x", while "d:" and "x"
+// make "d:x" (in D:'s current folder, not its root) and "pb\" keeps its one "\".
+std::string dosNameInFolder(std::string_view folder, std::string_view name);
 
 }  // namespace quorvel::platform

@@ -1,8 +1,9 @@
 // The interpreter's file commands: del/erase, copy, ren/rename (with DOS
-// wildcards) and type; see command_interpreter.h.
+// wildcards), type, md and rd; see command_interpreter.h.
 #include "platform/command_interpreter.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,14 +83,15 @@ std::string renamedName(std::string_view pattern, std::string_view sourceName)
 void CommandInterpreter::deleteFiles(std::string_view rest)
 {
     std::vector<std::string> names = nonSwitchWords(rest);
-    if (names.empty()) say("Required parameter missing");
-    for (const std::string& name : names) {
+    if (names.empty()) complain("Required parameter missing");
+    for (std::string name : names) {
         if (!onValidDrive(name)) continue;
+        if (isDirectory(name)) name = dosNameInFolder(name, "*.*");  // "del \temp" empties the folder, as on DOS
         if (std::string_view(name).substr(dosFolderPart(name).size()) == "*.*" && !confirmDeleteAll()) continue;
         std::vector<FoundFile> files = findFiles(name, FindKind::Files);
-        if (files.empty()) say("File not found");
+        if (files.empty()) complain("File not found");
         for (const FoundFile& file : files)
-            if (std::remove(file.hostPath.c_str()) != 0) say("Access denied");
+            if (std::remove(file.hostPath.c_str()) != 0) complain("Access denied");
     }
 }
 
@@ -97,7 +99,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
 {
     std::vector<std::string> words = nonSwitchWords(rest);
     if (words.empty()) {
-        say("Required parameter missing");
+        complain("Required parameter missing");
         return;
     }
     const std::string& sourceNames = words[0];
@@ -113,15 +115,15 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     std::string joined = hostPath(target);
     for (const FoundFile& source : sources) {
         std::string destination = joined;
-        if (intoFolder) destination = hostPath(target + "\\" + source.name);
+        if (intoFolder) destination = hostPath(dosNameInFolder(target, source.name));
         else if (patterned) destination = hostPath(patternedTarget(target, source.name));
         if (sameFile(source.hostPath, destination)) {
-            say(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
+            complain(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
             continue;
         }
         bool append = join && copied > 0;
         if (!copyContents(source.hostPath, destination, append)) {
-            say("File creation error - " + source.name);
+            complain("File creation error - " + source.name);
             continue;
         }
         if (!join) keepModificationTime(source.hostPath, destination);
@@ -142,8 +144,8 @@ std::vector<FoundFile> CommandInterpreter::findCopySources(const std::string& so
         std::string piece = sourceNames.substr(pos, plus - pos);
         pos = plus + 1;
         if (piece.empty()) continue;
-        std::vector<FoundFile> found = findFiles(isDirectory(piece) ? piece + "\\*.*" : piece, FindKind::Files);
-        if (found.empty()) say("File not found - " + piece);
+        std::vector<FoundFile> found = findFiles(isDirectory(piece) ? dosNameInFolder(piece, "*.*") : piece, FindKind::Files);
+        if (found.empty()) complain("File not found - " + piece);
         sources.insert(sources.end(), found.begin(), found.end());
     }
     return sources;
@@ -153,38 +155,72 @@ void CommandInterpreter::renameFiles(std::string_view rest)
 {
     std::vector<std::string> words = nonSwitchWords(rest);
     if (words.size() < 2) {
-        say("Required parameter missing");
+        complain("Required parameter missing");
         return;
     }
     if (!dosFolderPart(words[1]).empty()) {
-        say("Invalid parameter");
+        complain("Invalid parameter");
         return;
     }
     if (!onValidDrive(words[0])) return;
     std::vector<FoundFile> files = findFiles(words[0], FindKind::Files);
-    if (files.empty()) say("Duplicate file name or file not found");
+    if (files.empty()) complain("Duplicate file name or file not found");
     for (const FoundFile& file : files) {
         std::string folder = file.hostPath.substr(0, file.hostPath.size() - file.name.size());
         std::string wanted = folder + renamedName(words[1], file.name);
         std::string existing = hostPath(wanted);
         bool taken = fileExists(existing) && !sameFile(existing, file.hostPath);
         if (taken || std::rename(file.hostPath.c_str(), wanted.c_str()) != 0)
-            say("Duplicate file name or file not found");
+            complain("Duplicate file name or file not found");
+    }
+}
+
+std::optional<std::string> CommandInterpreter::singleName(std::string_view rest)
+{
+    std::vector<std::string> names = nonSwitchWords(rest);
+    if (names.empty()) {
+        complain("Required parameter missing");
+        return std::nullopt;
+    }
+    if (!onValidDrive(names[0])) return std::nullopt;
+    return names[0];
+}
+
+// MD and RD take one folder each, as DOS's did; RD only an empty one.
+void CommandInterpreter::makeFolder(std::string_view rest)
+{
+    std::optional<std::string> name = singleName(rest);
+    if (!name) return;
+    if (::mkdir(hostPath(*name).c_str(), 0777) != 0) complain("Unable to create directory");
+}
+
+void CommandInterpreter::removeFolder(std::string_view rest)
+{
+    std::optional<std::string> name = singleName(rest);
+    if (!name) return;
+    std::string path = hostPath(*name);
+    std::error_code ignored;
+    if (std::filesystem::equivalent(path, ".", ignored)) {
+        complain("Attempt to remove current directory - " + *name);
+        return;
+    }
+    bool driveRootNamed = false;  // a drive's root is never removed, even when empty
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (!driveRoot(letter).empty() && std::filesystem::equivalent(path, driveRoot(letter), ignored)) driveRootNamed = true;
+    if (driveRootNamed || ::rmdir(path.c_str()) != 0) {
+        complain("Invalid path, not directory,");
+        complain("or directory not empty");
     }
 }
 
 // TYPE shows a text file as it is, up to a Ctrl-Z that ends it.
 void CommandInterpreter::typeFile(std::string_view rest)
 {
-    std::vector<std::string> names = nonSwitchWords(rest);
-    if (names.empty()) {
-        say("Required parameter missing");
-        return;
-    }
-    if (!onValidDrive(names[0])) return;
-    std::FILE* file = isDirectory(names[0]) ? nullptr : openFile(names[0], "rb");
+    std::optional<std::string> name = singleName(rest);
+    if (!name) return;
+    std::FILE* file = isDirectory(*name) ? nullptr : openFile(*name, "rb");
     if (!file) {
-        say("File not found - " + names[0]);
+        complain("File not found - " + *name);
         return;
     }
     std::string text;

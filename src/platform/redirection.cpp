@@ -18,10 +18,17 @@ void keepFromChildren(std::FILE* file)
     if (file) ::fcntl(::fileno(file), F_SETFD, FD_CLOEXEC);
 }
 
-// Reads the file name after a redirection sign at text[at]; at ends after it.
+// Reads the file name after a redirection sign at text[at]; at ends after
+// it. A name in paired quotes is taken whole, without them.
 std::string readTarget(std::string_view text, std::size_t& at)
 {
     while (at < text.size() && isBlank(text[at])) ++at;
+    std::size_t close = closingQuote(text, at);
+    if (close != std::string_view::npos) {
+        std::size_t start = at + 1;
+        at = close + 1;
+        return std::string(text.substr(start, close - start));
+    }
     std::size_t start = at;
     while (at < text.size() && !endsTarget(text[at])) ++at;
     return std::string(text.substr(start, at - start));
@@ -92,7 +99,7 @@ bool redirects(const std::vector<CommandStage>& stages)
 std::FILE* openRedirection(std::string_view dosName, const char* mode)
 {
     std::string path = namesNulDevice(dosName) ? std::string("/dev/null") : hostPath(dosName);
-    if (path.empty()) return nullptr;
+    if (path.empty() || isDirectory(dosName)) return nullptr;  // a folder opens on the host, not on DOS
     std::FILE* file = std::fopen(path.c_str(), mode);
     keepFromChildren(file);
     return file;

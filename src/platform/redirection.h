@@ -2,7 +2,7 @@
 // "<" takes a command's input from a file, ">" sends its output to a new
 // file, ">>" appends to one, and "|" feeds one command's output to the next
 // (through a temporary file, as DOS did). Text inside paired quotes is never
-// read as one of these. Targets are DOS names (drive rule, NUL device).
+// read as one of these. Targets are DOS names (drive rule, the NUL and CON devices).
 #pragma once
 
 #include <cstdio>

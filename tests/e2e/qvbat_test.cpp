@@ -72,6 +72,7 @@ protected:
         dir_.write("station/temp/old.tmp", "t");
         dir_.write("mail/note.txt", std::string("note\r\n\x1a" "after the end"));
         std::filesystem::create_directories(dir_.path() / "station/pb/Sub");
+        std::filesystem::create_directories(dir_.path() / "mail/box");
         writeScript(dir_, "station/pb/upper", "tr a-z A-Z\n");
         writeScript(dir_, "station/pb/logger", "echo \"pass $1\"\n");
         writeScript(dir_, "station/pb/showvar", "echo \"[$STATION][$PATH_SEEN]\"\n");
@@ -111,6 +112,18 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "echo gone > nul\r\n",
          "ABC\r\n",
          {{"station/pb/up.txt", "ABC\r\nXYZ\r\n"}, {"station/pb/piped.txt", "ABC\r\nXYZ\r\n"}}},
+        {"CON is the screen, never a file",
+         "@echo off\r\necho seen > con\r\ntype in.txt >CON.TXT\r\nupper < in.txt > pb\\con\r\n",
+         "seen\nabc\r\nxyz\r\nABC\r\nXYZ\r\n",
+         {{"station/pb/con", ""}, {"station/pb/CON.TXT", ""}}},
+        {"messages stay on the screen when the output is redirected",
+         "@echo off\r\nnosuch >> d:\\pass.log\r\ntype missing.txt > nul\r\ndel none.* | upper\r\n",
+         "Bad command or file name\nFile not found - missing.txt\nFile not found\n",
+         {}},
+        {"a quoted target is one name; a folder is no input",
+         "@echo off\r\necho a > \"two words.txt\"\r\nupper < sub\r\n",
+         "File not found\n",
+         {{"station/pb/two words.txt", "a\r\n"}}},
         {"SET, %NAME% and the environment programs get",
          "@echo off\r\nset Station=W1AW\r\necho %station% > set.txt\r\nshowvar >> set.txt\r\nset STATION=\r\n"
          "echo [%Station%] >> set.txt\r\nset nothing\r\n",
@@ -138,6 +151,22 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "d:\r\necho y > \\in-d.txt\r\ncd\r\nq:\r\ncd q:\\\r\nc:\r\necho on\r\nrem shown\r\n",
          "C:\\PB\\SUB\nD:\\\nInvalid drive specification\nInvalid drive specification\n\nC:\\PB\\SUB>rem shown\n",
          {{"station/top.txt", "x\r\n"}, {"mail/in-d.txt", "y\r\n"}, {"station/temp/old.tmp", ""}}},
+        {"del of a folder asks, then empties it",
+         "@echo off\r\ncopy in.txt \\temp\r\necho y | del \\temp\r\n",
+         "        1 file(s) copied\nAll files in directory will be deleted!\nAre you sure (Y/N)?\n",
+         {{"station/temp/in.txt", ""}}},
+        {"a drive alone names its current folder, not its root",
+         "@echo off\r\ncd d:\\box\r\ncopy in.txt d:\r\ncopy d:in.txt d:copy.txt\r\n",
+         "        1 file(s) copied\n        1 file(s) copied\n",
+         {{"mail/box/in.txt", "abc\r\nxyz\r\n"}, {"mail/box/copy.txt", "abc\r\nxyz\r\n"}, {"mail/in.txt", ""}}},
+        {"md and rd on DOS names; a drive's root and the current folder stay",
+         "@echo off\r\nmd \\temp\\new\r\nmd d:made\r\nmd\\temp\\new\r\nmd q:\\x\r\nrd \\temp\r\nrd d:\\\r\n"
+         "cd \\temp\\new\r\nrd \\TEMP\\NEW\r\ncd ..\r\nrd new\r\nif not exist new\\nul echo gone\r\n"
+         "if exist d:\\made\\nul echo made\r\n",
+         "Unable to create directory\nInvalid drive specification\nInvalid path, not directory,\n"
+         "or directory not empty\nInvalid path, not directory,\nor directory not empty\n"
+         "Attempt to remove current directory - \\TEMP\\NEW\ngone\nmade\n",
+         {}},
         {"a missing program leaves errorlevel 1; a program by a root-relative name",
          "@echo off\r\nlvl 0\r\nnosuch\r\nif errorlevel 1 echo one\r\n\\pb\\lvl 3\r\nif errorlevel 3 echo three\r\n",
          "Bad command or file name\none\nthree\n",

@@ -115,4 +115,25 @@ TEST(Qvpredict, VerboseFormAndErrors)
     EXPECT_EQ(run.err, "qvpredict: no element file orbs???n.ele\n");
 }
 
+// FILE as a shell gives it: a host path outside the station folder (which
+// the drive rule alone would look for under C:\) is read, while the station
+// still comes from quorvel.cfg in the folder qvpredict started in.
+TEST(Qvpredict, TakesAHostPathToTheElementFile)
+{
+    ScratchDir keps;
+    ScratchDir station;  // the current folder
+    keps.write("ORBS337N.ELE", dataText("tle-amateur-2024.txt"));
+    station.write("quorvel.cfg", "siteLatitude=52.37\r\nsiteLongitude=4.89\r\nsiteElevation=1999\r\n");
+    const std::string expected = "1733109300 237.481935 39.496085 36410.450";
+    const std::string files[] = {(keps.path() / "ORBS337N.ELE").string(),
+                                 "../" + keps.path().filename().string() + "/orbs???n.ele"};
+    for (const std::string& file : files) {
+        ProgramRun run = runProgram(station, kQvpredict, {"state", file, "PHASE 3B", "1733109300"});
+        EXPECT_EQ(run.code, 0) << file << ": " << run.err;
+        EXPECT_EQ(run.out.substr(0, expected.size()), expected) << file;
+    }
+    ProgramRun run = runProgram(station, kQvpredict, {"state", "/no/such/orbs.ele", "PHASE 3B", "0"});
+    EXPECT_EQ(run.err, "qvpredict: no element file /no/such/orbs.ele\n");
+}
+
 }  // namespace

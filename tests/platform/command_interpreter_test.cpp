@@ -122,7 +122,8 @@ TEST_F(Interpreter, IfExistFindsNamesWhateverTheirCaseAndTakesWildcards)
 }
 
 // A batch file of junk: binary bytes, an over-long line, broken commands and
-// a call of itself. Every level runs to its end (a goto without a label is
+// a call of itself, a SET that would multiply its value on every line.
+// Every level runs to its end (a goto without a label is
 // the last line), refuses what it cannot do, and leaves nothing behind.
 TEST_F(Interpreter, JunkBatchFileRunsToItsEnd)
 {
@@ -132,7 +133,13 @@ TEST_F(Interpreter, JunkBatchFileRunsToItsEnd)
     junk += "\r\n" + std::string(10000, 'x') + "\r\n%\r\n%9%1%%%\r\n%NO SUCH%\r\nif\r\nif not\r\nif errorlevel\r\n"
             "if errorlevel 99999999999 echo no\r\nif exist\r\nif ==\r\ncopy\r\nren a\r\ndel\r\ncall\r\nshift\r\n"
             "shift\r\ncd \x01\x02\r\n@\r\necho >\r\n| |\r\n<\r\ntype <nofile\r\nfor\r\nfor %\r\nset =x\r\nset\r\n"
-            "type\r\ntype junk.bat > q:\\x\r\necho reached\r\ngoto\r\n";
+            "type\r\ntype junk.bat > q:\\x\r\nset x=abcdefgh\r\n";
+    for (int i = 0; i < 6; ++i) {
+        junk += "set x=";
+        for (int j = 0; j < 300; ++j) junk += "%x%";
+        junk += "\r\n";
+    }
+    junk += "echo reached\r\ngoto\r\n";
     dir_.write("junk.bat", "call junk.bat\r\n" + junk + "echo not reached\r\n");
     interpreter_.run("junk.bat");
     std::vector<std::string> left;
@@ -198,6 +205,10 @@ TEST_F(Interpreter, ProgramsAreFoundCaseBlindWithDosExtensionsAndOnPath)
     EXPECT_EQ(interpreter_.run("STUFFIT"), 4);
     EXPECT_EQ(interpreter_.run("data"), 1);
     EXPECT_EQ(findProgram("tool.exe"), "");
+    // A batch file's DOS PATH: C:\BIN (this folder is C:) before the host's own.
+    dir_.write("dospath.bat", "@set path=c:\\BIN;%path%\r\n@stuffit\r\n");
+    ScopedEnv hostOnly("PATH", "/usr/bin:/bin");
+    EXPECT_EQ(interpreter_.run("dospath"), 4);
 }
 
 TEST_F(Interpreter, ShellCharactersReachTheProgramAsPlainArguments)

@@ -92,9 +92,11 @@ TEST(DriveC, WithoutAMappingIsTheAnchorFolder)
     ScratchDir dir;
     std::filesystem::create_directories(dir.path() / "station/PB");
     ScopedEnv c("QUORVEL_DRIVE_C", std::nullopt);
+    ScopedEnv d("QUORVEL_DRIVE_D", "mail");  // relative: from the anchor, whatever the folder later
     anchorDriveC((dir.path() / "station").string());
     std::filesystem::current_path(dir.path() / "station/PB");
     EXPECT_EQ(driveRoot('c'), (dir.path() / "station").string());
+    EXPECT_EQ(driveRoot('d'), (dir.path() / "station/mail").string());
     EXPECT_EQ(hostPath("\\x.txt"), (dir.path() / "station/x.txt").string());
     std::vector<std::string> environment = childEnvironment({});
     EXPECT_NE(std::find(environment.begin(), environment.end(), "QUORVEL_DRIVE_C=" + (dir.path() / "station").string()),
@@ -109,9 +111,17 @@ TEST(DosNames, NulDeviceAndFolderPart)
     EXPECT_TRUE(namesNulDevice("c:nul.txt"));
     EXPECT_FALSE(namesNulDevice("null"));
     EXPECT_FALSE(namesNulDevice("nul\\x"));
+    EXPECT_TRUE(namesConsoleDevice("con"));
+    EXPECT_TRUE(namesConsoleDevice("\\PB\\CON.OUT"));
+    EXPECT_FALSE(namesConsoleDevice("cons"));
+    EXPECT_FALSE(namesConsoleDevice(""));
     EXPECT_EQ(dosFolderPart("c:\\pb\\x.out"), "c:\\pb\\");
     EXPECT_EQ(dosFolderPart("d:x"), "d:");
     EXPECT_EQ(dosFolderPart("x"), "");
+    EXPECT_EQ(dosNameInFolder("pb", "x"), "pb\\x");
+    EXPECT_EQ(dosNameInFolder("c:\\pb\\", "x"), "c:\\pb\\x");
+    EXPECT_EQ(dosNameInFolder("d:", "*.*"), "d:*.*");
+    EXPECT_EQ(dosNameInFolder("", "x"), "x");
 }
 
 }  // namespace
