@@ -213,13 +213,22 @@ TEST(QvbatPause, TakesTheWholeKeyAFunctionOrArrowKeySends)
     // Notes whatever input is left, waiting 0.3 s for it.
     writeScript(dir, "left", "stty -icanon -echo min 0 time 3\nod -An -c > left.txt\n");
     dir.write("waitkey.bat", "@pause\r\n@left\r\n");
-    for (const char* key : {"\x1bOP", "\x1b[D", "\x1b[15~", "\x1b", "a"}) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(key)));
+    struct Case {
+        const char* keys;
+        const char* left;  // as od shows it
+    };
+    const Case cases[] = {
+        {"\x1bOP", ""}, {"\x1b[D", ""}, {"\x1b[15~", ""}, {"\x1b", ""}, {"a", ""},
+        {"\x1b[Az", "   z\n"},  // a key typed after the sequence stays a key
+        {"ab", "   b\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.keys)));
         e2e::TerminalRun run(kQvbat, {"waitkey.bat"}, {});
         ASSERT_TRUE(run.waitFor("Press any key to continue")) << run.output;
-        ASSERT_TRUE(run.typeWhenEchoIsOff(key));
+        ASSERT_TRUE(run.typeWhenEchoIsOff(c.keys));
         EXPECT_EQ(run.finish(), 0) << run.output;
-        EXPECT_EQ(dir.read("left.txt"), "");
+        EXPECT_EQ(dir.read("left.txt"), c.left);
     }
 }
 
