@@ -49,6 +49,7 @@ int startErrorOf(int error)
 {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
     if (setup.input >= 0) ::dup2(setup.input, STDIN_FILENO);
     if (setup.output >= 0) ::dup2(setup.output, STDOUT_FILENO);
     ::execve(path.c_str(), argv.data(), envp.data());

@@ -99,6 +99,27 @@ std::vector<std::string> readBatchLines(const std::string& path)
 }
 
 constexpr int kCtrlC = 3;
+constexpr int kEscape = 27;
+
+// A key is all the bytes it sends: a function or arrow key sends an escape
+// sequence (F1 is Esc O P, Left is Esc [ D), which must not be left for the
+// next program to read as keys (Quorvel started again in the station loop
+// would take F1's "P" for its priority editor). After the Esc, in raw mode
+// with a read time-out of a tenth of a second, this takes the rest of one
+// sequence and nothing after it, so keys typed ahead stay keys.
+void skipEscapeSequence(int fd)
+{
+    auto next = [fd] {
+        unsigned char byte = 0;
+        return ::read(fd, &byte, 1) == 1 ? int{byte} : EOF;
+    };
+    int introducer = next();
+    if (introducer == 'O') {
+        next();
+    } else if (introducer == '[') {
+        for (int byte = next(); byte != EOF && !(byte >= 0x40 && byte <= 0x7E); byte = next()) {}
+    }
+}
 
 // One key from a terminal (no Enter needed), or one byte from a file or
 // pipe; EOF at the end of the input. On a terminal Ctrl-C is read as a key
@@ -116,6 +137,12 @@ int readAnyKey(std::FILE* in)
     ::tcsetattr(fd, TCSANOW, &raw);
     unsigned char key = 0;
     ssize_t got = ::read(fd, &key, 1);
+    if (got == 1 && key == kEscape) {
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 1;
+        ::tcsetattr(fd, TCSANOW, &raw);
+        skipEscapeSequence(fd);
+    }
     ::tcsetattr(fd, TCSANOW, &saved);
     if (got == 1 && key == kCtrlC) ::raise(SIGINT);
     return got == 1 ? key : EOF;

@@ -51,6 +51,7 @@ pid_t waitForChild(pid_t child, int& status)
 // program; a failed exec reports its errno through the error pipe.
 [[noreturn]] void execPrinter(int input, int errorPipe, const std::vector<char*>& argv, const std::vector<char*>& envp)
 {
+    ::signal(SIGXFSZ, SIG_DFL);  // ignored by Quorvel itself, not by what it starts
     dup2(input, STDIN_FILENO);
     int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) {

@@ -83,6 +83,10 @@ void installSignalHandlers()
         sigemptyset(&action.sa_mask);
         ::sigaction(signalNumber, &action, nullptr);
     }
+    // Over a file-size limit (ulimit -f) a write fails with EFBIG and goes
+    // through the file's own error path instead of ending Quorvel with the
+    // screen raw and the last pass's track.bat left behind.
+    ::signal(SIGXFSZ, SIG_IGN);
     struct sigaction resize {};
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);

@@ -92,18 +92,22 @@ TEST_F(PassFileSave, AKillAtAnyStepLeavesTheWholeOldOrNewScheduleForTheNextStart
 
 TEST_F(PassFileSave, AFullDiskEndsThroughTheFatalExitAndKeepsPassTxt)
 {
-    // One block of 512 (or 1024) bytes: pass.tmp cannot grow to its 2 KB.
-    std::string limited = "trap '' XFSZ; ulimit -f 1 && exec \"$0\"";
-    TerminalRun run("/bin/sh", {"-c", limited, program("quorvel")}, environment());
-    ASSERT_TRUE(run.waitFor("Error, could not open pass.tmp file to save pass data")) << run.output;
-    ASSERT_TRUE(run.typeWhenEchoIsOff(" "));
-    EXPECT_EQ(run.finish(), 1);
-    EXPECT_NE(run.output.find("pass.tmp file could not be opened for write.\r\nwriting pass.tmp: File too large"),
-              std::string::npos)
-        << run.output;
-    EXPECT_EQ(scratch.read("pass.txt"), old);
-    EXPECT_FALSE(scratch.exists("pass.tmp"));
-    EXPECT_FALSE(scratch.exists("pass.bak"));
+    // One block of 512 (or 1024) bytes: pass.tmp cannot grow to its 2 KB. An
+    // operator's ulimit -f leaves SIGXFSZ at its default, which would end
+    // Quorvel at the write; Quorvel ignores it and sees the error.
+    for (const char* limit : {"trap '' XFSZ; ulimit -f 1 && exec \"$0\"", "ulimit -f 1 && exec \"$0\""}) {
+        SCOPED_TRACE(limit);
+        TerminalRun run("/bin/sh", {"-c", limit, program("quorvel")}, environment());
+        ASSERT_TRUE(run.waitFor("Error, could not open pass.tmp file to save pass data")) << run.output;
+        ASSERT_TRUE(run.typeWhenEchoIsOff(" "));
+        EXPECT_EQ(run.finish(), 1);
+        EXPECT_NE(run.output.find("pass.tmp file could not be opened for write.\r\nwriting pass.tmp: File too large"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(scratch.read("pass.txt"), old);
+        EXPECT_FALSE(scratch.exists("pass.tmp"));
+        EXPECT_FALSE(scratch.exists("pass.bak"));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/child_process.h"
+#include "program_runs.h"
 #include "support/child_scripts.h"
 #include "support/scratch_dir.h"
 
@@ -229,6 +230,35 @@ TEST(QvbatWithoutMappings, RootRelativeDeleteStaysInTheStartFolder)
     EXPECT_EQ(dir.read("outside/keep.tmp"), "must survive");
     EXPECT_EQ(dir.read("outside/temp/keep.tmp"), "must survive");
     EXPECT_EQ(run.output, "File not found\nFile not found\nC:\\\n");
+}
+
+// A key at the pause is all the bytes it sends: a function or arrow key's
+// escape sequence is not left for the next program (in the station loop,
+// Quorvel started again would read F1's "Esc O P" as p, its priority editor).
+TEST(QvbatPause, TakesTheWholeKeyAFunctionOrArrowKeySends)
+{
+    ScratchDir dir;
+    std::filesystem::current_path(dir.path());
+    // Notes whatever input is left, waiting 0.3 s for it.
+    writeScript(dir, "left", "stty -icanon -echo min 0 time 3\nod -An -c > left.txt\n");
+    dir.write("waitkey.bat", "@pause\r\n@left\r\n");
+    struct Case {
+        const char* keys;
+        const char* left;  // as od shows it
+    };
+    const Case cases[] = {
+        {"\x1bOP", ""}, {"\x1b[D", ""}, {"\x1b[15~", ""}, {"\x1b", ""}, {"a", ""},
+        {"\x1b[Az", "   z\n"},  // a key typed after the sequence stays a key
+        {"ab", "   b\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.keys)));
+        e2e::TerminalRun run(kQvbat, {"waitkey.bat"}, {});
+        ASSERT_TRUE(run.waitFor("Press any key to continue")) << run.output;
+        ASSERT_TRUE(run.typeWhenEchoIsOff(c.keys));
+        EXPECT_EQ(run.finish(), 0) << run.output;
+        EXPECT_EQ(dir.read("left.txt"), c.left);
+    }
 }
 
 }  // namespace
