@@ -9,7 +9,7 @@
 #include "bench_station.h"
 #include "console/toolkit.h"
 #include "orbit/pass_search.h"
-#include "platform/host.h"
+#include "host/host.h"
 #include "scheduler/pass_generation.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
 #include "orbit/satellite_window.h"
-#include "platform/host.h"
+#include "host/host.h"
 
 namespace {
 

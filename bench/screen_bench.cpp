@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/key_decoder.h"
-#include "platform/screen.h"
+#include "textmode/key_decoder.h"
+#include "textmode/screen.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_interpreter.h"
+#include "dos/command_interpreter.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scheduler/config.h"
+#include "station/config.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scheduler/morvane_dir.h"
+#include "station/morvane_dir.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;

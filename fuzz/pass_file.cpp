@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scheduler/pass_file.h"
+#include "station/pass_file.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;

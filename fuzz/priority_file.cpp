@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scheduler/priority_file.h"
+#include "station/priority_file.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;

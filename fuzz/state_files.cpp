@@ -8,10 +8,10 @@
 #include "console/clock_upkeep.h"
 #include "orbit/window_state.h"
 #include "platform/files.h"
-#include "scheduler/console_state.h"
+#include "station/console_state.h"
 #include "scheduler/daily_batch.h"
-#include "scheduler/exit_info.h"
-#include "scheduler/run_record.h"
+#include "station/exit_info.h"
+#include "station/run_record.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/command_interpreter.h"
+#include "dos/command_interpreter.h"
 #include "platform/files.h"
 #include "support/fuzz_support.h"
 

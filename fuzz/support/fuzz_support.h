@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/null_host.h"
-#include "platform/screen.h"
+#include "host/host.h"
+#include "host/null_host.h"
+#include "textmode/screen.h"
 
 namespace quorvel::fuzzing {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/toolkit.h"
-#include "platform/hardware_clock.h"
-#include "platform/host.h"
+#include "host/hardware_clock.h"
+#include "host/host.h"
 
 namespace quorvel::console {
 

@@ -251,4 +251,11 @@ void speakerOn(Host& host, const ConsoleStyle& style, int frequencyHz)
     if (!style.soundMuted) host.speaker.toneOn(frequencyHz);
 }
 
+void clearScreen(platform::Host& host, int backgroundColor)
+{
+    host.screen.setTextBackground(backgroundColor);
+    host.screen.wholeScreenWindow();
+    host.screen.clearWindow();
+}
+
 }  // namespace quorvel::console

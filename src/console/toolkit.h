@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "host/host.h"
+#include "textmode/screen.h"
 
 namespace quorvel::console {
 
@@ -55,6 +56,9 @@ std::string& textEntry(platform::Host& host, const ConsoleStyle& style, std::str
                        int minimumWidth);
 std::int16_t enterNumber(platform::Host& host, const ConsoleStyle& style, std::string& buffer);
 std::int32_t enterLongNumber(platform::Host& host, const ConsoleStyle& style, std::string_view prompt);
+
+// The whole screen as its window, cleared in the background colour.
+void clearScreen(platform::Host& host, int backgroundColor);
 
 int readKey(platform::Host& host);                    // waits for a key
 int waitForKey(platform::Host& host, int timeoutMs);  // key code, or 0 when the time is up

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/toolkit.h"
-#include "platform/host.h"
+#include "host/host.h"
 
 namespace quorvel::effects {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_console.h"
+#include "host/text_console.h"
 
 namespace quorvel::launcher {
 

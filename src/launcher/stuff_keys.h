@@ -7,7 +7,7 @@
 #include <string>
 
 #include "launcher/launcher_arguments.h"
-#include "platform/text_console.h"
+#include "host/text_console.h"
 
 namespace quorvel::launcher {
 

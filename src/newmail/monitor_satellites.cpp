@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/files.h"
-#include "scheduler/line_tokens.h"
+#include "text/line_tokens.h"
 
 namespace quorvel::newmail {
 

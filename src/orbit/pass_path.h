@@ -11,7 +11,7 @@
 #include "console/toolkit.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
-#include "platform/host.h"
+#include "host/host.h"
 #include "platform/printer.h"
 
 namespace quorvel::orbit {

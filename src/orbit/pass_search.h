@@ -17,7 +17,7 @@
 
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
-#include "platform/host.h"
+#include "host/host.h"
 
 namespace quorvel::orbit {
 

@@ -8,7 +8,8 @@
 #include "orbit/field_text.h"
 #include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
-#include "platform/null_host.h"
+#include "host/null_host.h"
+#include "textmode/screen.h"
 #include "platform/civil_time.h"
 
 namespace quorvel::orbit {

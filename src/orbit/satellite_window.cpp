@@ -9,7 +9,7 @@
 #include "console/time_text.h"
 #include "orbit/day_number.h"
 #include "orbit/kep_loader.h"
-#include "platform/keyboard.h"
+#include "host/keyboard.h"
 
 namespace quorvel::orbit {
 

@@ -20,7 +20,7 @@
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
 #include "orbit/window_state.h"
-#include "platform/host.h"
+#include "host/host.h"
 
 namespace quorvel::orbit {
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/command_words.h"
+#include "text/command_words.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
 #include "platform/system_clock.h"
@@ -158,21 +158,6 @@ InterruptShield::~InterruptShield()
 {
     ::sigaction(SIGINT, &saved_->interrupt, nullptr);
     ::sigaction(SIGQUIT, &saved_->quit, nullptr);
-}
-
-std::vector<std::string> splitAtBlanks(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t start = text.find_first_not_of(" \t", pos);
-        if (start == std::string_view::npos) break;
-        std::size_t end = text.find_first_of(" \t", start);
-        if (end == std::string_view::npos) end = text.size();
-        words.emplace_back(text.substr(start, end - start));
-        pos = end;
-    }
-    return words;
 }
 
 int runThroughInterpreter(Commands& commands, std::string_view command)

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/commands.h"
+#include "host/commands.h"
 #include "platform/environment_block.h"
 
 namespace quorvel::platform {
@@ -99,7 +99,6 @@ private:
 // Returns 0 when the interpreter was started, else its start error.
 int runThroughInterpreter(Commands& commands, std::string_view command);
 
-std::vector<std::string> splitAtBlanks(std::string_view text);  // blanks and tabs separate
 
 // Starts a command line's first word as a program (found as findProgram
 // finds it) with the rest as its tail (runProgramWithTail), without any

@@ -2,7 +2,7 @@
 #include "platform/companion_runner.h"
 
 #include "platform/child_process.h"
-#include "platform/command_interpreter.h"
+#include "dos/command_interpreter.h"
 #include "platform/dos_paths.h"
 #include "platform/plain_console.h"
 #include "platform/system_clock.h"

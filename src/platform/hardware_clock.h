@@ -6,16 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/clock.h"
+#include "host/clock.h"
+#include "host/hardware_clock.h"
 
 namespace quorvel::platform {
-
-class HardwareClock {
-public:
-    virtual ~HardwareClock() = default;
-    // Calendar seconds of the clock's date and time, or nothing when it cannot be read.
-    virtual std::optional<std::int32_t> read() = 0;
-};
 
 // The RTC device. Its reading is put on the program clock's time line: when
 // the program clock was started at another instant (QUORVEL_START), the

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
-#include "platform/text_console.h"
+#include "host/keyboard.h"
+#include "host/speaker.h"
+#include "host/text_console.h"
 
 namespace quorvel::platform {
 

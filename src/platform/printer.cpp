@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "text/command_words.h"
 
 namespace quorvel::platform {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cp437.h"
+#include "textmode/cp437.h"
 
 namespace quorvel::platform {
 

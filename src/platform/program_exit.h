@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/screen.h"
+#include "textmode/screen.h"
 
 namespace quorvel::platform {
 

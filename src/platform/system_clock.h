@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "host/clock.h"
 
 namespace quorvel::platform {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/child_process.h"
-#include "platform/host.h"
+#include "host/host.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_check.h"
 #include "platform/terminal_keyboard.h"

@@ -4,9 +4,9 @@
 // presented, so what the operator sees is current whenever the program waits.
 #pragma once
 
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "textmode/key_decoder.h"
+#include "host/keyboard.h"
+#include "textmode/screen.h"
 
 namespace quorvel::platform {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/cp437.h"
+#include "textmode/cp437.h"
 
 namespace quorvel::platform {
 

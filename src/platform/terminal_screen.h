@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen.h"
+#include "textmode/screen.h"
 
 namespace quorvel::platform {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
-#include "platform/speaker.h"
+#include "textmode/screen.h"
+#include "host/speaker.h"
 
 namespace quorvel::platform {
 

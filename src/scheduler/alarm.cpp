@@ -3,7 +3,7 @@
 
 #include "effects/morse.h"
 #include "scheduler/command_page.h"
-#include "scheduler/pass_window.h"
+#include "screens/pass_window.h"
 
 namespace quorvel::scheduler {
 
@@ -24,7 +24,7 @@ void runAlarmProgram(Station& station, ChildRunner& runner, const std::string& n
 {
     platform::Screen& screen = station.host.screen;
     if (runner.stopScreenSaver) runner.stopScreenSaver();
-    clearScreen(station.host, station.config.backgroundColor);
+    console::clearScreen(station.host, station.config.backgroundColor);
     screen.setCursorVisible(true);
     std::string command = station.config.externalBeepPath + " " + name + "_";
     if (station.suffix) command += station.suffix;

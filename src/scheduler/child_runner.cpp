@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/child_process.h"
-#include "scheduler/notices.h"
+#include "console/notices.h"
 
 namespace quorvel::scheduler {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "console/toolkit.h"
-#include "platform/host.h"
-#include "scheduler/config.h"
+#include "host/host.h"
+#include "station/config.h"
 #include "swap/swap_execute.h"
 
 namespace quorvel::scheduler {

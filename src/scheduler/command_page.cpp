@@ -8,8 +8,8 @@
 #include "console/time_text.h"
 #include "console/toolkit.h"
 #include "effects/signature.h"
-#include "scheduler/pass_file.h"
-#include "scheduler/pass_time.h"
+#include "station/pass_file.h"
+#include "station/pass_time.h"
 
 namespace quorvel::scheduler {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-#include "scheduler/config.h"
-#include "scheduler/pass_window.h"
+#include "host/host.h"
+#include "station/config.h"
+#include "screens/pass_window.h"
 #include "scheduler/station.h"
 
 namespace quorvel::scheduler {

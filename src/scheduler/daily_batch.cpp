@@ -6,8 +6,8 @@
 
 #include "platform/civil_time.h"
 #include "platform/files.h"
-#include "scheduler/station_names.h"
-#include "scheduler/text_fields.h"
+#include "station/station_names.h"
+#include "station/text_fields.h"
 
 namespace quorvel::scheduler {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "scheduler/child_runner.h"
-#include "scheduler/config.h"
-#include "scheduler/pass_list.h"
+#include "station/config.h"
+#include "station/pass_list.h"
 
 namespace quorvel::scheduler {
 

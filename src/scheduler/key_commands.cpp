@@ -7,16 +7,16 @@
 
 #include "console/toolkit.h"
 #include "orbit/kep_set.h"
-#include "platform/keyboard.h"
+#include "host/keyboard.h"
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
-#include "scheduler/config.h"
-#include "scheduler/notices.h"
-#include "scheduler/pass_file.h"
+#include "station/config.h"
+#include "console/notices.h"
+#include "station/pass_file.h"
 #include "scheduler/pass_generation.h"
 #include "scheduler/pass_timing.h"
-#include "scheduler/pass_window.h"
-#include "scheduler/priority_file.h"
+#include "screens/pass_window.h"
+#include "station/priority_file.h"
 
 namespace quorvel::scheduler {
 
@@ -221,7 +221,7 @@ CommandResult editPriorities(CommandContext& context, int)
                console::kMessageWaitKey);
         int answer = console::readKey(s.host);
         if (answer == 'y' || answer == 'Y') {
-            clearScreen(s.host, s.config.backgroundColor);
+            console::clearScreen(s.host, s.config.backgroundColor);
             return done(kRedrawMainScreen);
         }
     }

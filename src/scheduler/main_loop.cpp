@@ -5,13 +5,13 @@
 
 #include "console/clock_upkeep.h"
 #include "console/time_text.h"
-#include "scheduler/console_state.h"
-#include "scheduler/notices.h"
-#include "scheduler/pass_file.h"
-#include "scheduler/pass_log.h"
+#include "station/console_state.h"
+#include "console/notices.h"
+#include "station/pass_file.h"
+#include "station/pass_log.h"
 #include "scheduler/pass_timing.h"
-#include "scheduler/pass_window.h"
-#include "scheduler/run_record.h"
+#include "screens/pass_window.h"
+#include "station/run_record.h"
 #include "scheduler/track_batch.h"
 
 namespace quorvel::scheduler {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "scheduler/pass_window.h"
+#include "screens/pass_window.h"
 #include "scheduler/station.h"
 
 namespace quorvel::scheduler {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "console/time_text.h"
-#include "scheduler/pass_file.h"
+#include "station/pass_file.h"
 
 namespace quorvel::scheduler {
 

@@ -14,10 +14,10 @@
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
-#include "platform/host.h"
-#include "scheduler/config.h"
-#include "scheduler/pass_list.h"
-#include "scheduler/priority_file.h"
+#include "host/host.h"
+#include "station/config.h"
+#include "station/pass_list.h"
+#include "station/priority_file.h"
 #include "scheduler/schedule_startup.h"
 
 namespace quorvel::scheduler {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "scheduler/config.h"
-#include "scheduler/pass_list.h"
-#include "scheduler/priority_file.h"
+#include "station/config.h"
+#include "station/pass_list.h"
+#include "station/priority_file.h"
 
 namespace quorvel::scheduler {
 

@@ -8,7 +8,7 @@
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
 #include "scheduler/pass_generation.h"
-#include "scheduler/pass_window.h"
+#include "screens/pass_window.h"
 #include "scheduler/satellite_window_link.h"
 #include "scheduler/schedule_startup.h"
 

@@ -13,11 +13,11 @@
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
 #include "orbit/satellite_window.h"
-#include "platform/host.h"
+#include "host/host.h"
 #include "platform/printer.h"
-#include "scheduler/config.h"
-#include "scheduler/pass_list.h"
-#include "scheduler/priority_file.h"
+#include "station/config.h"
+#include "station/pass_list.h"
+#include "station/priority_file.h"
 
 namespace quorvel::scheduler {
 

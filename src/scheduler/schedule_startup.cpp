@@ -1,10 +1,10 @@
 // The schedule's start-up; see schedule_startup.h.
 #include "scheduler/schedule_startup.h"
 
-#include "scheduler/notices.h"
-#include "scheduler/pass_file.h"
-#include "scheduler/pass_window.h"
-#include "scheduler/run_record.h"
+#include "console/notices.h"
+#include "station/pass_file.h"
+#include "screens/pass_window.h"
+#include "station/run_record.h"
 
 namespace quorvel::scheduler {
 
@@ -60,7 +60,7 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
                   "Quorvel priority file not found, all priorities will be equal\r\n\r\n"
                   "    Abort times previously set will not be modified",
                   console::kMessageTimed);
-        clearScreen(host, style.backgroundColor);
+        console::clearScreen(host, style.backgroundColor);
     }
 
     if (!list.hasHeader) {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "console/toolkit.h"
-#include "platform/host.h"
-#include "scheduler/console_state.h"
-#include "scheduler/pass_list.h"
-#include "scheduler/priority_file.h"
-#include "scheduler/config.h"
+#include "host/host.h"
+#include "station/console_state.h"
+#include "station/pass_list.h"
+#include "station/priority_file.h"
+#include "station/config.h"
 
 namespace quorvel::scheduler {
 

@@ -3,10 +3,9 @@
 
 #include "platform/child_process.h"
 #include "platform/files.h"
-#include "platform/hardware_clock.h"
 #include "platform/program_exit.h"
-#include "scheduler/config.h"
-#include "scheduler/notices.h"
+#include "station/config.h"
+#include "console/notices.h"
 #include "scheduler/program.h"
 #include "scheduler/startup_config.h"
 #include "scheduler/track_batch.h"
@@ -67,7 +66,7 @@ void fatalExit(platform::Host& host, std::string_view message, bool pauseWritten
     platform::endProgram(host.screen, platform::kFatalExitCode, message);
 }
 
-int runQuorvel(platform::Host& host, const CommandLine& commandLine)
+int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, const CommandLine& commandLine)
 {
     // Until the configuration is read, boxes take its defaults.
     beginStartup(host, consoleStyle(Config{}, false), commandLine);
@@ -77,7 +76,6 @@ int runQuorvel(platform::Host& host, const CommandLine& commandLine)
     Station station(host);
     station.config = settings.config;
     station.suffix = commandLine.suffixLetter;
-    platform::RtcHardwareClock hardwareClock(host.clock);
     station.hardwareClock = &hardwareClock;
     LoopState loop;
     ProgramParts parts;

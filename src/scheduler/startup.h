@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "console/toolkit.h"
-#include "platform/host.h"
+#include "host/hardware_clock.h"
+#include "host/host.h"
 
 namespace quorvel::scheduler {
 
@@ -49,7 +50,8 @@ void showFatalMessage(platform::Host& host, std::string_view message);
 // the message printed on it, and the process ends with exit code 1.
 [[noreturn]] void fatalExit(platform::Host& host, std::string_view message, bool pauseWritten = false);
 
-// Quorvel from start to end; the result is the exit code.
-int runQuorvel(platform::Host& host, const CommandLine& commandLine);
+// Quorvel from start to end; the result is the exit code. The hardware
+// clock is read for the clock upkeep (main() passes the RTC device).
+int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, const CommandLine& commandLine);
 
 }  // namespace quorvel::scheduler

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "console/time_text.h"
-#include "platform/host.h"
-#include "scheduler/config.h"
+#include "host/host.h"
+#include "station/config.h"
 
 namespace quorvel::scheduler {
 

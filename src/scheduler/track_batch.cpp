@@ -6,11 +6,11 @@
 
 #include "console/time_text.h"
 #include "platform/files.h"
-#include "scheduler/exit_info.h"
-#include "scheduler/morvane_dir.h"
-#include "scheduler/notices.h"
-#include "scheduler/pass_time.h"
-#include "scheduler/station_names.h"
+#include "station/exit_info.h"
+#include "station/morvane_dir.h"
+#include "console/notices.h"
+#include "station/pass_time.h"
+#include "station/station_names.h"
 
 namespace quorvel::scheduler {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "console/toolkit.h"
-#include "platform/host.h"
-#include "scheduler/config.h"
+#include "host/host.h"
+#include "station/config.h"
 #include "scheduler/daily_batch.h"
-#include "scheduler/pass_list.h"
-#include "scheduler/priority_file.h"
+#include "station/pass_list.h"
+#include "station/priority_file.h"
 
 namespace quorvel::scheduler {
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "host/host.h"
+#include "textmode/screen.h"
 
 namespace quorvel::swap {
 

@@ -10,7 +10,7 @@
 
 #include "platform/files.h"
 #include "program_runs.h"
-#include "scheduler/pass_file.h"
+#include "station/pass_file.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::e2e {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "program_runs.h"
-#include "scheduler/pass_file.h"
+#include "station/pass_file.h"
 #include "support/child_scripts.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "scheduler/pass_file.h"
+#include "station/pass_file.h"
 #include "support/child_scripts.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"

@@ -10,7 +10,7 @@
 #include "element_text.h"
 #include "orbit/kep_loader.h"
 #include "orbit/satellite_window.h"
-#include "platform/keyboard.h"
+#include "host/keyboard.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 

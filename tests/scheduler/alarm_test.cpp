@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_test_support.h"
-#include "schedule_test_support.h"
+#include "support/schedule_test_support.h"
 
 namespace quorvel::scheduler {
 namespace {

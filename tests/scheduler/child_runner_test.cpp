@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/child_process.h"
-#include "platform/command_interpreter.h"
+#include "dos/command_interpreter.h"
 #include "support/child_scripts.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "command_test_support.h"
-#include "platform/keyboard.h"
-#include "schedule_test_support.h"
+#include "host/keyboard.h"
+#include "support/schedule_test_support.h"
 
 namespace quorvel::scheduler {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "schedule_test_support.h"
+#include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::scheduler {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "command_test_support.h"
-#include "platform/keyboard.h"
-#include "scheduler/pass_file.h"
-#include "schedule_test_support.h"
+#include "host/keyboard.h"
+#include "station/pass_file.h"
+#include "support/schedule_test_support.h"
 
 namespace quorvel::scheduler {
 namespace {

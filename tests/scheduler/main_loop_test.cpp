@@ -9,12 +9,12 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "scheduler/run_record.h"
+#include "station/run_record.h"
 #include "support/fake_hardware_clock.h"
 #include "support/fakes.h"
 #include "support/interpreted_host.h"
 #include "support/scratch_dir.h"
-#include "schedule_test_support.h"
+#include "support/schedule_test_support.h"
 
 namespace quorvel::scheduler {
 namespace {

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "scheduler/pass_file.h"
+#include "station/pass_file.h"
 #include "scheduler/pass_generation.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
-#include "scheduler/schedule_test_support.h"
+#include "support/schedule_test_support.h"
 
 namespace quorvel::scheduler {
 namespace {

@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "platform/files.h"
-#include "platform/keyboard.h"
-#include "scheduler/pass_file.h"
+#include "host/keyboard.h"
+#include "station/pass_file.h"
 #include "support/fakes.h"
 #include "support/interpreted_host.h"
 #include "support/scratch_dir.h"

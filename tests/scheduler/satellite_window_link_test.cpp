@@ -8,7 +8,7 @@
 #include "orbit/kep_loader.h"
 #include "orbit/pass_path.h"
 #include "scheduler/satellite_window_link.h"
-#include "schedule_test_support.h"
+#include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::scheduler {

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "scheduler/config.h"
+#include "station/config.h"
+#include "support/fake_hardware_clock.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -166,7 +167,8 @@ TEST(StartupDeathTest, FatalExitEndsWithCodeOneAtThePauseOfCommandX)
     station.write("track.bat", passHandOver);
     fake.keyboard.typeKey(platform::key::kEnter);  // for the box about the missing file
     const char* argv[] = {"quorvel"};
-    EXPECT_EXIT(runQuorvel(host, readCommandLine(1, argv)), ::testing::ExitedWithCode(1), "");
+    testing::FakeHardwareClock hardwareClock(fake.clock);
+    EXPECT_EXIT(runQuorvel(host, hardwareClock, readCommandLine(1, argv)), ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(station.read("track.bat"), exitPause);
 }
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "scheduler/run_record.h"
-#include "schedule_test_support.h"
+#include "station/run_record.h"
+#include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::scheduler {

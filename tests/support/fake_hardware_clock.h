@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/hardware_clock.h"
+#include "host/hardware_clock.h"
 #include "support/fakes.h"
 
 namespace quorvel::testing {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "host/host.h"
+#include "textmode/screen.h"
 
 namespace quorvel::testing {
 

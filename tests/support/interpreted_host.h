@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/command_interpreter.h"
+#include "dos/command_interpreter.h"
 #include "support/fakes.h"
 
 namespace quorvel::testing {

@@ -1,0 +1,27 @@
+// The record of everything that touches the world, built by main() (real
+// implementations) or by a test (fakes) and passed by reference.
+//
+// This folder holds the interfaces only; their terminal and POSIX
+// implementations live in src/platform, the only folder that includes an OS
+// or terminal header. The screen is the text-mode cell grid
+// (textmode/screen.h): code that draws includes it (console/toolkit.h does).
+#pragma once
+
+#include "host/clock.h"
+#include "host/commands.h"
+#include "host/keyboard.h"
+#include "host/speaker.h"
+
+namespace quorvel::platform {
+
+class Screen;
+
+struct Host {
+    Screen& screen;
+    Keyboard& keyboard;
+    Clock& clock;
+    Speaker& speaker;
+    Commands& commands;
+};
+
+}  // namespace quorvel::platform

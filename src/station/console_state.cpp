@@ -1,0 +1,29 @@
+// quorvel3.dat; see console_state.h.
+#include "station/console_state.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+
+namespace quorvel::scheduler {
+
+void loadConsoleState(ConsoleState& state)
+{
+    std::FILE* file = platform::openFile(kConsoleStateFileName, "rb");
+    if (!file) return;
+    ConsoleState read;
+    bool whole = platform::readI16(file, read.commandPage) && platform::readI16(file, read.soundMuted);
+    std::fclose(file);
+    if (whole && read.commandPage >= 0 && read.commandPage < kCommandPages) state = read;
+}
+
+void saveConsoleState(const ConsoleState& state)
+{
+    std::string bytes;
+    platform::putI16(bytes, state.commandPage);
+    platform::putI16(bytes, state.soundMuted);
+    platform::replaceFile(kConsoleStateFileName, bytes);  // a failure keeps the defaults of the next start
+}
+
+}  // namespace quorvel::scheduler
