@@ -19,17 +19,11 @@
 
 #include "dos/command_interpreter.h"
 #include "support/fuzz_support.h"
+#include "text/case_blind.h"
 
 using namespace quorvel;
 
 namespace {
-
-std::string lowerCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
-}
 
 std::size_t occurrences(const std::string& text, std::string_view word)
 {
@@ -40,7 +34,7 @@ std::size_t occurrences(const std::string& text, std::string_view word)
 
 bool runsBounded(std::string_view input)
 {
-    std::string text = lowerCase(input);
+    std::string text = quorvel::text::lowerCase(input);
     std::size_t lastGoto = text.rfind("goto");
     if (lastGoto != std::string::npos && text.find(':') < lastGoto) return false;
     return occurrences(text, "call") + occurrences(text, "command") <= 1;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/civil_time.h"
+#include "text/case_blind.h"
 
 namespace quorvel::console {
 
@@ -54,11 +55,7 @@ std::optional<int> monthIndex(std::string_view abbreviation)
 {
     for (std::size_t m = 0; m < kMonthAbbreviations.size(); ++m) {
         std::string_view name = kMonthAbbreviations[m];
-        if (abbreviation.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(abbreviation[i])) != name[i]) same = false;
-        if (same) return static_cast<int>(m);
+        if (text::equalIgnoringCase(abbreviation, name)) return static_cast<int>(m);
     }
     return std::nullopt;
 }

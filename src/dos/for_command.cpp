@@ -6,6 +6,7 @@
 #include "text/command_words.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
+#include "text/case_blind.h"
 
 namespace quorvel::platform {
 
@@ -15,9 +16,7 @@ namespace {
 bool takeKeyword(std::string_view& text, std::string_view keyword)
 {
     text = trimLeft(text);
-    if (text.size() < keyword.size()) return false;
-    for (std::size_t i = 0; i < keyword.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != keyword[i]) return false;
+    if (!quorvel::text::startsWithIgnoringCase(text, keyword)) return false;
     std::string_view after = text.substr(keyword.size());
     if (!after.empty() && !isBlank(after.front()) && after.front() != '(') return false;
     text = after;

@@ -7,6 +7,7 @@
 #include "newmail/directory_file.h"
 #include "newmail/monitor_satellites.h"
 #include "platform/files.h"
+#include "text/case_blind.h"
 
 namespace quorvel::newmail {
 
@@ -16,13 +17,6 @@ constexpr const char* kUsage =
     "\nUsage: NEBULT callsign\n\n"
     "   where callsign is the text from the destination field\n"
     "   that you wish to match.\n";
-
-std::string capitals(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Right-aligned in width characters, as printf's "%*s" (longer text is kept whole).
 std::string padLeft(const std::string& text, std::size_t width)
@@ -128,7 +122,7 @@ int runMessageMonitor(const std::vector<std::string>& arguments, platform::Compa
         host.console.write(kUsage);
         return 1;
     }
-    const std::string callsign = capitals(arguments[0]);
+    const std::string callsign = text::upperCase(arguments[0]);
     const std::vector<MonitorSatellite> satellites = readMonitorSatellites("quorvel.pri");
     std::FILE* monFile = platform::openFile(callsign + ".mon", "w");  // none: the list goes to the screen only
 

@@ -7,19 +7,13 @@
 
 #include "platform/files.h"
 #include "text/line_tokens.h"
+#include "text/case_blind.h"
 
 namespace quorvel::newmail {
 
 namespace {
 
 constexpr std::string_view kRunTimeSeparators = "\t ,-";  // 0000-2359 gives both run times
-
-std::string smallLetters(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 }  // namespace
 
@@ -37,7 +31,7 @@ bool parseMonitorSatellite(std::string_view line, MonitorSatellite& out)
     for (int field = 0; field < 3; ++field) tokens.next(scheduler::kFieldSeparators);
     for (int field = 0; field < 2; ++field) tokens.next(kRunTimeSeparators);
 
-    out.name = smallLetters(name);
+    out.name = text::lowerCase(name);
     out.directory = std::string(tokens.next(scheduler::kFieldSeparators).substr(0, kDirectoryWidth));
     return true;
 }

@@ -2,7 +2,6 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 #include "platform/dos_paths.h"
 #include "platform/files.h"
 #include "platform/system_clock.h"
+#include "text/case_blind.h"
 
 namespace quorvel::platform {
 
@@ -63,7 +63,7 @@ bool isRunnable(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    bool batch = path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".bat") == 0;
+    bool batch = text::endsWithIgnoringCase(path, ".bat");
     return batch || ::access(path.c_str(), X_OK) == 0;
 }
 

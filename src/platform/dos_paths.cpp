@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "text/case_blind.h"
 
 namespace quorvel::platform {
 
 namespace {
+
+using text::upperChar;
 
 namespace fs = std::filesystem;
 
@@ -38,10 +41,9 @@ struct RememberedFolder {
 RememberedFolder& rememberedFolder(char drive)
 {
     static std::array<RememberedFolder, 26> folders;
-    return folders[static_cast<std::size_t>(std::toupper(static_cast<unsigned char>(drive)) - 'A')];
+    return folders[static_cast<std::size_t>(upperChar(drive) - 'A')];
 }
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool hasDrive(std::string_view name)
@@ -162,7 +164,7 @@ void rememberFolder(char drive, const std::string& part) { rememberedFolder(driv
 std::string dosShown(char drive, const std::string& part)
 {
     std::string shown = std::string(1, drive) + ":\\" + joinParts(settleParts(part, 0), '\\');
-    for (char& c : shown) c = upper(c);
+    for (char& c : shown) c = upperChar(c);
     return shown;
 }
 
@@ -188,10 +190,10 @@ std::string driveRoot(char letter)
 {
     if (!std::isalpha(static_cast<unsigned char>(letter))) return {};
     std::string variable = "QUORVEL_DRIVE_";
-    variable.push_back(upper(letter));
+    variable.push_back(upperChar(letter));
     const char* mapped = std::getenv(variable.c_str());
     if (mapped && *mapped) return settledFolder(mapped);
-    if (upper(letter) != 'C') return {};
+    if (upperChar(letter) != 'C') return {};
     if (driveCAnchor().empty()) anchorDriveCHere();
     return driveCAnchor();
 }
@@ -219,7 +221,7 @@ std::optional<std::string> mapDosName(std::string_view dosName)
     std::string_view rest = dosName;
     char drive = 0;
     if (hasDrive(dosName)) {
-        drive = upper(dosName[0]);
+        drive = upperChar(dosName[0]);
         rest.remove_prefix(2);
         if (driveRoot(drive).empty()) return std::nullopt;
     }
@@ -254,7 +256,7 @@ std::string dosCurrentFolder()
 
 std::string dosFolderOfDrive(char letter)
 {
-    letter = upper(letter);
+    letter = upperChar(letter);
     if (driveRoot(letter).empty()) return {};
     if (letter == currentDrive()) return dosCurrentFolder();
     return dosShown(letter, folderOfDrive(letter));
@@ -262,7 +264,7 @@ std::string dosFolderOfDrive(char letter)
 
 bool selectDrive(char letter)
 {
-    letter = upper(letter);
+    letter = upperChar(letter);
     std::string root = driveRoot(letter);
     if (root.empty()) return false;
     char current = currentDrive();
@@ -277,8 +279,8 @@ bool changeDosFolder(std::string_view dosName)
 {
     if (!driveIsValid(dosName) || !isDirectory(dosName)) return false;
     std::string path = hostPath(dosName);
-    if (!hasDrive(dosName) || upper(dosName[0]) == currentDrive()) return ::chdir(path.c_str()) == 0;
-    char drive = upper(dosName[0]);
+    if (!hasDrive(dosName) || upperChar(dosName[0]) == currentDrive()) return ::chdir(path.c_str()) == 0;
+    char drive = upperChar(dosName[0]);
     std::optional<std::string> part = partBelow(canonicalFolder(path), canonicalFolder(driveRoot(drive)));
     if (!part) return false;
     rememberFolder(drive, *part);
@@ -292,7 +294,7 @@ bool namesDevice(std::string_view dosName, std::string_view device)
 {
     std::string_view leaf = dosName.substr(dosFolderPart(dosName).size());
     std::string_view base = leaf.substr(0, leaf.find('.'));
-    return base.size() == 3 && upper(base[0]) == device[0] && upper(base[1]) == device[1] && upper(base[2]) == device[2];
+    return base.size() == 3 && upperChar(base[0]) == device[0] && upperChar(base[1]) == device[1] && upperChar(base[2]) == device[2];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include "text/case_blind.h"
 
 extern char** environ;
 
@@ -10,12 +11,9 @@ namespace quorvel::platform {
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 bool entryNamed(std::string_view entry, std::string_view name)
 {
-    return entry.size() > name.size() && entry[name.size()] == '=' &&
-           std::equal(name.begin(), name.end(), entry.begin(), [](char a, char b) { return upper(a) == upper(b); });
+    return entry.size() > name.size() && entry[name.size()] == '=' && text::startsWithIgnoringCase(entry, name);
 }
 
 }  // namespace
@@ -58,9 +56,7 @@ void EnvironmentBlock::set(std::string_view name, std::string_view value)
         *entry = entry->substr(0, name.size() + 1) + std::string(value);
         return;
     }
-    std::string made(name);
-    std::transform(made.begin(), made.end(), made.begin(), upper);
-    entries_.push_back(made + "=" + std::string(value));
+    entries_.push_back(text::upperCase(name) + "=" + std::string(value));
 }
 
 SetRequest readSetRequest(std::string_view text)

@@ -14,18 +14,15 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include "text/case_blind.h"
 
 namespace quorvel::platform {
 
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
+using text::lowerChar;
+using text::equalIgnoringCase;
+using text::upperChar;
 
 bool pathExists(const std::string& path)
 {
@@ -41,7 +38,7 @@ std::string findComponent(const std::string& folder, const std::string& componen
     if (!dir) return component;
     std::string found = component;
     while (dirent* entry = ::readdir(dir)) {
-        if (sameNameIgnoringCase(entry->d_name, component)) {
+        if (equalIgnoringCase(entry->d_name, component)) {
             found = entry->d_name;
             break;
         }
@@ -50,13 +47,11 @@ std::string findComponent(const std::string& folder, const std::string& componen
     return found;
 }
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 // Name order as DOS listed names: case-folded (DOS kept names in upper
 // case), the host's own order only between names that differ in case alone.
 bool dosNameOrder(const std::string& a, const std::string& b)
 {
-    auto folded = [](char x, char y) { return upper(x) < upper(y); };
+    auto folded = [](char x, char y) { return upperChar(x) < upperChar(y); };
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
     if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
     return a < b;
@@ -75,7 +70,7 @@ bool matchPart(std::string_view pattern, std::string_view text)
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             starTakesUpTo = t;
-        } else if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(text[t]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || lowerChar(pattern[p]) == lowerChar(text[t]))) {
             ++p;
             ++t;
         } else if (star != kNoStar) {
@@ -259,7 +254,7 @@ bool takeFileStamp(std::string_view dosName, FileStamp& stamp)
     std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     for (std::size_t i = 0; i < name.size() && i < 12; ++i)
-        stamp[30 + i] = static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[i])));
+        stamp[30 + i] = static_cast<std::uint8_t>(upperChar(name[i]));
     return true;
 }
 
@@ -407,7 +402,7 @@ void FileReplacement::stopHere(ReplaceStep step) const
     std::string_view text(wanted);
     std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos || std::atoi(wanted + colon + 1) != step) return;
-    if (sameNameIgnoringCase(text.substr(0, colon), baseOf(target_))) ::raise(SIGSTOP);
+    if (equalIgnoringCase(text.substr(0, colon), baseOf(target_))) ::raise(SIGSTOP);
 }
 
 bool FileReplacement::write(std::string_view bytes)

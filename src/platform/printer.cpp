@@ -83,7 +83,7 @@ bool PrinterStream::open(std::string* why)
     std::string_view target = target_;
     if (!target.empty() && target.front() == '>') {
         target.remove_prefix(1);
-        while (!target.empty() && (target.front() == ' ' || target.front() == '\t')) target.remove_prefix(1);
+        target = trimLeft(target);
         return openFile(std::string(target), why);
     }
     return startCommand(why);

@@ -10,6 +10,7 @@
 #include "effects/signature.h"
 #include "station/pass_file.h"
 #include "station/pass_time.h"
+#include "text/case_blind.h"
 
 namespace quorvel::scheduler {
 
@@ -107,8 +108,7 @@ std::vector<PageLine> driverPage(const Station& station)
 // Page 3 ends below its exit line with the element file in use.
 std::vector<PageLine> kepFileLines(const Station& station)
 {
-    std::string name = station.keps.currentKepFile;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string name = text::lowerCase(station.keps.currentKepFile);
     if (name.size() > kKepNameWidth) name = name.substr(name.size() - kKepNameWidth);
     if (name.empty()) name = "NO FILE FOUND";
     return {{PageLine::kCommand, ""}, {PageLine::kTitle, "Keplerian filename:"}, {PageLine::kCommand, name}};

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/case_blind.h"
+
 namespace quorvel::scheduler {
 
 // Longest line the schedule's text files are read in (the rest of a longer
@@ -27,6 +29,6 @@ std::string_view column(std::string_view line, std::size_t from, std::size_t len
 // past the ninth are ignored, so the value always fits.
 std::int32_t leadingNumber(std::string_view text);
 
-bool equalIgnoringCase(std::string_view a, std::string_view b);
+using text::equalIgnoringCase;
 
 }  // namespace quorvel::scheduler

@@ -58,13 +58,6 @@ std::vector<std::string> splitAtBlanks(std::string_view text)
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string lowerCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 std::string_view trimLeft(std::string_view text)

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "text/case_blind.h"
+
 namespace quorvel::platform {
 
 std::vector<std::string> splitAtBlanks(std::string_view text);  // blanks and tabs separate
 
 bool isBlank(char c);  // blank or tab
-std::string lowerCase(std::string_view text);
+using text::lowerCase;
 bool hasWildcard(std::string_view name);  // '*' or '?'
 std::string_view trimLeft(std::string_view text);
 // Blanks off both ends, and a line end that closes a command line (as a
