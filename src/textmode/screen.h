@@ -1,7 +1,7 @@
 // The text console the program draws on: an 80 x 25 grid of cells, each a
 // code page 437 character and an attribute byte (bits 0-3 foreground, 4-6
 // background, 7 blink), with the output-window model of a PC text console.
-// All drawing lands in this buffer; a renderer (terminal_screen.h) or a test
+// All drawing lands in this buffer; a renderer (platform/terminal_screen.h) or a test
 // reads it back. Coordinates are 1-based, column first.
 #pragma once
 
