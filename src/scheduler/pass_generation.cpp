@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 #include "console/local_zone.h"
 #include "scheduler/pass_file.h"
@@ -128,10 +130,20 @@ int comparePassAos(const PassRecord& a, const PassRecord& b)
 
 void sortPassesByAos(PassList& list, const PriorityTable& table)
 {
-    std::stable_sort(list.passes.begin(), list.passes.end(), [&](const PassRecord& a, const PassRecord& b) {
-        int order = comparePassAos(a, b);
-        return order != 0 ? order < 0 : tableOrder(table, a) < tableOrder(table, b);
+    // Each pass's place in the table is looked up once, not at every comparison.
+    std::vector<PassRecord>& passes = list.passes;
+    std::vector<int> rank(passes.size());
+    for (std::size_t i = 0; i < passes.size(); ++i) rank[i] = tableOrder(table, passes[i]);
+    std::vector<std::size_t> order(passes.size());
+    std::iota(order.begin(), order.end(), std::size_t {0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        int byAos = comparePassAos(passes[a], passes[b]);
+        return byAos != 0 ? byAos < 0 : rank[a] < rank[b];
     });
+    std::vector<PassRecord> sorted;
+    sorted.reserve(passes.size());
+    for (std::size_t i : order) sorted.push_back(std::move(passes[i]));
+    passes = std::move(sorted);
 }
 
 int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int end, int lookahead, int abortMin,
