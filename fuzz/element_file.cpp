@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "orbit/day_number.h"
+#include "console/local_zone.h"
 #include "orbit/orbit_model.h"
-#include "orbit/two_line_file.h"
-#include "orbit/verbose_file.h"
+#include "station/element_files.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;
@@ -20,7 +19,7 @@ void modelEverySet(const orbit::KepTable& table, int count)
     for (int i = 0; i < count; ++i) {
         const orbit::KepSet& set = table.sets[static_cast<std::size_t>(i)];
         orbit::orbitUsable(set);
-        orbit::computeSatState(cache, set, i, orbit::Site {}, orbit::dayNumberAt(fuzzing::kFuzzNow));
+        orbit::computeSatState(cache, set, i, orbit::Site {}, console::dayNumberAt(fuzzing::kFuzzNow));
     }
 }
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "orbit/kep_order.h"
+#include "station/kep_order.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;

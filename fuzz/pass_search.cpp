@@ -12,8 +12,9 @@
 #include <limits>
 #include <optional>
 
+#include "console/local_zone.h"
 #include "orbit/pass_search.h"
-#include "orbit/satellite_window.h"
+#include "screens/satellite_window.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;
@@ -31,22 +32,34 @@ double fuzzedValue(FuzzedDataProvider& in, double low, double high)
     }
 }
 
+// A search nobody watches: no key ends it, its clock stands at the fuzzing instant.
+class Unwatched : public orbit::PassSearchObserver {
+public:
+    void aosSampled(const orbit::AosSampled&) override {}
+    void crossingMissed(const orbit::MissedCrossing&) override {}
+    void passListed(const orbit::ListedPass&) override {}
+    bool keyPressed() override { return false; }
+    std::int32_t now() override { return fuzzing::kFuzzNow; }
+};
+
 class NoSchedule : public orbit::WindowSchedule {
 public:
-    NoSchedule(platform::Host& host, orbit::KepTable& table, const orbit::PassSearchSettings& search)
-        : host_(host), table_(table), search_(search) {}
+    NoSchedule(const orbit::KepTable& table, const orbit::PassSearchSettings& search)
+        : table_(table), search_(search) {}
     std::optional<int> minElevation(std::string_view) const override { return std::nullopt; }
     bool isCurrentPassSatellite(std::string_view) const override { return false; }
     std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
     {
-        return orbit::nextEventTime(host_, table_, cache_, search_, tableIndex, {0, 0}, divisorFlag, minElevation);
+        Unwatched control;
+        return orbit::nextEventTime({table_, cache_, search_, zone_}, tableIndex, {0, 0}, divisorFlag, minElevation,
+                                    fuzzing::kFuzzNow, control);
     }
 
 private:
-    platform::Host& host_;
-    orbit::KepTable& table_;
+    const orbit::KepTable& table_;
     const orbit::PassSearchSettings& search_;
     orbit::OrbitCache cache_;
+    console::LocalZone zone_;
 };
 
 orbit::KepSet fuzzedSet(FuzzedDataProvider& in)
@@ -69,7 +82,6 @@ orbit::KepSet fuzzedSet(FuzzedDataProvider& in)
 orbit::PassSearchSettings fuzzedSettings(FuzzedDataProvider& in)
 {
     orbit::PassSearchSettings settings;
-    settings.kep.kepFileName = "fuzz.ele";
     settings.site.siteLatitude = fuzzedValue(in, -90.0, 90.0);
     settings.site.siteLongitude = fuzzedValue(in, -180.0, 180.0);
     settings.site.siteElevation = in.ConsumeIntegralInRange<std::int32_t>(-500, 9000);
@@ -77,7 +89,6 @@ orbit::PassSearchSettings fuzzedSettings(FuzzedDataProvider& in)
     settings.minKepTimeStep = in.ConsumeIntegralInRange<int>(5, 120);
     settings.aoslosAccuracy = in.ConsumeFloatingPointInRange<double>(0.1, 5.0);
     for (auto& elevation : settings.horizonMask) elevation = in.ConsumeIntegralInRange<std::int16_t>(-5, 90);
-    settings.soundMuted = true;
     return settings;
 }
 
@@ -99,8 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::Host host = fake.host();
     orbit::OrbitCache cache;
     orbit::CollectedPasses found;
-    orbit::searchPasses(host, table, cache, settings, {"FUZZ", minElevation}, fuzzing::kFuzzNow,
-                        fuzzing::kFuzzNow + span, found);
+    console::LocalZone zone;
+    Unwatched unwatched;
+    orbit::searchPasses({table, cache, settings, zone}, {"FUZZ", minElevation}, fuzzing::kFuzzNow,
+                        fuzzing::kFuzzNow + span, found, unwatched);
     bool usable = orbit::orbitUsable(table.sets[0]);
     if (!usable && !found.passes.empty()) std::abort();  // a set the model cannot follow got passes
     for (const orbit::FoundPass& pass : found.passes)
@@ -108,10 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     orbit::SatelliteWindowSettings window;
     window.search = settings;
+    window.kepFileName = "fuzz.ele";
     window.displayAOSLOS = 1;
     orbit::SatelliteWindow state;
     state.stateLoaded = true;  // no quorvel2.dat
-    NoSchedule schedule(host, table, settings);
+    NoSchedule schedule(table, settings);
     console::ConsoleStyle style;
     orbit::drawSatelliteWindow(host, style, table, window, state, schedule, false);
     if (!usable && state.eventTimes[0] != orbit::kNeverSearched) std::abort();  // searched all the same

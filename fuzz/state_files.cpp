@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "console/clock_upkeep.h"
-#include "orbit/window_state.h"
+#include "station/window_state.h"
 #include "platform/files.h"
 #include "station/console_state.h"
 #include "scheduler/daily_batch.h"

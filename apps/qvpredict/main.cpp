@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "orbit/predict_tool.h"
+#include "qvpredict/predict_tool.h"
 #include "platform/child_process.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"

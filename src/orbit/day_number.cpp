@@ -1,15 +1,18 @@
 // Day numbers; see day_number.h.
 #include "orbit/day_number.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include "platform/civil_time.h"
+#include <limits>
 
 namespace quorvel::orbit {
 
 namespace {
 
 constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+constexpr std::int64_t kSecondsPerDay = 86400;
+// The day number of 1970 January 1, day 0 of calendar seconds.
+constexpr std::int64_t kCalendarDayZero = 25568;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -40,9 +43,60 @@ double epochDayNumber(double epoch)
     return dayNumber(year, 1, 0) + (epoch - 1000.0 * year);
 }
 
-double dayNumberAt(std::int32_t calendarSeconds)
+double dayNumberWithOffset(std::int32_t calendarSeconds, std::int32_t offsetSecondsWest)
 {
-    return utcDayNumber(platform::localBreakdown(calendarSeconds), platform::zoneOffsetAt(calendarSeconds));
+    // The local reading is the UTC breakdown of the instant moved by the
+    // offset. Every local date of 32-bit time lies in 1901 to 2099, where
+    // dayNumber counts whole days from 1970 January 1 exactly, so the date's
+    // day number is that count plus a constant; the sum is utcDayNumber's.
+    std::int64_t local = static_cast<std::int64_t>(calendarSeconds) - offsetSecondsWest;
+    std::int64_t days = floorDiv(local, kSecondsPerDay);
+    auto second = static_cast<int>(local - days * kSecondsPerDay);
+    double hours = second / 3600 + (second / 60 % 60) / 60.0 + (second % 60) / 3600.0;
+    return static_cast<double>(static_cast<std::int32_t>(days + kCalendarDayZero)) + hours / 24.0 +
+           offsetSecondsWest / 86400.0;
+}
+
+double SearchDayNumbers::at(std::int32_t calendarSeconds)
+{
+    if (calendarSeconds < from_ || calendarSeconds > until_) findStretch(calendarSeconds);
+    return dayNumberWithOffset(calendarSeconds, offsetWest_);
+}
+
+void SearchDayNumbers::findStretch(std::int32_t calendarSeconds)
+{
+    offsetWest_ = zone_.offsetWestAt(calendarSeconds);
+    from_ = stretchEdge(calendarSeconds, -1);
+    until_ = stretchEdge(calendarSeconds, 1);
+}
+
+// The last instant from inside, in direction (+1 or -1), that still has the
+// offset found at inside: probes every kZoneProbeSeconds (forward up to
+// kZoneLookAhead, back one probe), then halves the gap where it changed.
+std::int64_t SearchDayNumbers::stretchEdge(std::int64_t inside, std::int64_t direction) const
+{
+    constexpr std::int64_t kFirst = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kLast = std::numeric_limits<std::int32_t>::max();
+    std::int64_t reach = direction > 0 ? kZoneLookAhead : kZoneProbeSeconds;
+    std::int64_t same = inside;
+    for (std::int64_t gone = 0; gone < reach;) {
+        gone = std::min(gone + kZoneProbeSeconds, reach);
+        std::int64_t probe = std::clamp(inside + direction * gone, kFirst, kLast);
+        if (zone_.offsetWestAt(static_cast<std::int32_t>(probe)) != offsetWest_) {
+            std::int64_t changed = probe;
+            while (std::abs(changed - same) > 1) {
+                std::int64_t middle = same + (changed - same) / 2;
+                if (zone_.offsetWestAt(static_cast<std::int32_t>(middle)) == offsetWest_)
+                    same = middle;
+                else
+                    changed = middle;
+            }
+            return same;
+        }
+        same = probe;
+        if (probe == kFirst || probe == kLast) break;
+    }
+    return same;
 }
 
 }  // namespace quorvel::orbit

@@ -15,8 +15,42 @@ std::int32_t dayNumber(int year, int month, int day);
 double utcDayNumber(const std::tm& local, std::int32_t offsetSecondsWest);
 // The day number of an epoch written YYDDD.DDDDDDDD (day 1.0 is January 1 at 0h).
 double epochDayNumber(double epoch);
-// The true UTC day number of a calendar-seconds instant, through the
-// station's local time and the offset in force at that very instant.
-double dayNumberAt(std::int32_t calendarSeconds);
+
+// The station's time zone: the offset from UTC in force at an instant, in
+// seconds west of UTC (daylight saving included). The caller supplies it
+// (the C library's TZ rules in the program, fixed rules in checks).
+class TimeZoneRule {
+public:
+    virtual ~TimeZoneRule() = default;
+    virtual std::int32_t offsetWestAt(std::int32_t calendarSeconds) const = 0;
+};
+
+// The day number of an instant the way the station has always worked it
+// out, through its local date and time and the offset in force then:
+// utcDayNumber of the local reading, bit for bit, without the C library.
+double dayNumberWithOffset(std::int32_t calendarSeconds, std::int32_t offsetSecondsWest);
+
+// Day numbers of the instants of one search. The zone is asked once for a
+// stretch of constant offset around the first instant (its daylight-saving
+// changes found in advance by probing and halving) and again only when an
+// instant falls outside that stretch. Two changes less than kZoneProbeSeconds
+// apart would be taken as none; no zone has them.
+class SearchDayNumbers {
+public:
+    explicit SearchDayNumbers(const TimeZoneRule& zone) : zone_(zone) {}
+    double at(std::int32_t calendarSeconds);
+
+    static constexpr std::int64_t kZoneProbeSeconds = 6 * 3600;
+    static constexpr std::int64_t kZoneLookAhead = 2 * 86400;  // seconds after the instant probed
+
+private:
+    void findStretch(std::int32_t calendarSeconds);
+    std::int64_t stretchEdge(std::int64_t inside, std::int64_t direction) const;
+
+    const TimeZoneRule& zone_;
+    std::int64_t from_ = 1;  // the stretch [from_, until_] (calendar seconds); empty at first
+    std::int64_t until_ = 0;
+    std::int32_t offsetWest_ = 0;
+};
 
 }  // namespace quorvel::orbit

@@ -1,5 +1,6 @@
-// The orbit folder owns the element files, the orbit and observer model,
-// the pass search, the satellite window and the path listing.
+// The orbit folder is pure maths: day numbers, the element sets and the
+// parsing of element-file text into them, the orbit and observer model and
+// the pass search. Files, screens and keys are its callers' business.
 //
 // The element sets every orbit computation starts from: the KepSet record,
 // the run-long KepTable with the element file it was read from, the settings
@@ -47,6 +48,7 @@ struct KepTable {
     int count = 0;               // entries filled, 0 to 99; entries above it are stale
     std::string currentKepFile;  // folder part of the pattern + the file chosen; empty before the first pick
     bool loadAttempted = false;  // a failed first load is retried only when forced
+    std::uint32_t reads = 0;     // loads that gave sets this run; a change means new sets
 };
 
 // The configuration values that decide how element files are read.

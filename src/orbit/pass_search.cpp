@@ -7,24 +7,17 @@
 #include <limits>
 #include <string>
 
-#include "console/time_text.h"
-#include "console/toolkit.h"
 #include "orbit/day_number.h"
-#include "orbit/kep_loader.h"
 #include "orbit/whole_number.h"
 
 namespace quorvel::orbit {
 
 namespace {
 
-using console::formatLine;
-
 // Above this period (minutes) a pass can outlast the jump of 0.85 of a
 // period from its AOS, so the search goes on from the LOS instead.
 constexpr double kJumpPeriodLimitMinutes = 225.0;
 constexpr double kMinutesPerDay = 1440.0;
-constexpr int kBadCrossingToneHz = 1000;
-constexpr int kBadCrossingToneMs = 100;
 constexpr double kInPassDivisor = 16.0;
 constexpr double kOutOfPassDivisor = 5.0;
 constexpr double kAfterBadAosDivisor = 20.0;
@@ -46,17 +39,19 @@ struct Sample {
 // wrapping.
 class Stepper {
 public:
-    Stepper(OrbitCache& cache, const KepSet& set, int tableIndex, const PassSearchSettings& settings, int raiseTo)
-        : cache_(cache), set_(set), tableIndex_(tableIndex), site_(settings.site), mask_(settings.horizonMask),
-          flat_(maskIsFlat(settings.horizonMask)), raiseTo_(raiseTo), base_(std::max(settings.minKepTimeStep, 1)),
-          step_(base_), accuracy_(settings.aoslosAccuracy)
+    Stepper(const SearchInputs& in, const KepSet& set, int tableIndex, int raiseTo)
+        : cache_(in.cache), days_(in.zone), set_(set), tableIndex_(tableIndex), site_(in.settings.site),
+          mask_(in.settings.horizonMask), flat_(maskIsFlat(in.settings.horizonMask)), raiseTo_(raiseTo),
+          base_(std::max(in.settings.minKepTimeStep, 1)), step_(base_), accuracy_(in.settings.aoslosAccuracy)
     {
     }
+
+    SatState stateAt(std::int32_t t) { return computeSatState(cache_, set_, tableIndex_, site_, days_.at(t)); }
 
     Sample sampleAt(std::int64_t t)
     {
         Sample s;
-        s.state = computeSatState(cache_, set_, tableIndex_, site_, dayNumberAt(static_cast<std::int32_t>(t)));
+        s.state = stateAt(static_cast<std::int32_t>(t));
         s.thr = std::max(maskElevation(mask_, flat_, s.state.azimuth), raiseTo_);
         s.diff = s.state.elevation - s.thr;
         return s;
@@ -124,10 +119,10 @@ public:
     double prevDiff() const { return prevDiff_; }
     int step() const { return step_; }
     int base() const { return base_; }
-    OrbitCache& cache() { return cache_; }
 
 private:
     OrbitCache& cache_;
+    SearchDayNumbers days_;
     const KepSet& set_;
     int tableIndex_;
     Site site_;
@@ -146,14 +141,6 @@ private:
     bool limited_ = false;       // a bad crossing has not stood yet
 };
 
-void badCrossingTone(platform::Host& host, const PassSearchSettings& settings)
-{
-    if (settings.soundMuted) return;
-    host.speaker.toneOn(kBadCrossingToneHz);
-    host.clock.sleepMs(kBadCrossingToneMs);
-    host.speaker.toneOff();
-}
-
 constexpr std::int64_t kLastInstant = std::numeric_limits<std::int32_t>::max();
 // nextEventTime gives up this far ahead of now (seconds). A satellite that
 // never rises at the station (low inclination, far north) or never sets
@@ -166,7 +153,6 @@ struct PassInProgress {
     bool pending = false;            // an AOS stood and no LOS yet
     std::int32_t aos = 0;
     double aosAzimuth = 0;
-    std::string aosDate, aosTime;    // DDMONYY, HH:MM:SS
     int runningMax = 0;              // degrees, rounded
     std::int32_t highestTime = 0;    // the highest sample since the AOS
     double highestElevation = -90;   // degrees
@@ -175,11 +161,10 @@ struct PassInProgress {
 // The maximum of a finished pass: the middle of the pass, unless the
 // running maximum beats it; then the highest sample when it is higher than
 // the middle (long passes of high orbits), else the middle all the same.
-void storeMaximum(Stepper& stepper, const KepSet& set, int tableIndex, const PassSearchSettings& settings,
-                  const PassInProgress& pass, FoundPass& found)
+void storeMaximum(Stepper& stepper, const PassInProgress& pass, FoundPass& found)
 {
     std::int32_t middle = static_cast<std::int32_t>((static_cast<std::int64_t>(found.aos) + found.los) / 2);
-    SatState atMiddle = computeSatState(stepper.cache(), set, tableIndex, settings.site, dayNumberAt(middle));
+    SatState atMiddle = stepper.stateAt(middle);
     int middleRounded = roundedHalfUp(atMiddle.elevation);
     found.maxTime = middle;
     found.maxElevation = static_cast<std::int16_t>(middleRounded);
@@ -200,10 +185,8 @@ std::int64_t nextStart(const KepSet& set, int base, const FoundPass& found)
 
 // What searchPasses works with across its samples.
 struct PassListing {
-    platform::Host& host;
-    const PassSearchSettings& settings;
+    PassSearchObserver& observer;
     const KepSet& set;
-    int tableIndex;
     std::string shown;  // the name in the progress lines
     Stepper& stepper;
     PassSearchList& list;
@@ -225,16 +208,10 @@ bool takeAos(PassListing& l, const Sample& s, std::int64_t& t)
 {
     PassInProgress& pass = l.pass;
     pass.aos = static_cast<std::int32_t>(t);
-    auto texts = console::formatPassTime(pass.aos, {.colon = true, .withDate = true});
-    pass.aosDate = texts.date;
-    pass.aosTime = texts.time;
-    l.host.screen.write(formatLine("% 4d %-12s  %s %s % 4.0lf", l.list.count() + 1, l.shown.c_str(),
-                                   pass.aosDate.c_str(), pass.aosTime.c_str(), s.state.azimuth));
+    l.observer.aosSampled({l.list.count() + 1, l.shown, pass.aos, s.state.azimuth});
     if (l.stepper.overshot(s.diff, s.thr)) {
         l.stepper.retreat(t, true);
-        l.host.screen.write(formatLine("\r%-12s bad AOS, missed horizon by %3.2lf deg, recalc, step size %-4d  \r",
-                                       l.shown.c_str(), s.diff, l.stepper.step()));
-        badCrossingTone(l.host, l.settings);
+        l.observer.crossingMissed({true, l.shown, s.diff, l.stepper.step()});
         l.stepper.restart();
         return true;
     }
@@ -253,9 +230,7 @@ void takeLos(PassListing& l, const Sample& s, std::int64_t& t)
     PassInProgress& pass = l.pass;
     if (l.stepper.overshot(-s.diff, s.thr)) {
         l.stepper.retreat(t, true);
-        l.host.screen.write(formatLine("\r%-12s bad LOS, missed horizon by %3.2lf deg, recalc, step size %d  \r",
-                                       l.shown.c_str(), -s.diff, l.stepper.step()));
-        badCrossingTone(l.host, l.settings);
+        l.observer.crossingMissed({false, l.shown, -s.diff, l.stepper.step()});
         l.stepper.stepOn(t);
         return;
     }
@@ -264,13 +239,9 @@ void takeLos(PassListing& l, const Sample& s, std::int64_t& t)
     FoundPass found;
     found.aos = pass.aos;
     found.los = static_cast<std::int32_t>(t);
-    std::string length = console::formatCountdown(found.aos, found.los);
-    l.host.screen.write(formatLine("\r% 4d %-12s  %s %s % 4.0lf  % 4.0lf     %s  ", l.list.count() + 1, l.shown.c_str(),
-                                   pass.aosDate.c_str(), pass.aosTime.c_str(), pass.aosAzimuth, s.state.azimuth,
-                                   length.c_str()));
-    storeMaximum(l.stepper, l.set, l.tableIndex, l.settings, pass, found);
+    storeMaximum(l.stepper, pass, found);
     l.list.append(found);
-    l.host.screen.write(formatLine("      % 6d\r\n", found.maxElevation));
+    l.observer.passListed({l.list.count(), l.shown, found, pass.aosAzimuth, s.state.azimuth});
     t = nextStart(l.set, l.stepper.base(), found);
     l.stepper.restart();
 }
@@ -282,17 +253,16 @@ bool crossingOvershot(double miss, int thr, int prevThr, double accuracy)
     return miss > accuracy && (thr == prevThr || std::abs(thr - prevThr) < miss);
 }
 
-int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const PassSearchSettings& settings,
-                 const SearchedSatellite& satellite, std::int32_t startTime, std::int32_t endTime,
-                 PassSearchList& list)
+PassSearchResult searchPasses(const SearchInputs& in, const SearchedSatellite& satellite, std::int32_t startTime,
+                              std::int32_t endTime, PassSearchList& list, PassSearchObserver& observer)
 {
-    if (loadKepSets(table, settings.kep, false) == kNoKepSets) return kSearchNoKepSets;
-    int index = findKepSet(table, satellite.name);
-    if (index < 0) return kSearchNoKepSet;
-    const KepSet& set = table.sets[static_cast<std::size_t>(index)];
-    if (!orbitUsable(set)) return kSearchNoOrbit;
-    Stepper stepper(cache, set, index, settings, satellite.minElevation);
-    PassListing listing {host, settings, set, index, shownName(set.name), stepper, list, {}};
+    if (in.table.count == 0) return PassSearchResult::NoKepSets;
+    int index = findKepSet(in.table, satellite.name);
+    if (index < 0) return PassSearchResult::NoKepSet;
+    const KepSet& set = in.table.sets[static_cast<std::size_t>(index)];
+    if (!orbitUsable(set)) return PassSearchResult::NoOrbit;
+    Stepper stepper(in, set, index, satellite.minElevation);
+    PassListing listing {observer, set, shownName(set.name), stepper, list, {}};
     PassInProgress& pass = listing.pass;
     std::int64_t t = startTime;
     bool interrupted = false;
@@ -316,30 +286,26 @@ int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const
 
         if (list.count() >= kPassListCapacity) {
             list.dropLast();
-            return kSearchListFull;
+            return PassSearchResult::ListFull;
         }
-        if (host.keyboard.keyAvailable()) {
-            host.keyboard.readKey();
-            interrupted = true;
-        }
+        if (observer.keyPressed()) interrupted = true;
         if ((t >= endTime && !pass.pending) || t > kLastInstant) break;
         if (interrupted) break;
-        if (list.count() > 0 && list.currentPassDue(host.clock.now())) break;
+        if (list.count() > 0 && list.currentPassDue(observer.now())) break;
     }
-    return interrupted ? kSearchKeyPressed : kSearchDone;
+    return interrupted ? PassSearchResult::KeyPressed : PassSearchResult::Done;
 }
 
-std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& cache,
-                           const PassSearchSettings& settings, int tableIndex, const WatchedPass& watched,
-                           bool divisorFlag, int minElevation)
+std::int32_t nextEventTime(const SearchInputs& in, int tableIndex, const WatchedPass& watched, bool divisorFlag,
+                           int minElevation, std::int32_t now, SearchControl& control)
 {
-    if (loadKepSets(table, settings.kep, false) == kNoKepSets) return kEventNoKepSets;
-    if (tableIndex < 0 || tableIndex >= table.count) return kEventStopped;
-    const KepSet& set = table.sets[static_cast<std::size_t>(tableIndex)];
+    if (in.table.count == 0) return kEventNoKepSets;
+    if (tableIndex < 0 || tableIndex >= in.table.count) return kEventStopped;
+    const KepSet& set = in.table.sets[static_cast<std::size_t>(tableIndex)];
     if (!orbitUsable(set)) return kEventStopped;
-    Stepper stepper(cache, set, tableIndex, settings, std::max(minElevation, 0));
+    Stepper stepper(in, set, tableIndex, std::max(minElevation, 0));
     double divisor = divisorFlag ? kInPassDivisor : kOutOfPassDivisor;
-    std::int64_t t = host.clock.now();
+    std::int64_t t = now;
     const std::int64_t lastInstant = std::min(kLastInstant, t + kEventSearchSpan);
     bool interrupted = false;
 
@@ -362,11 +328,11 @@ std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& ca
         }
         if (!ended) {
             stepper.ordinaryStep(s, t, divisor);
-            if (host.keyboard.keyAvailable()) interrupted = true;
+            if (control.keyPressed()) interrupted = true;
         }
         if (interrupted) return kEventKeyWaiting;
         if (watched.passCount < 0 || t > lastInstant) return kEventStopped;
-        if (watched.passCount > 0 && watched.aos <= host.clock.now()) return kEventStopped;
+        if (watched.passCount > 0 && watched.aos <= control.now()) return kEventStopped;
     }
 }
 

@@ -2,12 +2,14 @@
 // orbit model with a step that grows with the square of the distance from
 // the station's threshold elevation and going back with a shorter step
 // whenever a crossing was overshot by more than the allowed accuracy.
-// searchPasses lists every pass up to an end time (with progress lines);
+// searchPasses lists every pass up to an end time (reporting its progress);
 // nextEventTime gives the next AOS or LOS from now (silently).
 //
-// The search knows nothing of the schedule's own records: the list it
-// extends comes in through PassSearchList, the satellite's priority-file
-// values as plain numbers.
+// The search is pure: it takes the element sets, the station and the
+// instants as arguments and touches nothing else. The schedule it extends
+// comes in through PassSearchList, the satellite's priority-file values as
+// plain numbers; what it finds goes to the caller's PassSearchObserver,
+// which also answers whether a key ends it and what time it is now.
 #pragma once
 
 #include <array>
@@ -15,20 +17,27 @@
 #include <string_view>
 #include <vector>
 
+#include "orbit/day_number.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
-#include "host/host.h"
 
 namespace quorvel::orbit {
 
 // The settings both searches read from the station's configuration.
 struct PassSearchSettings {
-    KepSettings kep;                             // kepFileName, twoLineKeps: how loadKepSets reads
     Site site;
     int minKepTimeStep = 15;                     // base step, seconds; below 1 counts as 1
     double aoslosAccuracy = 1.0;                 // degrees a crossing may miss the threshold by
     std::array<std::int16_t, 8> horizonMask {};  // genKepMinElevation: degrees at 0, 45, ... 315
-    bool soundMuted = false;                     // the operator's mute: no tone at a bad crossing
+};
+
+// What every search works on: the element sets, the model's cache, the
+// station's settings and its time zone (for the day numbers of instants).
+struct SearchInputs {
+    const KepTable& table;
+    OrbitCache& cache;
+    const PassSearchSettings& settings;
+    const TimeZoneRule& zone;
 };
 
 // The overshoot rule: a crossing found miss degrees beyond the threshold
@@ -77,23 +86,66 @@ struct SearchedSatellite {
     int minElevation = 0;    // degrees; the threshold is raised to it
 };
 
-enum SearchPassesResult {
-    kSearchDone = 0,        // the end time was reached, or the current pass came due
-    kSearchNoKepSets = -1,  // loadKepSets failed
-    kSearchNoKepSet = 1,    // no element set names this satellite
-    kSearchListFull = 2,    // the pass that filled the list was dropped
-    kSearchKeyPressed = 3,  // the key was read
-    kSearchNoOrbit = 4,     // the set that names the satellite is not orbitUsable: no passes
+enum class PassSearchResult {
+    Done,        // the end time was reached, or the current pass came due
+    NoKepSets,   // the table holds no element sets (the element file failed to load)
+    NoKepSet,    // no element set names this satellite
+    ListFull,    // the pass that filled the list was dropped
+    KeyPressed,  // the observer said a key ends the search
+    NoOrbit,     // the set that names the satellite is not orbitUsable: no passes
+};
+
+// What a search asks its caller between samples.
+class SearchControl {
+public:
+    virtual ~SearchControl() = default;
+    // Asked after each step; true ends the search. Whether the key is read
+    // (searchPasses' callers) or left waiting (nextEventTime's) is the caller's.
+    virtual bool keyPressed() = 0;
+    // Calendar seconds now, asked while a pass Quorvel waits for may come due.
+    virtual std::int32_t now() = 0;
+};
+
+// A rising crossing as sampled, before the overshoot rule has judged it.
+struct AosSampled {
+    int number = 0;         // the pass's number in the list, from 1
+    std::string_view name;  // the set's name, its last kShownNameLength characters
+    std::int32_t aos = 0;   // calendar seconds
+    double azimuth = 0;     // degrees
+};
+
+// A crossing overshot by more than the accuracy; the search goes back.
+struct MissedCrossing {
+    bool rising = true;      // a bad AOS, else a bad LOS
+    std::string_view name;   // as in AosSampled
+    double missDegrees = 0;  // how far beyond the threshold it was found
+    int stepSeconds = 0;     // the reduced step the crossing is tried again with
+};
+
+// A pass that has just been appended to the list.
+struct ListedPass {
+    int number = 0;         // its number in the list, from 1
+    std::string_view name;  // as in AosSampled
+    FoundPass pass;
+    double aosAzimuth = 0;  // degrees
+    double losAzimuth = 0;  // degrees
+};
+
+// The caller's side of searchPasses: what it found, as it finds it (the
+// generation screen's progress lines; a record in checks).
+class PassSearchObserver : public SearchControl {
+public:
+    virtual void aosSampled(const AosSampled& crossing) = 0;
+    virtual void crossingMissed(const MissedCrossing& crossing) = 0;
+    virtual void passListed(const ListedPass& listed) = 0;
 };
 
 // Appends the passes of one satellite from startTime (the LOS of its last
 // listed pass + 15 s, or now) up to endTime; a pass in progress at endTime
-// is completed. Progress lines go to the screen's current output window.
-// The search ends early, without the pass in progress, at the first sample
-// the model gives no finite position for.
-int searchPasses(platform::Host& host, KepTable& table, OrbitCache& cache, const PassSearchSettings& settings,
-                 const SearchedSatellite& satellite, std::int32_t startTime, std::int32_t endTime,
-                 PassSearchList& list);
+// is completed. The search ends early, without the pass in progress, at the
+// first sample the model gives no finite position for.
+PassSearchResult searchPasses(const SearchInputs& in, const SearchedSatellite& satellite, std::int32_t startTime,
+                              std::int32_t endTime, PassSearchList& list, PassSearchObserver& observer);
 
 // The pass Quorvel waits for, as nextEventTime watches it.
 struct WatchedPass {
@@ -102,7 +154,7 @@ struct WatchedPass {
 };
 
 enum NextEventResult : std::int32_t {
-    kEventNoKepSets = -1,  // no element sets
+    kEventNoKepSets = -1,  // the table holds no element sets
     kEventStopped = 0,     // the current pass came due, the pass count was negative, no such set, a set
                            // without a usable orbit or position, or no event within ten days
     kEventKeyWaiting = 1,  // a key is waiting; it is left for the main loop to read
@@ -113,8 +165,7 @@ enum NextEventResult : std::int32_t {
 // selects the in-pass step divisor 16 instead of 5. minElevation is the
 // satellite's priority-file value, 0 when it is not in the priority table;
 // the threshold is never below 0 here.
-std::int32_t nextEventTime(platform::Host& host, KepTable& table, OrbitCache& cache,
-                           const PassSearchSettings& settings, int tableIndex, const WatchedPass& watched,
-                           bool divisorFlag, int minElevation);
+std::int32_t nextEventTime(const SearchInputs& in, int tableIndex, const WatchedPass& watched, bool divisorFlag,
+                           int minElevation, std::int32_t now, SearchControl& control);
 
 }  // namespace quorvel::orbit

@@ -2,11 +2,9 @@
 #include "orbit/two_line_file.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "orbit/field_text.h"
-#include "platform/files.h"
 
 namespace quorvel::orbit {
 
@@ -26,13 +24,13 @@ bool holdsSet(const Window& w)
 }
 
 // Slides the window until it holds a set; false when the file ends first.
-bool findSet(std::FILE* file, Window& w)
+bool findSet(TextLines& lines, Window& w)
 {
-    for (std::string& line : w) platform::readLine(file, line, kTwoLineLength);
+    for (std::string& line : w) lines.next(line, kTwoLineLength);
     while (!holdsSet(w)) {
         w[0] = std::move(w[1]);
         w[1] = std::move(w[2]);
-        if (!platform::readLine(file, w[2], kTwoLineLength)) return false;
+        if (!lines.next(w[2], kTwoLineLength)) return false;
     }
     return true;
 }
@@ -72,17 +70,13 @@ bool twoLineChecksumOk(std::string_view line)
 
 bool isNameLine(std::string_view line) { return withoutTrailingBlanks(line).size() <= kMaxNameLineLength; }
 
-int readTwoLineFile(KepTable& table, std::string_view fileName, int displaySatelliteCaps)
+int readTwoLineSets(KepTable& table, TextLines& lines, int displaySatelliteCaps)
 {
     int count = 0;
-    std::FILE* file = platform::openFile(fileName, "rb");
-    if (file) {
-        Window window;
-        while (count < kMaxKepSets && findSet(file, window)) {
-            if (twoLineChecksumOk(window[1]) && twoLineChecksumOk(window[2]))
-                table.sets[count++] = setFromLines(window, displaySatelliteCaps);
-        }
-        std::fclose(file);
+    Window window;
+    while (count < kMaxKepSets && findSet(lines, window)) {
+        if (twoLineChecksumOk(window[1]) && twoLineChecksumOk(window[2]))
+            table.sets[count++] = setFromLines(window, displaySatelliteCaps);
     }
     table.count = count;
     return count;

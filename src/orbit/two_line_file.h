@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "orbit/kep_set.h"
+#include "orbit/text_lines.h"
 
 namespace quorvel::orbit {
 
@@ -20,7 +21,7 @@ bool twoLineChecksumOk(std::string_view line);
 bool isNameLine(std::string_view line);
 
 // Fills table entries from index 0 and sets table.count; returns the count
-// (0 when the file cannot be opened or holds no valid set, at most 99).
-int readTwoLineFile(KepTable& table, std::string_view fileName, int displaySatelliteCaps);
+// (0 when the text holds no valid set, at most 99).
+int readTwoLineSets(KepTable& table, TextLines& lines, int displaySatelliteCaps);
 
 }  // namespace quorvel::orbit

@@ -2,11 +2,9 @@
 #include "orbit/verbose_file.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "orbit/field_text.h"
-#include "platform/files.h"
 
 namespace quorvel::orbit {
 
@@ -67,22 +65,18 @@ void storeField(KepSet& set, std::string_view text)
 
 }  // namespace
 
-int readVerboseFile(KepTable& table, std::string_view fileName, int displaySatelliteCaps)
+int readVerboseSets(KepTable& table, TextLines& lines, int displaySatelliteCaps)
 {
     int count = 0;
-    std::FILE* file = platform::openFile(fileName, "rb");
-    if (file) {
-        KepSet* current = nullptr;  // none before the first "Satellite:" line
-        std::string line;
-        while (platform::readLine(file, line, kVerboseLineLength)) {
-            std::string upper = upperCase(line);
-            std::string_view text = upper;
-            if (text.starts_with(kSatelliteKeyword))
-                current = startSet(table, count, text, displaySatelliteCaps);
-            else if (current)
-                storeField(*current, text);
-        }
-        std::fclose(file);
+    KepSet* current = nullptr;  // none before the first "Satellite:" line
+    std::string line;
+    while (lines.next(line, kVerboseLineLength)) {
+        std::string upper = upperCase(line);
+        std::string_view text = upper;
+        if (text.starts_with(kSatelliteKeyword))
+            current = startSet(table, count, text, displaySatelliteCaps);
+        else if (current)
+            storeField(*current, text);
     }
     table.count = count;
     return count;

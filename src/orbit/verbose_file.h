@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "orbit/kep_set.h"
+#include "orbit/text_lines.h"
 
 namespace quorvel::orbit {
 
 inline constexpr std::size_t kVerboseLineLength = 254;
 
 // Fills table entries from index 0 and sets table.count; returns the count of
-// "Satellite:" lines taken (0 when the file cannot be opened, at most 99).
-// A field a set does not give keeps what the entry held before.
-int readVerboseFile(KepTable& table, std::string_view fileName, int displaySatelliteCaps);
+// "Satellite:" lines taken (at most 99). A field a set does not give keeps
+// what the entry held before.
+int readVerboseSets(KepTable& table, TextLines& lines, int displaySatelliteCaps);
 
 }  // namespace quorvel::orbit

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
+#include <vector>
 
-#include "console/time_text.h"
+#include "console/local_zone.h"
 #include "station/pass_file.h"
 
 namespace quorvel::scheduler {
@@ -12,7 +14,6 @@ namespace {
 
 constexpr int kMinFreeSlots = 5;
 constexpr std::int32_t kRestartAfterLos = 15;  // seconds after a satellite's last listed LOS
-constexpr int kYellow = 14, kBlue = 1, kGreen = 2, kFrameBackground = 0;
 
 constexpr const char* kGenerationMenuPrompt =
     "Pass Data Generation:\r\n0 - Abort\r\n1 - Append to present\r\n2 - Start at first pass\r\n"
@@ -66,28 +67,6 @@ int tableOrder(const PriorityTable& table, const PassRecord& pass)
 
 }  // namespace
 
-void drawGenerationScreen(Generation& generation, std::int32_t endTime)
-{
-    platform::Host& host = generation.host;
-    platform::Screen& screen = host.screen;
-    screen.setCursorVisible(true);
-    screen.setTextColor(kYellow);
-    screen.wholeScreenWindow();
-    screen.clearWindow();
-    console::drawFrame(host, generation.style, 1, 1, 80, 3, kBlue, kYellow);
-    screen.setWindow(2, 2, 79, 3);
-    screen.gotoXY(3, 1);
-    screen.write(console::formatLine("Generating pass data with min step %d seconds, to %s",
-                                     generation.settings.search.minKepTimeStep,
-                                     console::dateText(endTime).c_str()));
-    console::drawFrame(host, generation.style, 1, 4, 80, 25, kFrameBackground, kGreen);
-    screen.gotoXY(2, 2);
-    screen.write("  #  Satellite     AOS              Azup  Azdn     Pass Length  Max Elevation");
-    screen.setWindow(2, 6, 79, 24);
-    screen.clearWindow();
-    screen.gotoXY(1, 1);
-}
-
 namespace {
 
 bool searched(const GenerationSettings& settings, const SatellitePriority& entry)
@@ -100,12 +79,12 @@ bool searched(const GenerationSettings& settings, const SatellitePriority& entry
 GenerationSettings generationSettings(const Config& config, char suffix, bool soundMuted)
 {
     GenerationSettings s;
-    s.search.kep = {config.kepFileName, config.twoLineKeps, config.displaySatelliteCaps};
+    s.kep = {config.kepFileName, config.twoLineKeps, config.displaySatelliteCaps};
     s.search.site = {config.siteLatitude, config.siteLongitude, config.siteElevation};
     s.search.minKepTimeStep = config.minKepTimeStep;
     s.search.aoslosAccuracy = config.aoslosAccuracy;
     s.search.horizonMask = config.genKepMinElevation;
-    s.search.soundMuted = soundMuted;
+    s.soundMuted = soundMuted;
     s.kepSearchHours = config.kepSearchHours;
     s.genKepZeroPriority = config.genKepZeroPriority;
     s.abortMin = config.abortMin;
@@ -126,9 +105,11 @@ int findLastPass(const PriorityTable& table, int satellite, const PassList& list
     return -1;
 }
 
-int searchSatellitePasses(Generation& generation, const PriorityTable& table, int satellite, PassList& list,
-                          std::int32_t endTime)
+orbit::PassSearchResult searchSatellitePasses(Generation& generation, const PriorityTable& table, int satellite,
+                                              PassList& list, std::int32_t endTime)
 {
+    if (orbit::loadKepSets(generation.kepTable, generation.settings.kep, false) == orbit::KepLoadResult::NoKepSets)
+        return orbit::PassSearchResult::NoKepSets;
     const SatellitePriority& entry = table.entries[static_cast<std::size_t>(satellite)];
     int last = findLastPass(table, satellite, list);
     std::int32_t start = last >= 0
@@ -136,8 +117,10 @@ int searchSatellitePasses(Generation& generation, const PriorityTable& table, in
         : generation.host.clock.now();
     ListForSearch sink(list, entry);
     orbit::SearchedSatellite searchedSatellite {entry.satName, entry.minElevation};
-    return orbit::searchPasses(generation.host, generation.kepTable, generation.cache, generation.settings.search,
-                               searchedSatellite, start, endTime, sink);
+    console::LocalZone zone;
+    GenerationProgress progress(generation.host, generation.settings.soundMuted);
+    return orbit::searchPasses({generation.kepTable, generation.cache, generation.settings.search, zone},
+                               searchedSatellite, start, endTime, sink, progress);
 }
 
 int comparePassAos(const PassRecord& a, const PassRecord& b)
@@ -147,10 +130,20 @@ int comparePassAos(const PassRecord& a, const PassRecord& b)
 
 void sortPassesByAos(PassList& list, const PriorityTable& table)
 {
-    std::stable_sort(list.passes.begin(), list.passes.end(), [&](const PassRecord& a, const PassRecord& b) {
-        int order = comparePassAos(a, b);
-        return order != 0 ? order < 0 : tableOrder(table, a) < tableOrder(table, b);
+    // Each pass's place in the table is looked up once, not at every comparison.
+    std::vector<PassRecord>& passes = list.passes;
+    std::vector<int> rank(passes.size());
+    for (std::size_t i = 0; i < passes.size(); ++i) rank[i] = tableOrder(table, passes[i]);
+    std::vector<std::size_t> order(passes.size());
+    std::iota(order.begin(), order.end(), std::size_t {0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        int byAos = comparePassAos(passes[a], passes[b]);
+        return byAos != 0 ? byAos < 0 : rank[a] < rank[b];
     });
+    std::vector<PassRecord> sorted;
+    sorted.reserve(passes.size());
+    for (std::size_t i : order) sorted.push_back(std::move(passes[i]));
+    passes = std::move(sorted);
 }
 
 int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int end, int lookahead, int abortMin,
@@ -208,11 +201,11 @@ int generatePassData(Generation& generation, const PriorityTable& table, PassLis
     std::int64_t from = range ? list.passes[static_cast<std::size_t>(range->second)].los : host.clock.now();
     std::int32_t endTime = clampedTime(from + searchSeconds);
 
-    drawGenerationScreen(generation, endTime);
+    drawGenerationScreen(host, generation.style, settings.search.minKepTimeStep, endTime);
     for (int s = 0; s < table.count(); ++s) {
         if (!searched(settings, table.entries[static_cast<std::size_t>(s)])) continue;
-        int result = searchSatellitePasses(generation, table, s, list, endTime);
-        if (result == orbit::kSearchListFull || result == orbit::kSearchKeyPressed) break;
+        orbit::PassSearchResult result = searchSatellitePasses(generation, table, s, list, endTime);
+        if (result == orbit::PassSearchResult::ListFull || result == orbit::PassSearchResult::KeyPressed) break;
     }
     sortPassesByAos(list, table);
 
@@ -244,17 +237,15 @@ int runGenerationChoice(Generation& generation, const PriorityTable& table, Pass
     return generatePassData(generation, table, list, fatalMessage);
 }
 
-ScheduleStartHooks generationStartHooks(Generation& generation)
+bool GenerationAtStart::generatePasses(PassList& list, const PriorityTable& table, std::string& fatalMessage)
 {
-    ScheduleStartHooks hooks;
-    hooks.generatePasses = [&generation](PassList& list, const PriorityTable& table, std::string& fatalMessage) {
-        return generatePassData(generation, table, list, fatalMessage) != kGenerationFatal;
-    };
-    hooks.assignAbortTimes = [&generation](PassList& list, const PriorityTable& table) {
-        assignAbortTimes(list, table, 0, list.count(), table.count(), generation.settings.abortMin,
-                         generation.settings.abortElevationMin, false);
-    };
-    return hooks;
+    return generatePassData(generation_, table, list, fatalMessage) != kGenerationFatal;
+}
+
+void GenerationAtStart::assignAbortTimes(PassList& list, const PriorityTable& table)
+{
+    scheduler::assignAbortTimes(list, table, 0, list.count(), table.count(), generation_.settings.abortMin,
+                                generation_.settings.abortElevationMin, false);
 }
 
 }  // namespace quorvel::scheduler

@@ -18,18 +18,21 @@
 #include "station/config.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
-#include "scheduler/schedule_startup.h"
+#include "screens/generation_screen.h"
+#include "station/kep_loader.h"
 
 namespace quorvel::scheduler {
 
 // The settings generation reads, named as the keys of quorvel.cfg.
 struct GenerationSettings {
-    orbit::PassSearchSettings search;  // kepFileName, twoLineKeps, station, minKepTimeStep, aoslosAccuracy, mask
+    orbit::KepSettings kep;            // kepFileName, twoLineKeps, displaySatelliteCaps
+    orbit::PassSearchSettings search;  // station, minKepTimeStep, aoslosAccuracy, mask
     int kepSearchHours = 48;           // hours searched past the last listed pass (or now)
     int genKepZeroPriority = 0;        // 1: satellites of priority 0 are searched too
     int abortMin = 60;                 // seconds: an abort time is moved later only by more than this
     int abortElevationMin = 2;         // degrees: lower passes abort nothing
     char suffix = 0;                   // suffix letter of the station's files; 0 none
+    bool soundMuted = false;           // the operator's mute: no tone at a bad crossing
 };
 
 GenerationSettings generationSettings(const Config& config, char suffix, bool soundMuted);
@@ -54,8 +57,10 @@ enum GeneratePassDataResult {
 int findLastPass(const PriorityTable& table, int satellite, const PassList& list);
 
 // The pass search of one satellite, appending to the list from 15 s after
-// its last listed pass (or from now) to endTime. Results as searchPasses.
-int searchSatellitePasses(Generation& generation, const PriorityTable& table, int satellite, PassList& list,
+// its last listed pass (or from now) to endTime, its progress on the
+// generation screen. The element sets are loaded first (at start-up this
+// is their first load). Results as searchPasses.
+orbit::PassSearchResult searchSatellitePasses(Generation& generation, const PriorityTable& table, int satellite, PassList& list,
                           std::int32_t endTime);
 
 // -1, 0 or 1 by the sign of a's AOS - b's AOS.
@@ -74,10 +79,6 @@ int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int 
 // satellites; nothing when none of them has a pass in the list.
 std::optional<std::pair<int, int>> findListedRange(const PriorityTable& table, const PassList& list);
 
-// The generation screen: the step and end time framed at the top, the
-// progress columns below, the output window left on the rows under them.
-void drawGenerationScreen(Generation& generation, std::int32_t endTime);
-
 // Searches, sorts, assigns abort times and saves, on the generation screen.
 int generatePassData(Generation& generation, const PriorityTable& table, PassList& list, std::string& fatalMessage);
 
@@ -90,8 +91,27 @@ int askGenerationChoice(platform::Host& host, const console::ConsoleStyle& style
 int runGenerationChoice(Generation& generation, const PriorityTable& table, PassList& list, int choice,
                         std::string& fatalMessage);
 
-// The start-up's generation and the abort times of a pass file read
-// without the program's header, as hooks of loadScheduleAtStart.
-ScheduleStartHooks generationStartHooks(Generation& generation);
+// What the start-up asks of generation: passes for the satellites of the
+// table (just read) added to the list and the list saved, called when fewer
+// than sortGenThreshold passes were loaded (false when the pass file could
+// not be written, with fatalMessage set); and the abort times of a list
+// loaded without the header line, keeping those that came from the file.
+class StartUpGeneration {
+public:
+    virtual ~StartUpGeneration() = default;
+    virtual bool generatePasses(PassList& list, const PriorityTable& table, std::string& fatalMessage) = 0;
+    virtual void assignAbortTimes(PassList& list, const PriorityTable& table) = 0;
+};
+
+// The program's: generatePassData and assignAbortTimes with its settings.
+class GenerationAtStart final : public StartUpGeneration {
+public:
+    explicit GenerationAtStart(Generation& generation) : generation_(generation) {}
+    bool generatePasses(PassList& list, const PriorityTable& table, std::string& fatalMessage) override;
+    void assignAbortTimes(PassList& list, const PriorityTable& table) override;
+
+private:
+    Generation& generation_;
+};
 
 }  // namespace quorvel::scheduler

@@ -1,9 +1,9 @@
 // Wiring and the start-up order; see program.h.
 #include "scheduler/program.h"
 
-#include "orbit/kep_loader.h"
-#include "orbit/pass_path.h"
-#include "orbit/window_state.h"
+#include "station/kep_loader.h"
+#include "screens/pass_path.h"
+#include "station/window_state.h"
 #include "platform/printer.h"
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
@@ -15,11 +15,6 @@
 namespace quorvel::scheduler {
 
 namespace {
-
-orbit::KepSettings kepSettings(const Config& config)
-{
-    return orbit::KepSettings{config.kepFileName, config.twoLineKeps, config.displaySatelliteCaps};
-}
 
 Generation generationOf(Station& station)
 {
@@ -98,7 +93,9 @@ void wireProgramParts(ProgramParts& parts, Station& station)
     loop.saveWindowState = [](Station& s) {
         orbit::saveWindowState(s.keps, s.window.eventTimes, s.window.firstRow, s.window.sortFlag);
     };
-    loop.reloadElementSets = [](Station& s) { orbit::loadKepSets(s.keps, kepSettings(s.config), true); };
+    loop.reloadElementSets = [](Station& s) {
+        orbit::loadKepSets(s.keps, generationSettings(s.config, s.suffix, s.style.soundMuted).kep, true);
+    };
     loop.generatePasses = generateAfterChild;
 }
 
@@ -109,10 +106,10 @@ void runStation(Station& station, LoopState& loop, ProgramParts& parts)
     setUpChildRuns(station.runner, config);
 
     Generation generation = generationOf(station);
-    ScheduleStartHooks hooks = generationStartHooks(generation);
+    GenerationAtStart atStart(generation);
     ScheduleAtStart schedule;
     std::string fatalMessage;
-    if (loadScheduleAtStart(station.host, station.style, config, station.suffix, hooks, schedule, fatalMessage) ==
+    if (loadScheduleAtStart(station.host, station.style, config, station.suffix, atStart, schedule, fatalMessage) ==
         kScheduleFatal) {
         station.fatalExit(fatalMessage);
         return;
@@ -123,7 +120,8 @@ void runStation(Station& station, LoopState& loop, ProgramParts& parts)
     station.lastRunText = schedule.lastRunText;
 
     station.host.screen.setCursorVisible(false);
-    orbit::loadKepSets(station.keps, kepSettings(config), false);
+    // The first load when the start-up generated nothing; otherwise the sets are already loaded.
+    orbit::loadKepSets(station.keps, generation.settings.kep, false);
     redrawMain(station, parts.loop, false);
     startOfRun(station, loop, parts.loop);
     if (!station.end.ended) runMainLoop(station, loop, parts.loop);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "orbit/pass_path.h"
+#include "screens/pass_path.h"
 #include "scheduler/pass_generation.h"
 
 namespace quorvel::scheduler {
@@ -23,12 +23,25 @@ int searchedEntryOf(const PriorityTable& priorities, const orbit::KepTable& tabl
     return -1;
 }
 
+// A search of the satellite window stops at a key, which stays for the main loop.
+class KeyStaysWaiting final : public orbit::SearchControl {
+public:
+    explicit KeyStaysWaiting(platform::Host& host) : host_(host) {}
+    bool keyPressed() override { return host_.keyboard.keyAvailable(); }
+    std::int32_t now() override { return host_.clock.now(); }
+
+private:
+    platform::Host& host_;
+};
+
 }  // namespace
 
 orbit::SatelliteWindowSettings satelliteWindowSettings(const Config& config, bool soundMuted)
 {
     orbit::SatelliteWindowSettings s;
-    s.search = generationSettings(config, 0, soundMuted).search;
+    GenerationSettings generation = generationSettings(config, 0, soundMuted);
+    s.search = generation.search;
+    s.kepFileName = generation.kep.kepFileName;
     s.passesToDisplay = config.passesToDisplay;
     s.displayAOSLOS = config.displayAOSLOS;
     s.flashHorizon = config.flashHorizon;
@@ -57,8 +70,9 @@ std::int32_t SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, in
 {
     orbit::WatchedPass watched{list_.count(), 0};
     if (const PassRecord* pass = list_.current()) watched.aos = pass->aos;
-    std::int32_t time =
-        orbit::nextEventTime(host_, table_, cache_, search_, tableIndex, watched, divisorFlag, minElevation);
+    KeyStaysWaiting control(host_);
+    std::int32_t time = orbit::nextEventTime({table_, cache_, search_, zone_}, tableIndex, watched, divisorFlag,
+                                             minElevation, host_.clock.now(), control);
     // Stopped while the current pass is not due: the search found no event
     // within its span (a satellite that never rises or never sets here), so
     // it is not repeated at every drawing.

@@ -8,11 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "console/local_zone.h"
 #include "console/toolkit.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
-#include "orbit/satellite_window.h"
+#include "screens/satellite_window.h"
 #include "host/host.h"
 #include "platform/printer.h"
 #include "station/config.h"
@@ -27,7 +28,7 @@ orbit::SatelliteWindowSettings satelliteWindowSettings(const Config& config, boo
 
 class SatelliteWindowLink : public orbit::WindowSchedule {
 public:
-    SatelliteWindowLink(platform::Host& host, orbit::KepTable& table, orbit::OrbitCache& cache,
+    SatelliteWindowLink(platform::Host& host, const orbit::KepTable& table, orbit::OrbitCache& cache,
                         const orbit::PassSearchSettings& search, const PriorityTable& priorities, const PassList& list)
         : host_(host), table_(table), cache_(cache), search_(search), priorities_(priorities), list_(list)
     {
@@ -39,11 +40,12 @@ public:
 
 private:
     platform::Host& host_;
-    orbit::KepTable& table_;
+    const orbit::KepTable& table_;
     orbit::OrbitCache& cache_;
     const orbit::PassSearchSettings& search_;
     const PriorityTable& priorities_;
     const PassList& list_;
+    console::LocalZone zone_;
 };
 
 // The path listing of the pass at passIndex (the generation menu's choice 3

@@ -34,7 +34,7 @@ int readPriorities(platform::Host& host, const console::ConsoleStyle& style, con
 }  // namespace
 
 int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config,
-                        char suffix, const ScheduleStartHooks& hooks, ScheduleAtStart& schedule,
+                        char suffix, StartUpGeneration& generation, ScheduleAtStart& schedule,
                         std::string& fatalMessage)
 {
     std::int32_t now = host.clock.now();
@@ -44,13 +44,13 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
 
     PassList& list = schedule.list;
     loadPassFile(host, style, list, now, kMaxPasses, suffix);
-    if (list.count() < config.sortGenThreshold && hooks.generatePasses) {
+    if (list.count() < config.sortGenThreshold) {
         // A list read without the header takes its satellites' priorities
         // already here: with the placeholder priority 1 the abort times
         // worked out during generation could cut a loaded pass short for a
         // less important one, and nothing later takes such an abort back.
         readPriorities(host, style, config, suffix, schedule);
-        if (!hooks.generatePasses(list, schedule.priorities, fatalMessage)) return kScheduleFatal;
+        if (!generation.generatePasses(list, schedule.priorities, fatalMessage)) return kScheduleFatal;
         now = host.clock.now();
     }
     if (list.count() == 0) return noPasses(host, style, fatalMessage);
@@ -64,7 +64,7 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
     }
 
     if (!list.hasHeader) {
-        if (hooks.assignAbortTimes) hooks.assignAbortTimes(list, schedule.priorities);
+        generation.assignAbortTimes(list, schedule.priorities);
         if (savePassFile(host, style, list, now, suffix, fatalMessage) == kPassFileFatal)
             return kScheduleFatal;
         loadPassFile(host, style, list, now, kMaxPasses, suffix);

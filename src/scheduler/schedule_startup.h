@@ -4,33 +4,21 @@
 // file, and a file without the program's header rewritten with one.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "console/toolkit.h"
 #include "host/host.h"
+#include "station/config.h"
 #include "station/console_state.h"
+#include "scheduler/pass_generation.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
-#include "station/config.h"
 
 namespace quorvel::scheduler {
 
 // loadScheduleAtStart's result when the program must end through the
 // fatal-error exit with the message.
 inline constexpr int kScheduleFatal = -1;
-
-// What later parts of the scheduler add to this start-up; an empty one is skipped.
-struct ScheduleStartHooks {
-    // Adds passes to the list from the element sets for the satellites of
-    // the table (just read) and saves the list; called when fewer than
-    // sortGenThreshold passes were loaded. False when the pass file could
-    // not be written, with fatalMessage set.
-    std::function<bool(PassList&, const PriorityTable&, std::string& fatalMessage)> generatePasses;
-    // Works out the abort times of a list loaded without the header line,
-    // keeping those that came from the file.
-    std::function<void(PassList&, const PriorityTable&)> assignAbortTimes;
-};
 
 // What the schedule's start-up leaves for the main screen and loop.
 struct ScheduleAtStart {
@@ -41,9 +29,10 @@ struct ScheduleAtStart {
 };
 
 // Returns 0, or kScheduleFatal with fatalMessage set (after the boxes that
-// explain it).
+// explain it). generation is the program's GenerationAtStart (checks give
+// a fake).
 int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config,
-                        char suffix, const ScheduleStartHooks& hooks, ScheduleAtStart& schedule,
+                        char suffix, StartUpGeneration& generation, ScheduleAtStart& schedule,
                         std::string& fatalMessage);
 
 }  // namespace quorvel::scheduler

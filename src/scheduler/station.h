@@ -10,7 +10,7 @@
 #include "console/toolkit.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
-#include "orbit/satellite_window.h"
+#include "screens/satellite_window.h"
 #include "host/hardware_clock.h"
 #include "host/host.h"
 #include "scheduler/child_runner.h"

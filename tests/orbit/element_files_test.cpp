@@ -5,10 +5,9 @@
 #include <string>
 
 #include "element_text.h"
-#include "orbit/kep_loader.h"
-#include "orbit/kep_order.h"
-#include "orbit/two_line_file.h"
-#include "orbit/verbose_file.h"
+#include "station/kep_loader.h"
+#include "station/kep_order.h"
+#include "station/element_files.h"
 #include "support/child_scripts.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
@@ -275,23 +274,23 @@ TEST(LoadKepSets, LoadsOncePerRunUnlessForced)
     ScratchDir dir;
     KepTable table;
     KepSettings settings;
-    EXPECT_EQ(loadKepSets(table, settings, false), kNoKepSets);
+    EXPECT_EQ(loadKepSets(table, settings, false), KepLoadResult::NoKepSets);
     dir.write("orbs120n.ele", twoLineSet("AO-7") + twoLineSet("AO-10", 14129));
-    EXPECT_EQ(loadKepSets(table, settings, false), kNoKepSets);  // a failed first load is not retried
-    EXPECT_EQ(loadKepSets(table, settings, true), kKepSetsLoaded);
+    EXPECT_EQ(loadKepSets(table, settings, false), KepLoadResult::NoKepSets);  // a failed first load is not retried
+    EXPECT_EQ(loadKepSets(table, settings, true), KepLoadResult::Loaded);
     EXPECT_EQ(table.count, 2);
-    EXPECT_EQ(loadKepSets(table, settings, false), kKepSetsAlreadyLoaded);
+    EXPECT_EQ(loadKepSets(table, settings, false), KepLoadResult::AlreadyLoaded);
 
     dir.write("orbs121n.ele", "Satellite: UO-11\nSatellite: AO-10\n");
     dir.write("keporder.txt", "ao-10\n");
     settings.twoLineKeps = 0;
-    EXPECT_EQ(loadKepSets(table, settings, true), kKepSetsLoaded);
+    EXPECT_EQ(loadKepSets(table, settings, true), KepLoadResult::Loaded);
     EXPECT_EQ(table.currentKepFile, "orbs121n.ele");
     ASSERT_EQ(table.count, 2);
     EXPECT_EQ(table.sets[0].name, "ao-10");
 
     dir.write("orbs122n.ele", "no sets here\n");
-    EXPECT_EQ(loadKepSets(table, settings, true), kNoKepSets);
+    EXPECT_EQ(loadKepSets(table, settings, true), KepLoadResult::NoKepSets);
 }
 
 // An element file on a drive without a mapping is not found, whatever lies
@@ -305,10 +304,10 @@ TEST(LoadKepSets, ElementFileOnADriveWithoutAMappingIsNotFound)
     KepTable table;
     {
         testing::ScopedEnv none("QUORVEL_DRIVE_Q", std::nullopt);
-        EXPECT_EQ(loadKepSets(table, settings, true), kNoKepSets);
+        EXPECT_EQ(loadKepSets(table, settings, true), KepLoadResult::NoKepSets);
     }
     testing::ScopedEnv mapped("QUORVEL_DRIVE_Q", dir.path().string());
-    EXPECT_EQ(loadKepSets(table, settings, true), kKepSetsLoaded);
+    EXPECT_EQ(loadKepSets(table, settings, true), KepLoadResult::Loaded);
     EXPECT_EQ(table.currentKepFile, "q:\\keps\\orbs120n.ele");
 }
 

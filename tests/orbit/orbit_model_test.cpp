@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "console/local_zone.h"
 #include "orbit/day_number.h"
 #include "orbit/orbit_model.h"
-#include "orbit/two_line_file.h"
-#include "orbit/verbose_file.h"
+#include "station/element_files.h"
 #include "platform/civil_time.h"
 
 #include "support/test_data.h"
@@ -52,7 +52,7 @@ TEST(DayNumber, InstantsGiveTheirUtcDayNumberInAnyZone)
         // 2024-03-10 06:00 UTC to 2024-03-10 10:00 UTC crosses the US change; others around theirs.
         for (std::int32_t t : {1710050400, 1710054000, 1710057600, 1710061200, 1711846800, 1711850400,
                                1730613600, 1730617200, 1712412000, 1712415600}) {
-            EXPECT_NEAR(dayNumberAt(t), 25568 + t / 86400.0, 1e-9) << zone << " " << t;
+            EXPECT_NEAR(console::dayNumberAt(t), 25568 + t / 86400.0, 1e-9) << zone << " " << t;
         }
     }
     ::setenv("TZ", saved.c_str(), 1);
@@ -111,7 +111,7 @@ TEST(OrbitModel, MatchesIndependentlyWorkedNumbersForRealSatellites)
         ASSERT_GE(index, 0) << c.name;
         OrbitCache cache;
         for (const Reference& r : c.states) {
-            SatState s = computeSatState(cache, table.sets[index], index, c.site, dayNumberAt(r.time));
+            SatState s = computeSatState(cache, table.sets[index], index, c.site, console::dayNumberAt(r.time));
             const double actual[8] = {s.azimuth, s.elevation, s.range, s.rangeRate,
                                       s.subLatitude, s.subLongitude, s.altitude, s.doppler};
             const char* names[8] = {"azimuth", "elevation", "range", "rangeRate",
@@ -120,7 +120,7 @@ TEST(OrbitModel, MatchesIndependentlyWorkedNumbersForRealSatellites)
             EXPECT_EQ(s.phase, r.phase) << r.time;
             // Constants computed at this very instant, as the reference does.
             OrbitCache fresh;
-            SatState again = computeSatState(fresh, table.sets[index], index, c.site, dayNumberAt(r.time));
+            SatState again = computeSatState(fresh, table.sets[index], index, c.site, console::dayNumberAt(r.time));
             expectRelative(again.range, r.values[2], "range, fresh constants", r.time);
         }
     }
@@ -132,14 +132,14 @@ TEST(OrbitModel, BeaconGivesDopplerAndReceivedFrequencyAndNoBeaconGivesZero)
     ASSERT_EQ(readVerboseFile(table, dataFile("keps-verbose-1986.txt"), 0), 12);
     OrbitCache cache;
     Site sydney {-33.9, 151.2, 40};
-    SatState withBeacon = computeSatState(cache, table.sets[1], 1, sydney, dayNumberAt(524620800));
+    SatState withBeacon = computeSatState(cache, table.sets[1], 1, sydney, console::dayNumberAt(524620800));
     std::int32_t beaconHz = initOrbit(table.sets[1], sydney, 0).beaconHz;
     EXPECT_NEAR(beaconHz, 145809000, 1);
     EXPECT_EQ(withBeacon.receivedHz, static_cast<std::int32_t>(beaconHz + withBeacon.doppler));
     EXPECT_NEAR(withBeacon.doppler, -beaconHz * withBeacon.rangeRate / 299792.5, 1e-6);
 
     table.sets[1].beaconMHz = 0;
-    SatState without = computeSatState(cache, table.sets[1], 1, sydney, dayNumberAt(524620800));
+    SatState without = computeSatState(cache, table.sets[1], 1, sydney, console::dayNumberAt(524620800));
     EXPECT_EQ(without.doppler, 0.0);
     EXPECT_EQ(without.receivedHz, 0);
     EXPECT_NE(without.rangeRate, 0.0);

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "element_text.h"
+#include "console/local_zone.h"
 #include "orbit/day_number.h"
-#include "orbit/kep_loader.h"
-#include "orbit/pass_path.h"
+#include "station/kep_loader.h"
+#include "screens/pass_path.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -73,7 +74,7 @@ protected:
     void SetUp() override
     {
         dir.write("orbs120n.ele", twoLineSet("SAT-10") + twoLineSet("AO-7", 7530));
-        ASSERT_EQ(loadKepSets(table, KepSettings {}, false), kKepSetsLoaded);
+        ASSERT_EQ(loadKepSets(table, KepSettings {}, false), KepLoadResult::Loaded);
     }
 
     int list(const PathPass& pass, int step, bool print, int stop, platform::Printer& printer)
@@ -131,7 +132,7 @@ TEST_F(PassPath, RotorStopListingNeedsNoKeys)
     // The stop at the azimuth of a middle sample is crossed; the opposite
     // azimuth of a 60-second path is not.
     OrbitCache cache;
-    SatState middle = computeSatState(cache, table.sets[1], 1, Site {}, dayNumberAt(kStart + 90));
+    SatState middle = computeSatState(cache, table.sets[1], 1, Site {}, console::dayNumberAt(kStart + 90));
     int through = static_cast<int>(middle.azimuth);
     EXPECT_EQ(list(pass, 10, false, through, printer), kPathCrossesStop);
     PathPass shortPass{"ao-7", "ao-7", kStart + 60, kStart + 120};

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "console/local_zone.h"
 #include "orbit/day_number.h"
-#include "orbit/kep_loader.h"
+#include "station/kep_loader.h"
 #include "orbit/pass_search.h"
+#include "screens/generation_screen.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -60,7 +62,7 @@ protected:
     {
         copyData("tle-amateur-2024.txt", "keps.txt");
         copyData("tle-amsat-bulletin-2026.txt", "bulletin.txt");
-        settings.kep.kepFileName = "keps.txt";
+        kep.kepFileName = "keps.txt";
         // A narrow output window keeps every progress line: a bad-crossing
         // line (74 characters) fills two rows and the next line starts below.
         fake.screen.setWindow(1, 1, 37, 25);
@@ -74,18 +76,34 @@ protected:
         dir.write(as, text.str());
     }
 
-    int search(std::string_view name, std::int32_t start, std::int32_t end, int minElevation = 0)
+    // The search as generation runs it: the element file loaded first, the
+    // progress on the screen, a key read.
+    PassSearchResult search(std::string_view name, std::int32_t start, std::int32_t end, int minElevation = 0)
     {
         platform::Host host = fake.host();
-        return searchPasses(host, table, cache, settings, {name, minElevation}, start, end, list);
+        loadKepSets(table, kep, false);
+        scheduler::GenerationProgress progress(host, false);
+        return searchPasses({table, cache, settings, zone}, {name, minElevation}, start, end, list, progress);
     }
+
+    // A key is seen and left waiting.
+    class PeekingControl : public SearchControl {
+    public:
+        explicit PeekingControl(platform::Host host) : host_(host) {}
+        bool keyPressed() override { return host_.keyboard.keyAvailable(); }
+        std::int32_t now() override { return host_.clock.now(); }
+
+    private:
+        platform::Host host_;
+    };
 
     std::int32_t next(std::string_view name, std::int32_t now, int minElevation = 0, WatchedPass watched = {})
     {
         fake.clock.set(now);
-        platform::Host host = fake.host();
-        loadKepSets(table, settings.kep, false);
-        return nextEventTime(host, table, cache, settings, findKepSet(table, name), watched, false, minElevation);
+        loadKepSets(table, kep, false);
+        PeekingControl control(fake.host());
+        return nextEventTime({table, cache, settings, zone}, findKepSet(table, name), watched, false, minElevation,
+                             now, control);
     }
 
     std::string progress() const
@@ -99,7 +117,7 @@ protected:
     {
         int index = findKepSet(table, name);
         return computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, settings.site,
-                               dayNumberAt(t))
+                               console::dayNumberAt(t))
             .elevation;
     }
 
@@ -107,7 +125,9 @@ protected:
     FakeHost fake {kNoon};
     KepTable table;
     OrbitCache cache;
+    KepSettings kep;
     PassSearchSettings settings;
+    console::LocalZone zone;
     FoundList list;
 };
 
@@ -132,17 +152,17 @@ void expectWithinAccuracy(const std::vector<FoundPass>& found, const std::vector
 TEST_F(PassSearch, CrossingsAgreeWithASeparateSecondBySecondEvaluation)
 {
     // The reference scans 24 hours; AO-7's next pass begins 400 s before their end.
-    ASSERT_EQ(search("oscar 7", kNoon, kNoon + 85000), kSearchDone);
+    ASSERT_EQ(search("oscar 7", kNoon, kNoon + 85000), PassSearchResult::Done);
     expectWithinAccuracy(list.passes, kOscar7);
     list.passes.clear();
-    ASSERT_EQ(search("ISS", kNoon, kNoon + 85000), kSearchDone);
+    ASSERT_EQ(search("ISS", kNoon, kNoon + 85000), PassSearchResult::Done);
     expectWithinAccuracy(list.passes, kIss);
 }
 
 TEST_F(PassSearch, ProgressLinesAndMaximum)
 {
     fake.screen.wholeScreenWindow();
-    ASSERT_EQ(search("OSCAR 7", kNoon, kNoon + 4000), kSearchDone);
+    ASSERT_EQ(search("OSCAR 7", kNoon, kNoon + 4000), PassSearchResult::Done);
     ASSERT_EQ(list.passes.size(), 1u);
     EXPECT_EQ(list.passes[0].maxElevation, 58);
     // Name cut to its last 12 characters, local (here UTC) AOS, azimuths, length, maximum.
@@ -152,25 +172,25 @@ TEST_F(PassSearch, ProgressLinesAndMaximum)
 
 TEST_F(PassSearch, SatelliteAlreadyUpListsItsNextPass)
 {
-    ASSERT_EQ(search("ISS", kIss[1].up0 + 60, kIss[2].downMinus1), kSearchDone);
+    ASSERT_EQ(search("ISS", kIss[1].up0 + 60, kIss[2].downMinus1), PassSearchResult::Done);
     ASSERT_EQ(list.passes.size(), 1u);
     EXPECT_GE(list.passes[0].aos, kIss[2].up0);
 }
 
 TEST_F(PassSearch, PassStraddlingTheEndTimeIsCompleted)
 {
-    ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].up1 + 60), kSearchDone);
+    ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].up1 + 60), PassSearchResult::Done);
     ASSERT_EQ(list.passes.size(), 1u);
     EXPECT_GE(list.passes[0].los, kOscar7[0].down0);
 }
 
 TEST_F(PassSearch, MissingSetsAndSatellites)
 {
-    settings.kep.kepFileName = "none.txt";
-    EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), kSearchNoKepSets);
-    settings.kep.kepFileName = "keps.txt";
+    kep.kepFileName = "none.txt";
+    EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), PassSearchResult::NoKepSets);
+    kep.kepFileName = "keps.txt";
     table = KepTable {};
-    EXPECT_EQ(search("XX-99", kNoon, kNoon + kDay), kSearchNoKepSet);
+    EXPECT_EQ(search("XX-99", kNoon, kNoon + kDay), PassSearchResult::NoKepSet);
     EXPECT_EQ(fake.screen.rowText(1, 1, 37), std::string(37, ' '));
     EXPECT_EQ(next("XX-99", kNoon), kEventStopped);
 }
@@ -178,7 +198,7 @@ TEST_F(PassSearch, MissingSetsAndSatellites)
 TEST_F(PassSearch, KeyEndsTheSearchAndIsRead)
 {
     fake.keyboard.typeKey('x');
-    EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), kSearchKeyPressed);
+    EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), PassSearchResult::KeyPressed);
     EXPECT_EQ(fake.keyboard.pending(), 0u);
     EXPECT_TRUE(list.passes.empty());
 }
@@ -187,14 +207,14 @@ TEST_F(PassSearch, StopsWhenTheCurrentPassComesDue)
 {
     list.dueAt = kNoon;  // the pass Quorvel waits for is due now
     list.passes.push_back({kNoon, kNoon + 600, kNoon + 300, 20});
-    EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), kSearchDone);
+    EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), PassSearchResult::Done);
     EXPECT_EQ(list.passes.size(), 1u);
 }
 
 TEST_F(PassSearch, FullListDropsThePassThatFilledIt)
 {
     list.passes.resize(kPassListCapacity - 1);
-    EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), kSearchListFull);
+    EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), PassSearchResult::ListFull);
     EXPECT_EQ(list.count(), kPassListCapacity - 1);
 }
 
@@ -218,14 +238,14 @@ TEST(OvershootRule, ACrossingBeyondTheAccuracyStandsOnlyWhereTheMaskStepped)
 TEST_F(PassSearch, MaskStepLetsAnOvershotAosStand)
 {
     settings.horizonMask = {0, 0, 60, 0, 0, 0, 0, 0};
-    ASSERT_EQ(search("OSCAR 7", kNoon, kNoon + kDay), kSearchDone);
+    ASSERT_EQ(search("OSCAR 7", kNoon, kNoon + kDay), PassSearchResult::Done);
     EXPECT_TRUE(fake.speaker.tones.empty());
     auto pass = std::find_if(list.passes.begin(), list.passes.end(),
                              [](const FoundPass& p) { return p.aos == 1733176892; });
     ASSERT_NE(pass, list.passes.end());
     int index = findKepSet(table, "OSCAR 7");
     SatState atAos = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, settings.site,
-                                     dayNumberAt(pass->aos));
+                                     console::dayNumberAt(pass->aos));
     EXPECT_GT(atAos.elevation - horizonElevation(static_cast<int>(atAos.azimuth), settings.horizonMask), 2.5);
 }
 
@@ -234,7 +254,7 @@ TEST_F(PassSearch, MaskStepLetsAnOvershotAosStand)
 TEST_F(PassSearch, BadAosReducesTheBaseStepOf15To12_9_6_3_1)
 {
     settings.aoslosAccuracy = 0.01;
-    ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].up1 + 60), kSearchDone);
+    ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].up1 + 60), PassSearchResult::Done);
     std::string text = progress();
     std::vector<std::string> steps;
     for (std::size_t at = text.find("bad AOS"); at != std::string::npos; at = text.find("bad AOS", at + 1)) {
@@ -259,7 +279,7 @@ TEST_F(PassSearch, EveryBaseStepFrom1To4Ends)
     for (int base : {1, 2, 3, 4}) {
         settings.minKepTimeStep = base;
         list.passes.clear();
-        ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[1].downMinus1), kSearchDone) << base;
+        ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[1].downMinus1), PassSearchResult::Done) << base;
         EXPECT_EQ(list.passes.size(), 2u) << base;
     }
 }
@@ -269,7 +289,7 @@ TEST_F(PassSearch, EveryBaseStepFrom1To4Ends)
 // searchPasses but nextEventTime never goes below 0.
 TEST_F(PassSearch, NegativeMinimumElevationAndMask)
 {
-    ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].downMinus1, -3), kSearchDone);
+    ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].downMinus1, -3), PassSearchResult::Done);
     expectWithinAccuracy(list.passes, {kOscar7[0]});
     std::int32_t aos = next("OSCAR 7", kNoon, -3);
     EXPECT_GE(aos, kOscar7[0].up0);
@@ -277,7 +297,7 @@ TEST_F(PassSearch, NegativeMinimumElevationAndMask)
 
     settings.horizonMask.fill(-3);
     list.passes.clear();
-    ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].downMinus1, -5), kSearchDone);
+    ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].downMinus1, -5), PassSearchResult::Done);
     ASSERT_EQ(list.passes.size(), 1u);
     EXPECT_LT(list.passes[0].aos, kOscar7[0].up0);
     EXPECT_GT(list.passes[0].los, kOscar7[0].downMinus1);
@@ -308,7 +328,7 @@ TEST_F(PassSearch, NextEventStopsForKeysAndTheCurrentPass)
     EXPECT_EQ(next("ISS", kNoon, 0, {1, kNoon}), kEventStopped);
     EXPECT_EQ(next("ISS", kNoon, 0, {-1, 0}), kEventStopped);
     EXPECT_GT(next("ISS", kNoon, 0, {1, kNoon + 1}), kNoon);
-    settings.kep.kepFileName = "none.txt";
+    kep.kepFileName = "none.txt";
     table = KepTable {};
     EXPECT_EQ(next("ISS", kNoon), kEventNoKepSets);
 }
@@ -329,15 +349,18 @@ public:
 // stepping to the end of 32-bit time.
 TEST_F(PassSearch, NextEventGivesUpOnASatelliteThatNeverRisesOrSets)
 {
-    settings.kep.kepFileName = "bulletin.txt";
+    kep.kepFileName = "bulletin.txt";
     settings.site = {52.21, 0.09, 20};
     constexpr std::int32_t kDemoStart = 1791292560;  // 2026-10-06 13:16 UTC, a day after the sets' epochs
     fake.clock.set(kDemoStart);
-    loadKepSets(table, settings.kep, false);
+    loadKepSets(table, kep, false);
     for (const char* name : {"SRMSAT", "QO-100"}) {
         PatientKeyboard keyboard;
         platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
-        EXPECT_EQ(nextEventTime(host, table, cache, settings, findKepSet(table, name), {}, false, 0), kEventStopped)
+        PeekingControl control(host);
+        EXPECT_EQ(nextEventTime({table, cache, settings, zone}, findKepSet(table, name), {}, false, 0, kDemoStart,
+                                control),
+                  kEventStopped)
             << name << " after " << keyboard.polls << " samples";
     }
 }
@@ -350,9 +373,9 @@ TEST_F(PassSearch, NextEventGivesUpOnASatelliteThatNeverRisesOrSets)
 // current step and the LOS lies in the band.
 TEST_F(PassSearch, NearOverheadPassAfterABadLos)
 {
-    settings.kep.kepFileName = "bulletin.txt";
+    kep.kepFileName = "bulletin.txt";
     settings.site = {52.21, 0.09, 20};
-    ASSERT_EQ(search("AO-73", 1791288000, 1791347400), kSearchDone);  // from 2026-10-06 12:00 UTC
+    ASSERT_EQ(search("AO-73", 1791288000, 1791347400), PassSearchResult::Done);  // from 2026-10-06 12:00 UTC
     EXPECT_NE(progress().find("bad LOS"), std::string::npos) << progress();
     ASSERT_EQ(list.passes.size(), 6u);
     list.passes.erase(list.passes.begin(), list.passes.begin() + 5);
@@ -367,7 +390,7 @@ TEST_F(PassSearch, NearOverheadPassAfterABadLos)
 // Now the LOS lies in the band whatever the sample grid.
 TEST_F(PassSearch, NearOverheadLosFromNextEventTime)
 {
-    settings.kep.kepFileName = "bulletin.txt";
+    kep.kepFileName = "bulletin.txt";
     settings.site = {52.21, 0.09, 20};
     for (std::int32_t now = 1791347340; now < 1791347660; now += 7) {
         std::int32_t los = next("AO-73", now);
@@ -382,7 +405,7 @@ TEST_F(PassSearch, NearOverheadLosFromNextEventTime)
 // progress and never listed. Long periods now go on from the LOS.
 TEST_F(PassSearch, HighOrbitPassesAreNotSkippedByTheJump)
 {
-    ASSERT_EQ(search("PHASE 3B", kNoon, 1733345000), kSearchDone);
+    ASSERT_EQ(search("PHASE 3B", kNoon, 1733345000), PassSearchResult::Done);
     ASSERT_EQ(list.passes.size(), 4u);
     const FoundPass& shortPass = list.passes[2];
     EXPECT_EQ(shortPass.aos, 1733309476);
@@ -400,7 +423,7 @@ TEST_F(PassSearch, HighOrbitPassesAreNotSkippedByTheJump)
 // sample's time and rounded elevation, not the time of a start sample.
 TEST_F(PassSearch, LongPassKeepsItsHighestSample)
 {
-    ASSERT_EQ(search("PHASE 3B", kNoon, kNoon + 3600 * 12), kSearchDone);
+    ASSERT_EQ(search("PHASE 3B", kNoon, kNoon + 3600 * 12), PassSearchResult::Done);
     ASSERT_EQ(list.passes.size(), 1u);
     const FoundPass& pass = list.passes[0];
     std::int32_t middle = static_cast<std::int32_t>((std::int64_t {pass.aos} + pass.los) / 2);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "element_text.h"
-#include "orbit/kep_loader.h"
-#include "orbit/satellite_window.h"
+#include "station/kep_loader.h"
+#include "screens/satellite_window.h"
 #include "host/keyboard.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
@@ -60,8 +60,10 @@ protected:
         dir.write("orbs120n.ele", text);
     }
 
+    // As the main loop draws it: the element file loaded (once) by the caller.
     int draw(bool reload = false)
     {
+        loadKepSets(table, KepSettings {}, false);
         platform::Host host = fake.host();
         return drawSatelliteWindow(host, style, table, settings, window, schedule, reload);
     }
@@ -427,7 +429,7 @@ TEST_F(SatelliteWindowTest, ReloadForgetsTrends)
     fake.clock.advanceMs(5000);
     draw();
     ASSERT_NE(window.trend[0], kTrendNone);
-    ASSERT_EQ(loadKepSets(table, settings.search.kep, true), kKepSetsLoaded);  // after a child program
+    ASSERT_EQ(loadKepSets(table, KepSettings {}, true), KepLoadResult::Loaded);  // after a child program
     draw(true);
     EXPECT_EQ(window.trend[0], kTrendNone);
 }

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "orbit/kep_loader.h"
+#include "station/kep_loader.h"
 #include "orbit/pass_search.h"
-#include "orbit/satellite_window.h"
+#include "screens/satellite_window.h"
 #include "orbit/whole_number.h"
+#include "console/local_zone.h"
+#include "recording_search.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -70,15 +72,28 @@ protected:
     {
         dir.write("keps.txt", verboseSet("good") + verboseSet("bad", changed));
         table = KepTable {};
-        settings.kep = {"keps.txt", 0, 0};
-        ASSERT_EQ(loadKepSets(table, settings.kep, true), kKepSetsLoaded);
+        ASSERT_EQ(loadKepSets(table, {"keps.txt", 0, 0}, true), KepLoadResult::Loaded);
         ASSERT_EQ(table.count, 2);
+    }
+
+    // Searches as generation and the satellite window run them, without a screen.
+    PassSearchResult search(OrbitCache& cache, std::string_view name, std::int32_t start, std::int32_t end,
+                            CollectedPasses& list)
+    {
+        RecordingSearch observer(kStart);
+        return searchPasses({table, cache, settings, zone}, {name, 0}, start, end, list, observer);
+    }
+    std::int32_t nextEvent(OrbitCache& cache, int tableIndex)
+    {
+        RecordingSearch control(fake.clock.now());
+        return nextEventTime({table, cache, settings, zone}, tableIndex, {0, 0}, false, 0, fake.clock.now(), control);
     }
 
     ScratchDir dir;
     testing::FakeHost fake {kStart};
     KepTable table;
     PassSearchSettings settings;
+    console::LocalZone zone;
 };
 
 TEST_F(UnusableOrbit, GoodSetIsUsableAndFindsPasses)
@@ -86,10 +101,9 @@ TEST_F(UnusableOrbit, GoodSetIsUsableAndFindsPasses)
     load("");
     EXPECT_TRUE(orbitUsable(table.sets[0]));
     EXPECT_TRUE(orbitUsable(table.sets[1]));
-    platform::Host host = fake.host();
     OrbitCache cache;
     CollectedPasses list;
-    EXPECT_EQ(searchPasses(host, table, cache, settings, {"bad", 0}, kStart, kStart + 86400, list), kSearchDone);
+    EXPECT_EQ(search(cache, "bad", kStart, kStart + 86400, list), PassSearchResult::Done);
     EXPECT_FALSE(list.passes.empty());
 }
 
@@ -99,15 +113,14 @@ TEST_F(UnusableOrbit, BadSetGetsNoPassesAndNoEvent)
         SCOPED_TRACE(field);
         load(field);
         EXPECT_FALSE(orbitUsable(table.sets[1]));
-        platform::Host host = fake.host();
         OrbitCache cache;
         CollectedPasses list;
-        EXPECT_EQ(searchPasses(host, table, cache, settings, {"bad", 0}, kStart, kStart + 86400, list),
-                  kSearchNoOrbit);
+        EXPECT_EQ(search(cache, "bad", kStart, kStart + 86400, list),
+                  PassSearchResult::NoOrbit);
         EXPECT_TRUE(list.passes.empty());
-        EXPECT_EQ(nextEventTime(host, table, cache, settings, 1, {0, 0}, false, 0), kEventStopped);
+        EXPECT_EQ(nextEvent(cache, 1), kEventStopped);
         // The good set in the same file is searched as ever.
-        EXPECT_EQ(searchPasses(host, table, cache, settings, {"good", 0}, kStart, kStart + 86400, list), kSearchDone);
+        EXPECT_EQ(search(cache, "good", kStart, kStart + 86400, list), PassSearchResult::Done);
         EXPECT_FALSE(list.passes.empty());
     }
 }
@@ -118,14 +131,13 @@ TEST_F(UnusableOrbit, SetThatLeavesTheModelLaterEndsTheSearch)
 {
     load("Decay rate: -7.75 rev/day^2");
     ASSERT_TRUE(orbitUsable(table.sets[1]));
-    platform::Host host = fake.host();
     OrbitCache cache;
     CollectedPasses list;
-    EXPECT_EQ(searchPasses(host, table, cache, settings, {"bad", 0}, kStart + 2 * 86400, kStart + 4 * 86400, list),
-              kSearchDone);
+    EXPECT_EQ(search(cache, "bad", kStart + 2 * 86400, kStart + 4 * 86400, list),
+              PassSearchResult::Done);
     EXPECT_TRUE(list.passes.empty());
     fake.clock.set(kStart + 2 * 86400);
-    EXPECT_EQ(nextEventTime(host, table, cache, settings, 1, {0, 0}, false, 0), kEventStopped);
+    EXPECT_EQ(nextEvent(cache, 1), kEventStopped);
 }
 
 TEST_F(UnusableOrbit, WindowShowsTheRowWithoutPositionAndNeverSearches)

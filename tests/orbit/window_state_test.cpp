@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "element_text.h"
-#include "orbit/kep_loader.h"
-#include "orbit/window_state.h"
+#include "station/kep_loader.h"
+#include "station/window_state.h"
 #include "platform/files.h"
 #include "support/scratch_dir.h"
 
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         dir.write("orbs120n.ele", twoLineSet("AO-7") + twoLineSet("RS 10", 18129));
-        ASSERT_EQ(loadKepSets(table, KepSettings {}, false), kKepSetsLoaded);
+        ASSERT_EQ(loadKepSets(table, KepSettings {}, false), KepLoadResult::Loaded);
         for (int i = 0; i < kKepCapacity; ++i) saved[i] = 1733140800 + i;
     }
 

@@ -129,7 +129,7 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         dir.write("keps.txt", text.str());
-        settings.search.kep.kepFileName = "keps.txt";
+        settings.kep.kepFileName = "keps.txt";
         settings.kepSearchHours = 12;
     }
 
@@ -159,7 +159,7 @@ TEST_F(Generating, SearchRestarts15SecondsAfterTheLastListedPass)
     Generation g = generation();
     for (auto [gap, firstUp] : {std::pair {16, kIssSecondUp}, std::pair {14, kIssThirdUp}}) {
         list.passes = {makePass("ISS", kIssSecondUp - gap - 600, 600, 30, 0)};  // passed by: not waited for
-        ASSERT_EQ(searchSatellitePasses(g, table, 0, list, kIssThirdUp + 60), orbit::kSearchDone);
+        ASSERT_EQ(searchSatellitePasses(g, table, 0, list, kIssThirdUp + 60), orbit::PassSearchResult::Done);
         ASSERT_GE(list.count(), 2) << gap;
         EXPECT_GE(list.passes[1].aos, firstUp) << gap;
         EXPECT_LT(list.passes[1].aos, firstUp + 30) << gap;
@@ -203,7 +203,7 @@ TEST_F(Generating, ScreenShowsTheStepTheEndAndTheColumns)
 {
     settings.search.minKepTimeStep = 20;
     Generation g = generation();
-    drawGenerationScreen(g, kNoon + 3600);
+    drawGenerationScreen(host, g.style, g.settings.search.minKepTimeStep, kNoon + 3600);
     EXPECT_EQ(fake.screen.rowText(2, 1, 77),
               "\xba  Generating pass data with min step 20 seconds, to Mon Dec  2 13:00:00 2024");
     EXPECT_EQ(fake.screen.rowText(5, 1, 79),
@@ -265,7 +265,7 @@ TEST_F(Generating, StartUpHooksGenerateAndKeepFileAbortTimes)
 {
     std::string startFatal;
     Generation g = generation();
-    ScheduleStartHooks hooks = generationStartHooks(g);
+    GenerationAtStart hooks(g);
     EXPECT_TRUE(hooks.generatePasses(list, table, startFatal));
     EXPECT_GT(list.count(), 0);
     PriorityTable overlap = tableOf({satellite("low", 1), satellite("high", 3)});

@@ -5,8 +5,8 @@
 
 #include "console/time_text.h"
 #include "orbit/element_text.h"
-#include "orbit/kep_loader.h"
-#include "orbit/pass_path.h"
+#include "station/kep_loader.h"
+#include "screens/pass_path.h"
 #include "scheduler/satellite_window_link.h"
 #include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         dir.write("orbs120n.ele", twoLineSet("FUNCUBE-1", 39444) + twoLineSet("AO-7", 7530));
-        ASSERT_EQ(orbit::loadKepSets(table, orbit::KepSettings {}, false), orbit::kKepSetsLoaded);
+        ASSERT_EQ(orbit::loadKepSets(table, orbit::KepSettings {}, false), orbit::KepLoadResult::Loaded);
         SatellitePriority funcube;
         funcube.satName = "funcube-1";
         funcube.priority = 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/files.h"
 #include "station/run_record.h"
 #include "support/schedule_test_support.h"
@@ -19,13 +21,28 @@ constexpr const char* kTwoPasses = "  5   AO-16 03MAR25 130000 130500 131000 03M
                                    "  2   UO-22 03MAR25 140000 140500 141000 03MAR25 20               \n";
 constexpr const char* kPriorities = "AO-16 7 3 1 10 0000-2359\nUO-22 4 3 1 10 0000-2359\n";
 
+// Generation as the start-up asks for it, answered by the test.
+class FakeGeneration : public StartUpGeneration {
+public:
+    bool generatePasses(PassList& list, const PriorityTable& table, std::string& fatalMessage) override
+    {
+        return generate ? generate(list, table, fatalMessage) : true;
+    }
+    void assignAbortTimes(PassList& list, const PriorityTable& table) override
+    {
+        if (assign) assign(list, table);
+    }
+    std::function<bool(PassList&, const PriorityTable&, std::string&)> generate;
+    std::function<void(PassList&, const PriorityTable&)> assign;
+};
+
 struct StartupTest : ::testing::Test {
     ScratchDir dir;
     WatchedHost fake{localInstant(2025, 3, 3, 12, 0, 0)};
     platform::Host host = fake.host();
     console::ConsoleStyle style;
     Config config;
-    ScheduleStartHooks hooks;
+    FakeGeneration hooks;
     ScheduleAtStart schedule;
     std::string fatal;
     int start() { return loadScheduleAtStart(host, style, config, 0, hooks, schedule, fatal); }
@@ -42,7 +59,7 @@ TEST_F(StartupTest, LoadsStateListAndPriorities)
     dir.write("pass.txt", std::string(kHeader) + kTwoPasses);
     dir.write("quorvel.pri", kPriorities);
     int generated = 0;
-    hooks.generatePasses = [&](PassList& list, const PriorityTable& table, std::string&) {
+    hooks.generate = [&](PassList& list, const PriorityTable& table, std::string&) {
         EXPECT_EQ(table.count(), 2);  // read before generating
         EXPECT_EQ(list.count(), 2);
         ++generated;
@@ -67,7 +84,7 @@ TEST_F(StartupTest, FileWithoutHeaderIsRewrittenWithOne)
     dir.write("quorvel.pri", kPriorities);
     config.sortGenThreshold = 2;
     int abortsAssigned = 0;
-    hooks.assignAbortTimes = [&](PassList& list, const PriorityTable&) {
+    hooks.assign = [&](PassList& list, const PriorityTable&) {
         EXPECT_EQ(list.passes[0].priority, 7);
         ++abortsAssigned;
     };

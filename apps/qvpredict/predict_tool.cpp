@@ -1,16 +1,14 @@
 // The qvpredict tool; see predict_tool.h.
-#include "orbit/predict_tool.h"
+#include "qvpredict/predict_tool.h"
 
 #include <cctype>
 #include <ctime>
 
-#include "orbit/day_number.h"
+#include "console/local_zone.h"
 #include "orbit/field_text.h"
-#include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
-#include "host/null_host.h"
-#include "textmode/screen.h"
 #include "platform/civil_time.h"
+#include "station/kep_loader.h"
 
 namespace quorvel::orbit {
 
@@ -59,18 +57,25 @@ int minElevationFor(const KepTable& table, int index, const PredictSettings& set
     return 0;
 }
 
-int printPasses(KepTable& table, int index, const PredictSettings& settings, std::int32_t start, std::int32_t end,
-                std::FILE* out)
+// The tool prints the passes from the list once the search is done: no
+// progress to show, no key ends it, and its clock stands at the start.
+class QuietSearch final : public PassSearchObserver {
+public:
+    explicit QuietSearch(std::int32_t start) : start_(start) {}
+    void aosSampled(const AosSampled&) override {}
+    void crossingMissed(const MissedCrossing&) override {}
+    void passListed(const ListedPass&) override {}
+    bool keyPressed() override { return false; }
+    std::int32_t now() override { return start_; }
+
+private:
+    std::int32_t start_;
+};
+
+int printPasses(const KepTable& table, int index, const PredictSettings& settings, std::int32_t start,
+                std::int32_t end, std::FILE* out)
 {
-    // No one sees the search's screen or presses a key; its clock stands at the start.
-    platform::Screen screen;
-    platform::StoppedClock clock(start);
-    platform::NoKeyboard keyboard;
-    platform::SilentSpeaker speaker;
-    platform::NoCommands commands;
-    platform::Host host {screen, keyboard, clock, speaker, commands};
     PassSearchSettings search;
-    search.kep = {table.currentKepFile, settings.twoLineKeps, settings.displaySatelliteCaps};
     search.site = settings.site;
     search.minKepTimeStep = settings.minKepTimeStep;
     search.aoslosAccuracy = settings.aoslosAccuracy;
@@ -80,7 +85,9 @@ int printPasses(KepTable& table, int index, const PredictSettings& settings, std
     // The search looks the set up by name; the set the tool found is the first of that name.
     SearchedSatellite satellite {table.sets[static_cast<std::size_t>(index)].name,
                                  minElevationFor(table, index, settings)};
-    searchPasses(host, table, cache, search, satellite, start, end, found);
+    console::LocalZone zone;
+    QuietSearch quiet(start);
+    searchPasses({table, cache, search, zone}, satellite, start, end, found, quiet);
     for (const FoundPass& p : found.passes)
         std::fprintf(out, "%d %d %d %d\n", p.aos, p.los, p.maxTime, p.maxElevation);
     return 0;
@@ -135,7 +142,7 @@ int runPredict(const std::vector<std::string>& args, const PredictSettings& sett
 
     KepTable table;
     KepSettings kepSettings {fileName, settings.twoLineKeps, settings.displaySatelliteCaps};
-    if (loadKepSets(table, kepSettings, false) == kNoKepSets) {
+    if (loadKepSets(table, kepSettings, false) == KepLoadResult::NoKepSets) {
         fail(err, table.currentKepFile.empty() ? "no element file " + fileName
                                                : "no element sets in " + table.currentKepFile);
         return 1;
@@ -153,7 +160,7 @@ int runPredict(const std::vector<std::string>& args, const PredictSettings& sett
     if (passes) return printPasses(table, index, settings, times[0], times[1], out);
     OrbitCache cache;
     for (std::int32_t t : times) {
-        SatState s = computeSatState(cache, set, index, settings.site, dayNumberAt(t));
+        SatState s = computeSatState(cache, set, index, settings.site, console::dayNumberAt(t));
         std::string line = stateFinite(s) ? stateLine(t, s) : std::to_string(t) + " no orbit";
         std::fprintf(out, "%s\n", line.c_str());
     }

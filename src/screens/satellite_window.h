@@ -13,14 +13,15 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/toolkit.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
-#include "orbit/window_state.h"
 #include "host/host.h"
+#include "station/window_state.h"
 
 namespace quorvel::orbit {
 
@@ -42,10 +43,10 @@ inline constexpr int kAosBlinkColor = 141;        // blinking light magenta: AOS
 inline constexpr int kCalculatingColor = 132;     // blinking red "Calculate"
 
 // The configuration values the window reads, under their quorvel.cfg names;
-// search.horizonMask is genKepMinElevation, search.kep holds kepFileName and
-// twoLineKeps, search.site the station.
+// search.horizonMask is genKepMinElevation, search.site the station.
 struct SatelliteWindowSettings {
     PassSearchSettings search;
+    std::string kepFileName = KepSettings {}.kepFileName;  // named when no element sets are loaded
     int passesToDisplay = 4;    // pass window rows above; 22 or more: no satellite window
     int displayAOSLOS = 0;      // non-zero: the time (or altitude) column and the event searches
     int flashHorizon = 60;      // seconds before AOS or LOS at which a line blinks; 0 never
@@ -64,6 +65,7 @@ struct SatelliteWindow {
     int lastFirstRow = 0;       // first row of the last drawing that reached its last line with times shown
     int key = 0;                // a Ctrl key handed over by the commands, handled at the next drawing; 0 none
     bool stateLoaded = false;   // quorvel2.dat has been read this run
+    std::uint32_t tableReads = 0;  // the element table's reads at the last drawing
     int nextUpdate = 0;         // the satellite updateNextEvent looks at next
     std::array<double, kKepCapacity> previousElevation;  // degrees; kNoElevation: no sample yet
     std::array<std::int32_t, kKepCapacity> previousTime {};  // calendar seconds of that sample
@@ -103,15 +105,16 @@ enum WindowResult { kWindowDone = 0, kWindowNoKepSets = -1, kWindowSearchStopped
 
 // Draws the window once (and searches the event times that are due, one
 // after another, until a search is interrupted or fails). reloadState reads
-// quorvel2.dat again, as after a child program.
-int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style, KepTable& table,
+// quorvel2.dat again, as after a child program. The element sets are the
+// caller's to load; new ones (table.reads changed) blank the trend markers.
+int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
                         const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
                         bool reloadState);
 
 // Brings the event time of one satellite up to date, table entries 0 to
 // satelliteCount - 1 in turn: 0, or the code of an interrupted or failed
 // search (the same satellite is then tried at the next call).
-std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, KepTable& table,
+std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
                              const SatelliteWindowSettings& settings, SatelliteWindow& window,
                              WindowSchedule& schedule, std::int32_t now, int satelliteCount);
 

@@ -1,9 +1,10 @@
 // The path listing; see pass_path.h.
-#include "orbit/pass_path.h"
+#include "screens/pass_path.h"
 
 #include <algorithm>
 #include <string>
 
+#include "console/local_zone.h"
 #include "console/time_text.h"
 #include "orbit/day_number.h"
 #include "orbit/whole_number.h"
@@ -113,7 +114,7 @@ int listPassPath(platform::Host& host, const console::ConsoleStyle& style, const
     int lines = 0;
     for (std::int64_t t = pass.aos; t <= pass.los; t += step) {
         auto time = static_cast<std::int32_t>(t);
-        SatState state = computeSatState(cache, set, index, site, dayNumberAt(time));
+        SatState state = computeSatState(cache, set, index, site, console::dayNumberAt(time));
         if (!interactive && watch.sample(state.azimuth)) screen.setTextColor(kCrossedColor);
         std::string line = pathLine(time, state);
         screen.write(line);

@@ -1,10 +1,9 @@
 // Element-set loading; see kep_loader.h.
-#include "orbit/kep_loader.h"
+#include "station/kep_loader.h"
 
-#include "orbit/kep_order.h"
-#include "orbit/two_line_file.h"
-#include "orbit/verbose_file.h"
+#include "station/kep_order.h"
 #include "platform/files.h"
+#include "station/element_files.h"
 
 namespace quorvel::orbit {
 
@@ -28,19 +27,21 @@ void pickElementFile(KepTable& table, std::string_view pattern)
     table.currentKepFile = std::string(folderPart(pattern)) + found.back().name;
 }
 
-int loadKepSets(KepTable& table, const KepSettings& settings, bool force)
+KepLoadResult loadKepSets(KepTable& table, const KepSettings& settings, bool force)
 {
-    if (table.loadAttempted && !force) return table.count > 0 ? kKepSetsAlreadyLoaded : kNoKepSets;
+    if (table.loadAttempted && !force)
+        return table.count > 0 ? KepLoadResult::AlreadyLoaded : KepLoadResult::NoKepSets;
     table.loadAttempted = true;
     pickElementFile(table, settings.kepFileName);
-    if (table.currentKepFile.empty()) return kNoKepSets;
+    if (table.currentKepFile.empty()) return KepLoadResult::NoKepSets;
     if (settings.twoLineKeps == 1)
         readTwoLineFile(table, table.currentKepFile, settings.displaySatelliteCaps);
     else
         readVerboseFile(table, table.currentKepFile, settings.displaySatelliteCaps);
-    if (table.count == 0) return kNoKepSets;
+    if (table.count == 0) return KepLoadResult::NoKepSets;
     applyKepOrder(table);
-    return kKepSetsLoaded;
+    ++table.reads;
+    return KepLoadResult::Loaded;
 }
 
 }  // namespace quorvel::orbit

@@ -1,5 +1,5 @@
 // The satellite order file; see kep_order.h.
-#include "orbit/kep_order.h"
+#include "station/kep_order.h"
 
 #include <algorithm>
 #include <cstdio>

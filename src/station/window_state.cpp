@@ -1,12 +1,12 @@
 // The window-state file; see window_state.h.
-#include "orbit/window_state.h"
+#include "station/window_state.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "orbit/kep_order.h"
+#include "station/kep_order.h"
 #include "platform/files.h"
 
 namespace quorvel::orbit {

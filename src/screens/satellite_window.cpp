@@ -1,15 +1,16 @@
 // The satellite window; see satellite_window.h.
-#include "orbit/satellite_window.h"
+#include "screens/satellite_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "console/local_zone.h"
 #include "console/time_text.h"
 #include "orbit/day_number.h"
-#include "orbit/kep_loader.h"
 #include "host/keyboard.h"
+#include "station/window_state.h"
 
 namespace quorvel::orbit {
 
@@ -178,7 +179,7 @@ std::string timeColumn(const KepSet& set, const SatState& s, std::int32_t eventT
 // True when the set's elevation grew over the ten seconds before now.
 bool risingAt(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, std::int32_t now)
 {
-    double t = dayNumberAt(now);
+    double t = console::dayNumberAt(now);
     double elevationNow = computeSatState(cache, set, tableIndex, site, t).elevation;
     return elevationNow - computeSatState(cache, set, tableIndex, site, t - kTenSecondsInDays).elevation > 0;
 }
@@ -278,7 +279,7 @@ void horizonSweep(platform::Host& host, const console::ConsoleStyle& style, bool
     host.speaker.toneOff();
 }
 
-int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style, KepTable& table,
+int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
                         const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
                         bool reloadState)
 {
@@ -289,15 +290,15 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
     screen.setTextBackground(style.backgroundColor);
     Drawing d{host, style, table, settings, window, schedule, windowGeometry(settings.passesToDisplay)};
 
-    int loaded = loadKepSets(table, settings.search.kep, false);
-    if (loaded == kNoKepSets) {
+    if (table.count == 0) {
         writeAt(screen, kTextColumn, d.geometry.rowBeforeFirst + 1, kErrorColor,
-                console::formatLine("Error: %s BAD!", settings.search.kep.kepFileName.c_str()));
+                console::formatLine("Error: %s BAD!", settings.kepFileName.c_str()));
         screen.setLineWrap(wrap);
         return kWindowNoKepSets;
     }
-    // A reload of the state follows a forced reload of the element table.
-    if (loaded == kKepSetsLoaded || reloadState) window.forgetSamples();
+    // New element sets (a reload of the state follows a forced reload of them).
+    if (table.reads != window.tableReads || reloadState) window.forgetSamples();
+    window.tableReads = table.reads;
     int rows = std::min(d.geometry.rows, table.count);
     if (!window.stateLoaded || reloadState) {
         loadWindowState(table, window.eventTimes, window.firstRow, window.sortFlag);
@@ -306,7 +307,7 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
     applyKey(window, rows, table.count);
 
     d.now = host.clock.now();
-    double dayNumber = dayNumberAt(d.now);
+    double dayNumber = console::dayNumberAt(d.now);
     bool flat = maskIsFlat(settings.search.horizonMask);
     for (int i = window.firstRow, k = 1; i < window.endRow; ++i, ++k) {
         SatelliteLook look = lookAt(table, settings, window, schedule, i, dayNumber, d.now, flat);
@@ -323,7 +324,7 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
     return d.searching ? kWindowDone : kWindowSearchStopped;
 }
 
-std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, KepTable& table,
+std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
                              const SatelliteWindowSettings& settings, SatelliteWindow& window,
                              WindowSchedule& schedule, std::int32_t now, int satelliteCount)
 {

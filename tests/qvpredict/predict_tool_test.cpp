@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "orbit/predict_tool.h"
+#include "qvpredict/predict_tool.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::orbit {
