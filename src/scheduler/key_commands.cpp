@@ -98,7 +98,7 @@ CommandResult killPass(CommandContext& context, int)
 {
     Station& s = context.station;
     if (s.list.count() == 0) return done();
-    s.list.passes[static_cast<std::size_t>(s.list.currentPass)].priority = 0;
+    s.list.at(s.list.currentPass).priority = 0;
     s.list.listChanged = true;
     movePassCursor(s.host, s.config, s.list, 1, s.alarmDone, s.saverShowing);
     return done(kRedrawPassWindow);
@@ -249,7 +249,7 @@ void listOnePass(CommandContext& context)
     int number = console::enterNumber(host, s.style, answer);
     closeAndRedraw(context);
     if (number < 1 || number > s.list.count()) return;
-    const PassRecord& pass = s.list.passes[static_cast<std::size_t>(number - 1)];
+    const PassRecord& pass = s.list.at(number - 1);
     answer = console::formatLine("Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\n"
                                  "Your Entry? ",
                                  pass.name.c_str());
@@ -290,7 +290,7 @@ std::string trackNowPrompt(const PriorityTable& table)
 {
     std::string prompt = "Enter number of the desired satellite to start tracking?\n\r";
     for (int i = 0; i < table.count(); ++i)
-        prompt += std::string("\n\r") + choiceCharacter(i) + " - " + table.entries[static_cast<std::size_t>(i)].satName;
+        prompt += std::string("\n\r") + choiceCharacter(i) + " - " + table.at(i).satName;
     return prompt + "\n\r0 - return to Quorvel\n\r\n\rYour Entry? ";
 }
 

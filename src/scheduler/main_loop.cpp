@@ -25,7 +25,7 @@ constexpr int kPromptColor = 14;
 
 PassRecord& currentPass(Station& station)
 {
-    return station.list.passes[static_cast<std::size_t>(station.list.currentPass)];
+    return station.list.at(station.list.currentPass);
 }
 
 template <typename F, typename... Args>
@@ -192,7 +192,7 @@ int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& 
         }
     }
     int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
-    const PassRecord& nextPass = station.list.passes[static_cast<std::size_t>(next)];
+    const PassRecord& nextPass = station.list.at(next);
     dailyBatchStep(station, loop, parts, nextPass);
     if (idleTaskDue(config, loop, nextPass)) return kIdleTask;
     if (!station.saverShowing) {
@@ -469,7 +469,7 @@ void startOfRun(Station& station, LoopState& loop, const LoopParts& parts)
     }
     if (station.end.ended) return;
     int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
-    if (!isPassDue(loop.now, station.list.passes[static_cast<std::size_t>(next)], config.beepBefore,
+    if (!isPassDue(loop.now, station.list.at(next), config.beepBefore,
                    dueSettings(config)))
         redrawMain(station, parts, true);
 }

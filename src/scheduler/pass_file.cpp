@@ -192,7 +192,7 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
                    console::kMessageStays);
         std::string text = headerLine(now) + kPassFileHeading;
         for (int i = 0; i < list.count(); ++i) {
-            const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+            const PassRecord& pass = list.at(i);
             if (pass.los >= now && i != list.skipOnSave) text += formatPassLine(pass);
         }
         written = file.write(platform::crlfText(text)) && file.commit();

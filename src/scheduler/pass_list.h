@@ -36,6 +36,9 @@ struct PassList {
     bool hasHeader = false;          // the loaded file began with the program's header line
 
     int count() const { return static_cast<int>(passes.size()); }
+    // The pass at index i; an index outside the list throws std::out_of_range.
+    PassRecord& at(int i) { return passes.at(static_cast<std::size_t>(i)); }
+    const PassRecord& at(int i) const { return passes.at(static_cast<std::size_t>(i)); }
     // The current pass, or nullptr when currentPass is outside the list.
     const PassRecord* current() const
     {

@@ -42,9 +42,8 @@ void frameSides(platform::Screen& screen, int fromRow, int toRow, int color)
 
 bool overlapsNeighbour(const PassList& list, int i)
 {
-    const auto& passes = list.passes;
-    auto at = [&](int k) -> const PassRecord& { return passes[static_cast<std::size_t>(k)]; };
-    return (i > 0 && at(i - 1).los > at(i).aos) || (i + 1 < list.count() && at(i).los > at(i + 1).aos);
+    return (i > 0 && list.at(i - 1).los > list.at(i).aos) ||
+           (i + 1 < list.count() && list.at(i).los > list.at(i + 1).aos);
 }
 
 int passColor(const Config& config, const PassList& list, int i)
@@ -57,7 +56,7 @@ int passColor(const Config& config, const PassList& list, int i)
 std::string passWindowLine(const PassList& list, int i)
 {
     if (i >= list.count()) return std::string(kPassLineWidth, ' ');
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+    const PassRecord& pass = list.at(i);
     return console::formatLine("%3u %2u %6s %7s %8s %8s %2d ", static_cast<unsigned>(i + 1),
                                static_cast<unsigned>(pass.priority), pass.name.c_str(), passDateText(pass.aos).c_str(),
                                colonTimeText(pass.aos).c_str(), colonTimeText(pass.los).c_str(), pass.maxElevation) +

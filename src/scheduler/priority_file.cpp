@@ -90,7 +90,7 @@ int findPrioritySatellite(const PriorityTable& table, std::string_view passName)
 {
     std::string_view token = passNameToken(passName).substr(0, kPassNameLength);
     for (int i = 0; i < table.count(); ++i) {
-        std::string entryName = shortPassName(table.entries[static_cast<std::size_t>(i)].satName, kPassNameLength);
+        std::string entryName = shortPassName(table.at(i).satName, kPassNameLength);
         if (equalIgnoringCase(token, entryName)) return i;
     }
     return -1;
@@ -99,14 +99,14 @@ int findPrioritySatellite(const PriorityTable& table, std::string_view passName)
 int satelliteMinElevation(const PriorityTable& table, std::string_view passName)
 {
     int index = findPrioritySatellite(table, passName);
-    return index < 0 ? 0 : table.entries[static_cast<std::size_t>(index)].minElevation;
+    return index < 0 ? 0 : table.at(index).minElevation;
 }
 
 bool withinRunTimes(const PriorityTable& table, const PassRecord& pass, std::int32_t time)
 {
     int index = findPrioritySatellite(table, pass.name);
     if (index < 0) return false;
-    const SatellitePriority& entry = table.entries[static_cast<std::size_t>(index)];
+    const SatellitePriority& entry = table.at(index);
     int minute = localMinuteOfDay(time);
     return entry.runStart <= minute && minute <= entry.runEnd;
 }

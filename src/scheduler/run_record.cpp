@@ -53,7 +53,7 @@ int storeRunRecord(platform::Host& host, const console::ConsoleStyle& style, con
 int allowedRuns(const PriorityTable& table, const PassRecord& pass)
 {
     int index = findPrioritySatellite(table, pass.name);
-    return index < 0 ? kDefaultAllowedRuns : table.entries[static_cast<std::size_t>(index)].maxRuns;
+    return index < 0 ? kDefaultAllowedRuns : table.at(index).maxRuns;
 }
 
 bool belongsTo(const RunRecord& stored, const PassRecord& pass)
@@ -67,7 +67,7 @@ bool belongsTo(const RunRecord& stored, const PassRecord& pass)
 // last pass of the list has no next pass, which never overlaps.
 bool nextTakesOverWhenIdle(const PassList& list, int i, std::int32_t now, int abortWhenIdle, int beforeAOS)
 {
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+    const PassRecord& pass = list.at(i);
     const PassRecord* next = list.nextAfter(i);
     return next && next->aos < pass.los && next->priority >= 1 && next->priority <= pass.priority &&
            now > static_cast<std::int64_t>(next->aos) - beforeAOS - kTakeoverSlackSeconds && abortWhenIdle != 0;
@@ -82,7 +82,7 @@ bool exitInfoAllowsRepeat(const PassList& list, int i)
     ExitInfoRecord info;
     if (!readExitInfo(info)) return false;
     const PassRecord* next = list.nextAfter(i);
-    return sameSatelliteRoot(info.root, list.passes[static_cast<std::size_t>(i)].name) &&
+    return sameSatelliteRoot(info.root, list.at(i).name) &&
            info.status != kExitStatusFinished && (!next || next->aos > info.handoverPoint);
 }
 
@@ -112,7 +112,7 @@ int checkPassRun(platform::Host& host, const console::ConsoleStyle& style, PassL
                  std::string& fatalMessage)
 {
     if (passIndex < 0 || passIndex >= list.count()) return 0;
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(passIndex)];
+    const PassRecord& pass = list.at(passIndex);
     if (!withinRunTimes(table, pass, now)) return 0;
     std::FILE* file = platform::openFile(kRunRecordFileName, "rb");
     if (!file) {

@@ -253,15 +253,15 @@ int writeTrackBatch(HandOverContext& context, const PassList& list, const Priori
     bool made = true;
     const SatellitePriority* satellite = nullptr;
     if (validIndex(request.priorityIndex, table.count()))
-        satellite = &table.entries[static_cast<std::size_t>(request.priorityIndex)];
+        satellite = &table.at(request.priorityIndex);
     switch (request.kind) {
     case kTrackPassStart:
-        made = writer.passStart(list.passes[static_cast<std::size_t>(list.currentPass)],
+        made = writer.passStart(list.at(list.currentPass),
                                 satellite ? satellite->programKind : -1);
         break;
     case kTrackNow: made = writer.trackNow(*satellite); break;
     case kTrackIdleTask:
-        writer.idleTask(list.passes[static_cast<std::size_t>(request.idlePass)]);
+        writer.idleTask(list.at(request.idlePass));
         break;
     default: writer.text = kExitText; break;
     }
