@@ -31,8 +31,8 @@ constexpr int kPrinterEntryLength = 80;
 constexpr int kDefaultPathStep = 60;  // seconds
 constexpr int kHexChoices = 15;       // the single hex digit of command s
 
-CommandResult done(unsigned redraw = kRedrawNothing) { return {kNoLoopExit, redraw}; }
-CommandResult fatal() { return {kCommandFatal, kRedrawNothing}; }
+CommandResult done(unsigned redraw = kRedrawNothing) { return {kNoLoopExit, redraw, std::nullopt}; }
+CommandResult fatal(std::string message) { return {kNoLoopExit, kRedrawNothing, Fatal{std::move(message)}}; }
 
 platform::Host& hostOf(CommandContext& context) { return context.station.host; }
 
@@ -179,9 +179,10 @@ CommandResult editPassFile(CommandContext& context, int)
 {
     Station& s = context.station;
     PassList& list = s.list;
-    if (list.listChanged &&
-        savePassFile(s.host, s.style, list, s.host.clock.now(), s.suffix, context.fatalMessage) == kPassFileFatal)
-        return fatal();
+    if (list.listChanged) {
+        if (MaybeFatal failed = savePassFile(s.host, s.style, list, s.host.clock.now(), s.suffix))
+            return fatal(failed->message);
+    }
     notice(context, "Be careful where you type!", console::kMessageTimed);
     runEditor(context, passFileRoot(s.suffix) + ".txt");
     int before = list.count(), current = list.currentPass, top = list.windowTop;
@@ -190,8 +191,7 @@ CommandResult editPassFile(CommandContext& context, int)
     list.windowTop = std::clamp(top, 0, list.currentPass);
     if (loaded == 0) {
         showError(hostOf(context), context.station.style, "Could not load pass file, aborting", console::kMessageTimed);
-        context.fatalMessage = "\nSort file failure returning from editor\n";
-        return fatal();
+        return fatal("\nSort file failure returning from editor\n");
     }
     if (loaded != before)
         notice(context,
@@ -271,7 +271,8 @@ CommandResult generationMenu(CommandContext& context, int)
             s.list.currentPass = 0;
             s.list.windowTop = 0;
         }
-        if (context.hooks.generatePasses(s, choice, context.fatalMessage) < 0) return fatal();
+        std::string fatalMessage;
+        if (context.hooks.generatePasses(s, choice, fatalMessage) < 0) return fatal(fatalMessage);
     } else if (choice == 3 && s.priorities.count() > 0) {
         listOnePass(context);
     }
@@ -280,8 +281,8 @@ CommandResult generationMenu(CommandContext& context, int)
 
 // ---- leaving the loop ----
 
-CommandResult idleTask(CommandContext&, int) { return {kIdleTask, kRedrawMainScreen}; }
-CommandResult exitProgram(CommandContext&, int) { return {kExitProgram, kRedrawMainScreen}; }
+CommandResult idleTask(CommandContext&, int) { return {kIdleTask, kRedrawMainScreen, std::nullopt}; }
+CommandResult exitProgram(CommandContext&, int) { return {kExitProgram, kRedrawMainScreen, std::nullopt}; }
 
 // 1 to 9 and a for the first ten satellites, b, c, d ... from the eleventh on.
 char choiceCharacter(int index) { return static_cast<char>(index < 9 ? '1' + index : 'a' + (index - 9)); }
@@ -301,7 +302,7 @@ CommandResult trackNow(CommandContext& context, int)
     int choice = console::singleKeypressEntry(s.host, s.style, trackNowPrompt(s.priorities), true, false);
     if (choice < 1 || choice > std::min(s.priorities.count(), kHexChoices)) return done(kRedrawMainScreen);
     s.chosenSatellite = choice - 1;
-    return {kTrackNowExit, kRedrawMainScreen};
+    return {kTrackNowExit, kRedrawMainScreen, std::nullopt};
 }
 
 // ---- keys handed on ----
@@ -396,12 +397,12 @@ void redrawWholeScreen(CommandContext& context, bool clearFirst)
     redrawMainScreen(s.host, s.config, s.list, s.host.clock.now(), painters, clearFirst);
 }
 
-int handleKey(CommandContext& context, int key)
+OrFatal<int> handleKey(CommandContext& context, int key)
 {
     const KeyCommand* command = findKeyCommand(key);
     if (!command) return kNoLoopExit;
     CommandResult result = command->handler(context, commandKey(key));
-    if (result.exit == kCommandFatal) return kCommandFatal;
+    if (result.fatal) return *result.fatal;
     Station& s = context.station;
     if (result.redraw & kRedrawMainScreen) {
         redrawWholeScreen(context, true);

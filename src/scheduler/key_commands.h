@@ -15,10 +15,6 @@
 
 namespace quorvel::scheduler {
 
-// handleKey's result when the program must end through the fatal-error exit
-// with CommandContext::fatalMessage (after the box that explains it).
-inline constexpr int kCommandFatal = -5;
-
 // What other parts of the program lend the commands; an empty one is
 // skipped (the command then does nothing beyond its own part).
 struct CommandHooks {
@@ -42,7 +38,6 @@ struct CommandContext {
     Station& station;
     ChildRunner& runner;
     CommandHooks hooks;
-    std::string fatalMessage;  // set with a kCommandFatal result
 };
 
 // What a command leaves to be redrawn.
@@ -54,8 +49,9 @@ enum Redraw : unsigned {
 };
 
 struct CommandResult {
-    int exit = kNoLoopExit;  // a LoopExit, or kCommandFatal
+    int exit = kNoLoopExit;  // a LoopExit
     unsigned redraw = kRedrawNothing;
+    MaybeFatal fatal;        // the program ends through the fatal-error exit (after the box)
 };
 
 using CommandHandler = CommandResult (*)(CommandContext&, int key);
@@ -73,8 +69,8 @@ const KeyCommand* findKeyCommand(int key);
 
 // Runs the command of the key and redraws what it changed. Returns 0, the
 // LoopExit of j (kIdleTask), s (kTrackNowExit, with station.chosenSatellite)
-// and x (kExitProgram), or kCommandFatal.
-int handleKey(CommandContext& context, int key);
+// and x (kExitProgram), or the Fatal that ends the program.
+OrFatal<int> handleKey(CommandContext& context, int key);
 
 // The whole main screen, cleared first when asked.
 void redrawWholeScreen(CommandContext& context, bool clearFirst);

@@ -39,14 +39,14 @@ auto callPart(const F& part, Args&&... args)
 // The run check; a fatal answer ends the program and counts as a refusal.
 int runCheck(Station& station, bool record, std::int32_t now)
 {
-    std::string fatalMessage;
-    int result = checkPassRun(station.host, station.style, station.list, station.priorities, station.list.currentPass,
-                              now, station.config.abortWhenIdle, station.config.beforeAOS, record, fatalMessage);
-    if (result == kRunCheckFatal) {
-        station.fatalExit(fatalMessage);
+    RunCheckContext context{station.host, station.style, station.list, station.priorities};
+    RunCheck check{station.list.currentPass, now, station.config.abortWhenIdle, station.config.beforeAOS, record};
+    OrFatal<int> result = checkPassRun(context, check);
+    if (result.isFatal()) {
+        station.fatalExit(result.fatal());
         return 0;
     }
-    return result;
+    return result.value();
 }
 
 void blinkCurrentPass(Station& station, bool on)
@@ -66,9 +66,9 @@ bool writeHandOverBatch(Station& station, const TrackBatchRequest& request)
 {
     HandOverContext context{station.host, station.style, station.config, station.suffix, station.daily,
                             station.childRun};
-    std::string fatalMessage;
-    if (writeTrackBatch(context, station.list, station.priorities, request, fatalMessage) == kTrackBatchFatal) {
-        station.fatalExit(fatalMessage);
+    OrFatal<TrackBatchResult> written = writeTrackBatch(context, station.list, station.priorities, request);
+    if (written.isFatal()) {
+        station.fatalExit(written.fatal());
         return false;
     }
     return true;
@@ -226,13 +226,9 @@ void saveExitState(Station& station, const LoopParts& parts)
 
 bool savePasses(Station& station)
 {
-    std::string fatalMessage;
-    if (savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix,
-                     fatalMessage) == kPassFileFatal) {
-        station.fatalExit(fatalMessage);
-        return false;
-    }
-    return true;
+    MaybeFatal fatal = savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix);
+    if (fatal) station.fatalExit(*fatal);
+    return !fatal;
 }
 
 void clearToPlainScreen(Host& host)

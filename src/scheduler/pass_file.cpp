@@ -179,8 +179,8 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     return list.count();
 }
 
-int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
-                 char suffix, std::string& fatalMessage)
+MaybeFatal savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
+                        char suffix)
 {
     std::string root = passFileRoot(suffix);
     std::string tmpName = root + ".tmp";
@@ -200,14 +200,13 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     if (!written) {
         showError(host, style, console::formatLine("Error, could not open %s file to save pass data", tmpName.c_str()),
                   console::kMessageWaitKey);
-        fatalMessage =
-            withReason(console::formatLine("%s file could not be opened for write.\n", tmpName.c_str()), file.failure());
-        return kPassFileFatal;
+        return Fatal{
+            withReason(console::formatLine("%s file could not be opened for write.\n", tmpName.c_str()), file.failure())};
     }
     console::closeBox(host, 0, 7);
     list.skipOnSave = -1;
     clearScreen(host, style.backgroundColor);
-    return 1;
+    return std::nullopt;
 }
 
 }  // namespace quorvel::scheduler

@@ -220,8 +220,10 @@ int generatePassData(Generation& generation, const PriorityTable& table, PassLis
     assignAbortTimes(list, table, std::max(oldCount - 1 - reexamined, 0), list.count(), table.count(),
                      settings.abortMin, settings.abortElevationMin, false);
     list.listChanged = true;
-    if (savePassFile(host, generation.style, list, host.clock.now(), settings.suffix, fatalMessage) == kPassFileFatal)
+    if (MaybeFatal fatal = savePassFile(host, generation.style, list, host.clock.now(), settings.suffix)) {
+        fatalMessage = fatal->message;
         return kGenerationFatal;
+    }
     console::closeBox(host, generation.style.backgroundColor, 7);
     host.screen.clearWindow();
     return kGenerationDone;

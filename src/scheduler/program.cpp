@@ -29,13 +29,13 @@ Generation generationOf(Station& station)
 
 int handleKeyOfLoop(Station& station, const CommandHooks& hooks, int key)
 {
-    CommandContext context{station, station.runner, hooks, {}};
-    int result = handleKey(context, key);
-    if (result == kCommandFatal) {
-        station.fatalExit(context.fatalMessage);
+    CommandContext context{station, station.runner, hooks};
+    OrFatal<int> result = handleKey(context, key);
+    if (result.isFatal()) {
+        station.fatalExit(result.fatal());
         return kNoLoopExit;
     }
-    return result;
+    return result.value();
 }
 
 // One drawing of the satellite window; true when a search in it was

@@ -32,21 +32,19 @@ bool decodeRunRecord(std::FILE* file, RunRecord& record)
     return true;
 }
 
-int cannotWrite(platform::Host& host, const console::ConsoleStyle& style, std::string_view reason,
-                std::string& fatalMessage)
+Fatal cannotWrite(platform::Host& host, const console::ConsoleStyle& style, std::string_view reason)
 {
     showError(host, style, "Error, could not open quorvel.dat for write", console::kMessageWaitKey);
-    fatalMessage = withReason("quorvel.dat file could not be opened for write.\n", reason);
-    return kRunCheckFatal;
+    return Fatal{withReason("quorvel.dat file could not be opened for write.\n", reason)};
 }
 
 // The record replaces the file whole; result, or the fatal result when it cannot.
-int storeRunRecord(platform::Host& host, const console::ConsoleStyle& style, const RunRecord& record, int result,
-                   std::string& fatalMessage)
+OrFatal<int> storeRunRecord(platform::Host& host, const console::ConsoleStyle& style, const RunRecord& record,
+                            int result)
 {
     std::string reason;
     if (!platform::replaceFile(kRunRecordFileName, encodeRunRecord(record), &reason))
-        return cannotWrite(host, style, reason, fatalMessage);
+        return cannotWrite(host, style, reason);
     return result;
 }
 
@@ -107,18 +105,21 @@ bool readRunRecord(RunRecord& record)
     return whole;
 }
 
-int checkPassRun(platform::Host& host, const console::ConsoleStyle& style, PassList& list, const PriorityTable& table,
-                 int passIndex, std::int32_t now, int abortWhenIdle, int beforeAOS, bool record,
-                 std::string& fatalMessage)
+OrFatal<int> checkPassRun(RunCheckContext& context, const RunCheck& check)
 {
-    if (passIndex < 0 || passIndex >= list.count()) return 0;
-    const PassRecord& pass = list.at(passIndex);
+    platform::Host& host = context.host;
+    const console::ConsoleStyle& style = context.style;
+    PassList& list = context.list;
+    const PriorityTable& table = context.table;
+    const std::int32_t now = check.now;
+    if (check.passIndex < 0 || check.passIndex >= list.count()) return 0;
+    const PassRecord& pass = list.at(check.passIndex);
     if (!withinRunTimes(table, pass, now)) return 0;
     std::FILE* file = platform::openFile(kRunRecordFileName, "rb");
     if (!file) {
         // The first run check of the station creates the file, a count of 0 when not recording.
-        RunRecord first{pass.name, pass.maxTime, now, static_cast<std::int16_t>(record)};
-        return storeRunRecord(host, style, first, 1, fatalMessage);
+        RunRecord first{pass.name, pass.maxTime, now, static_cast<std::int16_t>(check.record)};
+        return storeRunRecord(host, style, first, 1);
     }
     RunRecord stored;
     bool whole = decodeRunRecord(file, stored);
@@ -126,19 +127,19 @@ int checkPassRun(platform::Host& host, const console::ConsoleStyle& style, PassL
 
     if (!whole || !belongsTo(stored, pass)) {
         // A record of another pass (or none): this is the pass's first run.
-        if (!record) return 1;
-        return storeRunRecord(host, style, RunRecord{pass.name, pass.maxTime, now, 1}, 1, fatalMessage);
+        if (!check.record) return 1;
+        return storeRunRecord(host, style, RunRecord{pass.name, pass.maxTime, now, 1}, 1);
     }
     if (stored.runCount < allowedRuns(table, pass) &&
-        (!nextTakesOverWhenIdle(list, passIndex, now, abortWhenIdle, beforeAOS) ||
-         exitInfoAllowsRepeat(list, passIndex))) {
+        (!nextTakesOverWhenIdle(list, check.passIndex, now, check.abortWhenIdle, check.beforeAOS) ||
+         exitInfoAllowsRepeat(list, check.passIndex))) {
         list.skipOnSave = -1;
-        if (!record) return stored.runCount;
+        if (!check.record) return stored.runCount;
         ++stored.runCount;
         return storeRunRecord(host, style, RunRecord{stored.runName, pass.maxTime, now, stored.runCount},
-                              stored.runCount, fatalMessage);
+                              stored.runCount);
     }
-    list.skipOnSave = passIndex;
+    list.skipOnSave = check.passIndex;
     return 0;
 }
 

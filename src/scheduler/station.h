@@ -19,6 +19,7 @@
 #include "scheduler/daily_batch.h"
 #include "scheduler/pass_list.h"
 #include "scheduler/priority_file.h"
+#include "station/fatal.h"
 #include "swap/swap_execute.h"
 
 namespace quorvel::scheduler {
@@ -83,6 +84,7 @@ struct Station {
     int runChild(std::string_view command) { return runFromMainScreen(runner, command); }
     void endProgram(int exitCode) { end = ProgramEnd{true, exitCode, false, {}}; }
     void fatalExit(std::string message) { end = ProgramEnd{true, 1, true, std::move(message)}; }
+    void fatalExit(const Fatal& fatal) { fatalExit(fatal.message); }
 
     // The style of boxes with the settings in force now.
     void refreshStyle() { style = consoleStyle(config, style.soundMuted); }

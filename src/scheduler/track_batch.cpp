@@ -221,11 +221,10 @@ void TrackWriter::idleTask(const PassRecord& idlePass)
     }
 }
 
-int cannotWriteTrackBatch(HandOverContext& context, std::string_view reason, std::string& fatalMessage)
+Fatal cannotWriteTrackBatch(HandOverContext& context, std::string_view reason)
 {
     showError(context.host, context.style, "Error, could not open track.bat for write!", console::kMessageWaitKey);
-    fatalMessage = withReason("track.bat file could not be opened for write.\n", reason);
-    return kTrackBatchFatal;
+    return Fatal{withReason("track.bat file could not be opened for write.\n", reason)};
 }
 
 bool requestIsValid(const PassList& list, const PriorityTable& table, const TrackBatchRequest& request)
@@ -240,15 +239,15 @@ bool requestIsValid(const PassList& list, const PriorityTable& table, const Trac
 
 }  // namespace
 
-int writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
-                    const TrackBatchRequest& request, std::string& fatalMessage)
+OrFatal<TrackBatchResult> writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
+                                          const TrackBatchRequest& request)
 {
-    if (!requestIsValid(list, table, request)) return kTrackBatchBadRequest;
+    if (!requestIsValid(list, table, request)) return TrackBatchResult::badRequest;
     TrackWriter writer{context, list, context.host.clock.now(), request.lead, {}, {}};
     // Opened first: when it cannot be, nothing of the hand-over is written.
     // The previous track.bat stays until the new one is whole.
     platform::FileReplacement file(kTrackBatchFileName);
-    if (!file.opened()) return cannotWriteTrackBatch(context, file.failure(), fatalMessage);
+    if (!file.opened()) return cannotWriteTrackBatch(context, file.failure());
 
     bool made = true;
     const SatellitePriority* satellite = nullptr;
@@ -265,12 +264,9 @@ int writeTrackBatch(HandOverContext& context, const PassList& list, const Priori
         break;
     default: writer.text = kExitText; break;
     }
-    if (!made) {
-        fatalMessage = writer.fatalMessage;
-        return kTrackBatchFatal;
-    }
-    if (!finishBatch(file, writer.text)) return cannotWriteTrackBatch(context, file.failure(), fatalMessage);
-    return 0;
+    if (!made) return Fatal{writer.fatalMessage};
+    if (!finishBatch(file, writer.text)) return cannotWriteTrackBatch(context, file.failure());
+    return TrackBatchResult::written;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "scheduler/daily_batch.h"
 #include "scheduler/pass_list.h"
 #include "scheduler/priority_file.h"
+#include "station/fatal.h"
 
 namespace quorvel::scheduler {
 
@@ -27,9 +28,11 @@ inline constexpr int kTrackNow = -2;
 inline constexpr int kTrackIdleTask = -3;
 inline constexpr int kTrackExit = 0;
 
-// writeTrackBatch's results besides 0 (written).
-inline constexpr int kTrackBatchFatal = -1;       // after the error box; end through the fatal exit
-inline constexpr int kTrackBatchBadRequest = -2;  // a pass or table index out of range; nothing written
+// writeTrackBatch's results besides a Fatal (after the error box).
+enum class TrackBatchResult {
+    written,
+    badRequest,  // a pass or table index out of range; nothing written
+};
 
 struct TrackBatchRequest {
     int kind = kTrackExit;
@@ -50,14 +53,13 @@ struct HandOverContext {
 
 // Writes track.bat (and exitinfo.dat for a Morvane pass) for the list's
 // current pass: the pass started (kind -1), or the pass whose follower
-// gives the next start (kind -2). 0 when written;
-// kTrackBatchFatal with fatalMessage set when track.bat or exitinfo.dat
-// cannot be written (the box has been shown); kTrackBatchBadRequest.
+// gives the next start (kind -2). A Fatal when track.bat or exitinfo.dat
+// cannot be written (the box has been shown).
 //
 // The next start handed to the pass programs is the following pass's AOS
 // less the lead, or 0 when the current pass is the last of the list.
-int writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
-                    const TrackBatchRequest& request, std::string& fatalMessage);
+OrFatal<TrackBatchResult> writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
+                                          const TrackBatchRequest& request);
 
 // The pause of command x, written without a box by the fatal-error exit so
 // that the station loop stops at it instead of running the last hand-over

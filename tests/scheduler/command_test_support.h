@@ -55,7 +55,13 @@ class CommandFixture : public ::testing::Test {
 protected:
     CommandFixture() { runner.settings.swapType = scheduler::kNoSwapping; }
 
-    int press(int key) { return scheduler::handleKey(context, key); }
+    // The command's result; a fatal error's message is kept in fatalMessage.
+    scheduler::OrFatal<int> press(int key)
+    {
+        scheduler::OrFatal<int> result = scheduler::handleKey(context, key);
+        if (result.isFatal()) fatalMessage = result.fatal().message;
+        return result;
+    }
     std::string row(int r) const { return screen.rowText(r, 1, 26); }
 
     ScratchDir dir;
@@ -69,7 +75,8 @@ protected:
     scheduler::Station station{host};
     swap::SwapState swapState;
     scheduler::ChildRunner runner{host, station.style, swapState, {}, {}, {}, {}};
-    scheduler::CommandContext context{station, runner, {}, {}};
+    scheduler::CommandContext context{station, runner, {}};
+    std::string fatalMessage;
 };
 
 }  // namespace quorvel::testing

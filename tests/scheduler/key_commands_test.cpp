@@ -195,9 +195,9 @@ TEST_F(KeyCommands, EditedPassFileWithAnotherCountShowsTheWarning)
     EXPECT_EQ(dir.read("pass.bak"), passFileText(list));  // the save before the editor kept the file of the first
 
     edited.clear();
-    EXPECT_EQ(press('e'), kCommandFatal);
+    EXPECT_TRUE(press('e').isFatal());
     EXPECT_TRUE(keyboard.shown("Could not load pass file, aborting"));
-    EXPECT_EQ(context.fatalMessage, "\nSort file failure returning from editor\n");
+    EXPECT_EQ(fatalMessage, "\nSort file failure returning from editor\n");
 }
 
 TEST_F(KeyCommands, PriorityEditRecomputesAbortTimesUnlessYKeepsThem)
@@ -297,8 +297,8 @@ TEST_F(KeyCommands, GenerationMenu)
         return -1;
     };
     keyboard.type("1");
-    EXPECT_EQ(press('g'), kCommandFatal);
-    EXPECT_EQ(context.fatalMessage, "pass.tmp file could not be opened for write.\n");
+    EXPECT_TRUE(press('g').isFatal());
+    EXPECT_EQ(fatalMessage, "pass.tmp file could not be opened for write.\n");
 }
 
 TEST_F(KeyCommands, PathListingOfOnePassStepsBySixtySecondsByDefault)
