@@ -31,8 +31,8 @@ constexpr int kPrinterEntryLength = 80;
 constexpr int kDefaultPathStep = 60;  // seconds
 constexpr int kHexChoices = 15;       // the single hex digit of command s
 
-CommandResult done(unsigned redraw = kRedrawNothing) { return {kNoLoopExit, redraw, std::nullopt}; }
-CommandResult fatal(std::string message) { return {kNoLoopExit, kRedrawNothing, Fatal{std::move(message)}}; }
+CommandResult done(unsigned redraw = kRedrawNothing) { return {LoopExit::none, redraw, std::nullopt}; }
+CommandResult fatal(std::string message) { return {LoopExit::none, kRedrawNothing, Fatal{std::move(message)}}; }
 
 platform::Host& hostOf(CommandContext& context) { return context.station.host; }
 
@@ -281,8 +281,8 @@ CommandResult generationMenu(CommandContext& context, int)
 
 // ---- leaving the loop ----
 
-CommandResult idleTask(CommandContext&, int) { return {kIdleTask, kRedrawMainScreen, std::nullopt}; }
-CommandResult exitProgram(CommandContext&, int) { return {kExitProgram, kRedrawMainScreen, std::nullopt}; }
+CommandResult idleTask(CommandContext&, int) { return {LoopExit::idleTask, kRedrawMainScreen, std::nullopt}; }
+CommandResult exitProgram(CommandContext&, int) { return {LoopExit::exitProgram, kRedrawMainScreen, std::nullopt}; }
 
 // 1 to 9 and a for the first ten satellites, b, c, d ... from the eleventh on.
 char choiceCharacter(int index) { return static_cast<char>(index < 9 ? '1' + index : 'a' + (index - 9)); }
@@ -302,7 +302,7 @@ CommandResult trackNow(CommandContext& context, int)
     int choice = console::singleKeypressEntry(s.host, s.style, trackNowPrompt(s.priorities), true, false);
     if (choice < 1 || choice > std::min(s.priorities.count(), kHexChoices)) return done(kRedrawMainScreen);
     s.chosenSatellite = choice - 1;
-    return {kTrackNowExit, kRedrawMainScreen, std::nullopt};
+    return {LoopExit::trackNow, kRedrawMainScreen, std::nullopt};
 }
 
 // ---- keys handed on ----
@@ -397,10 +397,10 @@ void redrawWholeScreen(CommandContext& context, bool clearFirst)
     redrawMainScreen(s.host, s.config, s.list, s.host.clock.now(), painters, clearFirst);
 }
 
-OrFatal<int> handleKey(CommandContext& context, int key)
+OrFatal<LoopExit> handleKey(CommandContext& context, int key)
 {
     const KeyCommand* command = findKeyCommand(key);
-    if (!command) return kNoLoopExit;
+    if (!command) return LoopExit::none;
     CommandResult result = command->handler(context, commandKey(key));
     if (result.fatal) return *result.fatal;
     Station& s = context.station;

@@ -49,7 +49,7 @@ enum Redraw : unsigned {
 };
 
 struct CommandResult {
-    int exit = kNoLoopExit;  // a LoopExit
+    LoopExit exit = LoopExit::none;
     unsigned redraw = kRedrawNothing;
     MaybeFatal fatal;        // the program ends through the fatal-error exit (after the box)
 };
@@ -67,10 +67,11 @@ int commandKey(int key);
 // The table entry of a key (either case), or nullptr for a key no command uses.
 const KeyCommand* findKeyCommand(int key);
 
-// Runs the command of the key and redraws what it changed. Returns 0, the
-// LoopExit of j (kIdleTask), s (kTrackNowExit, with station.chosenSatellite)
-// and x (kExitProgram), or the Fatal that ends the program.
-OrFatal<int> handleKey(CommandContext& context, int key);
+// Runs the command of the key and redraws what it changed. Returns
+// LoopExit::none, the exit of j (idleTask), s (trackNow, with
+// station.chosenSatellite) and x (exitProgram), or the Fatal that ends the
+// program.
+OrFatal<LoopExit> handleKey(CommandContext& context, int key);
 
 // The whole main screen, cleared first when asked.
 void redrawWholeScreen(CommandContext& context, bool clearFirst);

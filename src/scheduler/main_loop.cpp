@@ -177,10 +177,9 @@ bool idleTaskDue(const Config& config, const LoopState& loop, const PassRecord& 
            static_cast<std::int64_t>(nextPass.aos) - loop.now - config.beforeAOS > config.idleTaskRunSeconds;
 }
 
-// The work of one new second: 0 to go on waiting (keyTaken set when a part
-// took a key), else kIdleTask or the positive run count of a pass that may
-// start.
-int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& keyTaken)
+// The work of one new second: none to go on waiting (keyTaken set when a
+// part took a key), else the idle task or the pass that may start.
+Watched secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& keyTaken)
 {
     const Config& config = station.config;
     if (!station.saverShowing && satelliteWindowShown(config)) {
@@ -188,23 +187,25 @@ int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& 
         callPart(parts.drawRotorBox, station);
         if (typed) {
             keyTaken = true;
-            return 0;
+            return {};
         }
     }
     int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
     const PassRecord& nextPass = station.list.at(next);
     dailyBatchStep(station, loop, parts, nextPass);
-    if (idleTaskDue(config, loop, nextPass)) return kIdleTask;
+    if (idleTaskDue(config, loop, nextPass)) return {LoopExit::idleTask, 0};
     if (!station.saverShowing) {
         std::string countdown = currentPassCountdown(station.list, loop.now);
         callPart(parts.drawStatusLines, station, countdown);
     }
     if (alarmStep(station, loop, parts)) {
         keyTaken = true;
-        return 0;
+        return {};
     }
-    if (station.end.ended) return 0;
-    return startStep(station, loop, parts);
+    if (station.end.ended) return {};
+    int runCount = startStep(station, loop, parts);
+    if (runCount > 0) return {LoopExit::passStart, runCount};
+    return {};
 }
 
 // Sleeps until the next whole second of the clock or a key.
@@ -244,35 +245,35 @@ void clearToPlainScreen(Host& host)
 // x typed at a prompt leaves the same way but keeps the previous track.bat.
 void leaveByExit(Station& station, bool writeBatch)
 {
-    if (writeBatch && !writeHandOverBatch(station, TrackBatchRequest{kTrackExit, -1, -1, 0})) return;
+    if (writeBatch && !writeHandOverBatch(station, TrackBatchRequest{LoopExit::exitProgram, -1, -1, 0})) return;
     if (station.list.listChanged && !savePasses(station)) return;
     clearToPlainScreen(station.host);
     station.endProgram(1);
 }
 
-void exitClockUpkeep(Station& station, int exit)
+void exitClockUpkeep(Station& station, LoopExit exit)
 {
     const Config& config = station.config;
     if (!config.updateClockOnExit || !station.hardwareClock) return;
-    if (exit != kIdleTask && runCheck(station, false, station.host.clock.now()) != 1) return;
+    if (exit != LoopExit::idleTask && runCheck(station, false, station.host.clock.now()) != 1) return;
     console::clockAdjust(station.host, station.style, *station.hardwareClock, config.clockAdjustSeconds,
                          config.debug != 0);
 }
 
-TrackBatchRequest handOverRequest(Station& station, int exit)
+TrackBatchRequest handOverRequest(Station& station, LoopExit exit)
 {
     const Config& config = station.config;
     switch (exit) {
-    case kPassStart:
-        return {kTrackPassStart, findPrioritySatellite(station.priorities, currentPass(station).name), -1,
+    case LoopExit::passStart:
+        return {LoopExit::passStart, findPrioritySatellite(station.priorities, currentPass(station).name), -1,
                 config.beforeAOS};
-    case kTrackNowExit:
-        return {kTrackNow, station.chosenSatellite, -1, config.beforeAOS};
+    case LoopExit::trackNow:
+        return {LoopExit::trackNow, station.chosenSatellite, -1, config.beforeAOS};
     default: {
         int lead = (!station.style.soundMuted && config.beepBefore > 0) ? config.beepBefore : config.beforeAOS;
         int idlePass =
             nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
-        return {kTrackIdleTask, -1, idlePass, lead};
+        return {LoopExit::idleTask, -1, idlePass, lead};
     }
     }
 }
@@ -297,11 +298,11 @@ void reloadAfterChild(Station& station, LoopState& loop, const LoopParts& parts)
     if (station.list.count() > 0) startOfRun(station, loop, parts);
 }
 
-// Leaving the loop for a hand-over (-1, -2, -3); xAtPrompt leaves without one.
-void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int exit, bool xAtPrompt)
+// Leaving the loop for a hand-over (or command x); xAtPrompt leaves without one.
+void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, LoopExit exit, bool xAtPrompt)
 {
     saveExitState(station, parts);
-    if (exit == kExitProgram || xAtPrompt) {
+    if (exit == LoopExit::exitProgram || xAtPrompt) {
         leaveByExit(station, !xAtPrompt);
         return;
     }
@@ -310,7 +311,7 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int ex
     if (!writeHandOverBatch(station, handOverRequest(station, exit)) || !savePasses(station)) return;
     clearToPlainScreen(station.host);
     prepareForChild(station.runner);
-    if (station.config.keepPassLog && exit == kPassStart)
+    if (station.config.keepPassLog && exit == LoopExit::passStart)
         appendPassLog(station.host, station.style, loop.runCount, currentPass(station), station.host.clock.now(),
                       station.suffix);
     if (station.config.exitToTrack) {
@@ -324,7 +325,7 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int ex
 }
 
 // The key waiting (pendingKey first) handed to the commands; their LoopExit.
-int handleWaitingKey(Station& station, LoopState& loop, const LoopParts& parts)
+LoopExit handleWaitingKey(Station& station, LoopState& loop, const LoopParts& parts)
 {
     int key = loop.pendingKey != 0 ? loop.pendingKey : station.host.keyboard.readKey();
     loop.pendingKey = 0;
@@ -335,10 +336,10 @@ int handleWaitingKey(Station& station, LoopState& loop, const LoopParts& parts)
 
 // The screen brought up to date before a hand-over; a key typed during the
 // satellite window's search is kept for the next turn.
-void redrawBeforeHandOver(Station& station, LoopState& loop, const LoopParts& parts, int exit)
+void redrawBeforeHandOver(Station& station, LoopState& loop, const LoopParts& parts, LoopExit exit)
 {
     drawPassWindow(station.host, station.config, station.list);
-    if (exit != kTrackNowExit && satelliteWindowShown(station.config) &&
+    if (exit != LoopExit::trackNow && satelliteWindowShown(station.config) &&
         callPart(parts.drawSatelliteWindow, station, false))
         loop.pendingKey = kSatelliteWindowKeyMarker;
     callPart(parts.drawCommandPage, station, 0);
@@ -347,17 +348,17 @@ void redrawBeforeHandOver(Station& station, LoopState& loop, const LoopParts& pa
 // The pass prompt (unless startOfRun has shown it already) or the idle
 // prompt before their hand-over: the key typed at it, or 0. A key moves the
 // current pass on, or holds the idle task back.
-int promptBeforeHandOver(Station& station, LoopState& loop, int exit)
+int promptBeforeHandOver(Station& station, LoopState& loop, LoopExit exit)
 {
-    if (exit != kPassStart && exit != kIdleTask) return 0;
-    if (exit == kPassStart && loop.promptShown) {
+    if (exit != LoopExit::passStart && exit != LoopExit::idleTask) return 0;
+    if (exit == LoopExit::passStart && loop.promptShown) {
         loop.promptShown = false;
         return 0;
     }
     int key = offerInterrupt(station.host, exit, station.config.passMessageStartDelay);
     if (key == 0) return 0;
     loop.lastKey = key;
-    if (exit == kPassStart)
+    if (exit == LoopExit::passStart)
         movePassCursor(station.host, station.config, station.list, +1, station.alarmDone, station.saverShowing);
     else
         loop.idleHeldBack = true;
@@ -376,19 +377,19 @@ void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
     }
     loop.now = station.host.clock.now();
     if (loop.lastResidentClockAdjust == 0) loop.lastResidentClockAdjust = loop.now;
-    int exit = kNoLoopExit;
+    LoopExit exit = LoopExit::none;
     if (loop.pendingKey == 0) {
-        int watched = watchPasses(station, loop, parts);
+        Watched watched = watchPasses(station, loop, parts);
         if (station.end.ended) return;
-        if (watched > 0) loop.runCount = watched;
-        exit = watched > 0 ? kPassStart : watched;
+        if (watched.exit == LoopExit::passStart) loop.runCount = watched.runCount;
+        exit = watched.exit;
     }
     // A key typed while the pass or the idle task came due is handled first.
-    if (exit == kNoLoopExit || station.host.keyboard.keyAvailable()) {
+    if (exit == LoopExit::none || station.host.keyboard.keyAvailable()) {
         exit = handleWaitingKey(station, loop, parts);
         if (station.end.ended) return;
     }
-    if (exit == kNoLoopExit) return;
+    if (exit == LoopExit::none) return;
     redrawBeforeHandOver(station, loop, parts, exit);
     int key = promptBeforeHandOver(station, loop, exit);
     // Any key but x at the prompt stays in the loop; x leaves without a hand-over.
@@ -418,13 +419,13 @@ void redrawMain(Station& station, const LoopParts& parts, bool clearFirst)
                      mainScreenPainters(station, parts), clearFirst);
 }
 
-int offerInterrupt(Host& host, int kind, int timeoutMs)
+int offerInterrupt(Host& host, LoopExit kind, int timeoutMs)
 {
     platform::Screen& screen = host.screen;
     screen.wholeScreenWindow();
     screen.setTextColor(kPromptColor);
     screen.gotoXY(1, 1);
-    screen.write(kind == kPassStart ? "Press Cmd Key (+) Now to  \n\rinterrupt pass execution!"
+    screen.write(kind == LoopExit::passStart ? "Press Cmd Key (+) Now to  \n\rinterrupt pass execution!"
                                     : "Press Any Key Now to      \n\rinterrupt idle task!     ");
     int key = console::waitForKey(host, timeoutMs);
     screen.gotoXY(1, 1);
@@ -432,7 +433,7 @@ int offerInterrupt(Host& host, int kind, int timeoutMs)
     return key;
 }
 
-int watchPasses(Station& station, LoopState& loop, const LoopParts& parts)
+Watched watchPasses(Station& station, LoopState& loop, const LoopParts& parts)
 {
     Host& host = station.host;
     std::int32_t lastSecond = host.clock.now() - 2;
@@ -442,12 +443,12 @@ int watchPasses(Station& station, LoopState& loop, const LoopParts& parts)
         bool keyTaken = false;
         if (loop.now > lastSecond) {
             lastSecond = loop.now;
-            int result = secondStep(station, loop, parts, keyTaken);
-            if (station.end.ended) return 0;
-            if (result != 0) return result;
-            if (keyTaken) return 0;
+            Watched result = secondStep(station, loop, parts, keyTaken);
+            if (station.end.ended) return {};
+            if (result.exit != LoopExit::none) return result;
+            if (keyTaken) return {};
         }
-        if (host.keyboard.keyAvailable()) return 0;
+        if (host.keyboard.keyAvailable()) return {};
         waitForSecondOrKey(host);
     }
 }
@@ -459,7 +460,7 @@ void startOfRun(Station& station, LoopState& loop, const LoopParts& parts)
     const PassRecord& pass = currentPass(station);
     if (isPassDue(loop.now, pass, config.beepBefore, dueSettings(config)) && pass.priority > 0 &&
         runCheck(station, false, loop.now) != 0) {
-        loop.pendingKey = offerInterrupt(station.host, kPassStart, config.passMessageStartDelay);
+        loop.pendingKey = offerInterrupt(station.host, LoopExit::passStart, config.passMessageStartDelay);
         loop.promptShown = true;
         return;
     }

@@ -16,7 +16,7 @@ namespace quorvel::scheduler {
 // The parts of the screen and the commands that the loop calls, one table
 // so that the program wires them once.
 struct LoopParts {
-    std::function<int(Station&, LoopState&, int key)> handleKey;    // LoopExit or 0
+    std::function<LoopExit(Station&, LoopState&, int key)> handleKey;
     std::function<void(Station&, int step)> drawCommandPage;         // step +1, -1, or 0 in place
     std::function<void(Station&, const std::string& countdown)> drawStatusLines;
     std::function<int(Station&)> soundAlarm;                         // 1 when a key stopped it
@@ -31,14 +31,19 @@ struct LoopParts {
 MainScreenPainters mainScreenPainters(Station& station, const LoopParts& parts);
 void redrawMain(Station& station, const LoopParts& parts, bool clearFirst);
 
-// The pass prompt (kind -1) or idle prompt (any other kind) at the top left;
-// the key typed within timeoutMs, or 0.
-int offerInterrupt(platform::Host& host, int kind, int timeoutMs);
+// The pass prompt (passStart) or idle prompt (any other kind) at the top
+// left; the key typed within timeoutMs, or 0.
+int offerInterrupt(platform::Host& host, LoopExit kind, int timeoutMs);
 
-// The waiting loop: 0 when a key is waiting (or a part took one), -3 when
-// the idle task is due, a positive run count when the current pass may
-// start. It returns at once when the program must end (station.end).
-int watchPasses(Station& station, LoopState& loop, const LoopParts& parts);
+// What the waiting loop ended on.
+struct Watched {
+    LoopExit exit = LoopExit::none;  // none: a key is waiting (or a part took one); idleTask; passStart
+    int runCount = 0;                // passStart: the run check's count for the pass
+};
+
+// The waiting loop, until a key, the idle task or the current pass's start.
+// It returns at once (with none) when the program must end (station.end).
+Watched watchPasses(Station& station, LoopState& loop, const LoopParts& parts);
 
 // After start-up and after every child run: the pass prompt for a pass
 // already due, else the antennas are parked and the screen redrawn.

@@ -27,13 +27,13 @@ Generation generationOf(Station& station)
                       generationSettings(station.config, station.suffix, station.style.soundMuted)};
 }
 
-int handleKeyOfLoop(Station& station, const CommandHooks& hooks, int key)
+LoopExit handleKeyOfLoop(Station& station, const CommandHooks& hooks, int key)
 {
     CommandContext context{station, station.runner, hooks};
-    OrFatal<int> result = handleKey(context, key);
+    OrFatal<LoopExit> result = handleKey(context, key);
     if (result.isFatal()) {
         station.fatalExit(result.fatal());
-        return kNoLoopExit;
+        return LoopExit::none;
     }
     return result.value();
 }

@@ -20,18 +20,10 @@
 #include "scheduler/pass_list.h"
 #include "scheduler/priority_file.h"
 #include "station/fatal.h"
+#include "station/loop_exit.h"
 #include "swap/swap_execute.h"
 
 namespace quorvel::scheduler {
-
-// Why the main loop is left (16-bit signed in the original records).
-enum LoopExit : std::int16_t {
-    kNoLoopExit = 0,
-    kPassStart = -1,  // the current pass reached its start point and may run
-    kTrackNowExit = -2,  // command s: the chosen satellite starts at once
-    kIdleTask = -3,   // the idle task is due, or command j
-    kExitProgram = -4 // command x
-};
 
 // How the program ends: the exit code, and for a fatal error the message of
 // the fatal-error exit.

@@ -230,9 +230,9 @@ Fatal cannotWriteTrackBatch(HandOverContext& context, std::string_view reason)
 bool requestIsValid(const PassList& list, const PriorityTable& table, const TrackBatchRequest& request)
 {
     switch (request.kind) {
-    case kTrackPassStart: return validIndex(list.currentPass, list.count());
-    case kTrackNow: return validIndex(request.priorityIndex, table.count());
-    case kTrackIdleTask: return validIndex(request.idlePass, list.count());
+    case LoopExit::passStart: return validIndex(list.currentPass, list.count());
+    case LoopExit::trackNow: return validIndex(request.priorityIndex, table.count());
+    case LoopExit::idleTask: return validIndex(request.idlePass, list.count());
     default: return true;
     }
 }
@@ -254,12 +254,12 @@ OrFatal<TrackBatchResult> writeTrackBatch(HandOverContext& context, const PassLi
     if (validIndex(request.priorityIndex, table.count()))
         satellite = &table.at(request.priorityIndex);
     switch (request.kind) {
-    case kTrackPassStart:
+    case LoopExit::passStart:
         made = writer.passStart(list.at(list.currentPass),
                                 satellite ? satellite->programKind : -1);
         break;
-    case kTrackNow: made = writer.trackNow(*satellite); break;
-    case kTrackIdleTask:
+    case LoopExit::trackNow: made = writer.trackNow(*satellite); break;
+    case LoopExit::idleTask:
         writer.idleTask(list.at(request.idlePass));
         break;
     default: writer.text = kExitText; break;

@@ -69,7 +69,7 @@ protected:
         table.entries = {uo22};
         scheduler::HandOverContext context{host, style, config, 0, daily, runChild};
         ASSERT_EQ(scheduler::writeTrackBatch(context, list, table,
-                                             scheduler::TrackBatchRequest{scheduler::kTrackPassStart, 0, -1, 30}),
+                                             scheduler::TrackBatchRequest{scheduler::LoopExit::passStart, 0, -1, 30}),
                   scheduler::TrackBatchResult::written);
     }
 

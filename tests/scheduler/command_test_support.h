@@ -56,9 +56,9 @@ protected:
     CommandFixture() { runner.settings.swapType = scheduler::kNoSwapping; }
 
     // The command's result; a fatal error's message is kept in fatalMessage.
-    scheduler::OrFatal<int> press(int key)
+    scheduler::OrFatal<scheduler::LoopExit> press(int key)
     {
-        scheduler::OrFatal<int> result = scheduler::handleKey(context, key);
+        scheduler::OrFatal<scheduler::LoopExit> result = scheduler::handleKey(context, key);
         if (result.isFatal()) fatalMessage = result.fatal().message;
         return result;
     }

@@ -75,7 +75,7 @@ TEST_F(KeyCommands, PassWindowScrolling)
                           Case{30, 7, key::kDown, 8}, Case{3, 0, key::kPageDown, 0}}) {
         station.list.passes = passes(c.passes);
         station.list.windowTop = c.top;
-        EXPECT_EQ(press(c.key), 0);
+        EXPECT_EQ(press(c.key), LoopExit::none);
         EXPECT_EQ(station.list.windowTop, c.expected) << c.passes << " " << c.top << " " << c.key;
     }
     station.list.passes = passes(30);
@@ -114,7 +114,7 @@ TEST_F(KeyCommands, CapitalCEditsTheConfigurationAndReadsItAgain)
             dir.write("quorvelB.cfg", "swapType 16\ndisplaySatelliteCaps 1\nbackgroundColor 1\nmycall N0CALL\n");
         return 0;
     };
-    EXPECT_EQ(press('C'), 0);
+    EXPECT_EQ(press('C'), LoopExit::none);
     EXPECT_EQ(commands.lines, std::vector<std::string>{"ted3.com quorvelB.cfg"});
     EXPECT_TRUE(keyboard.shown("swapType will not be changed until you quit Quorvel!"));
     EXPECT_EQ(station.config.swapType, 3);  // the old one stays in force
@@ -239,7 +239,7 @@ TEST_F(KeyCommands, TrackNowWithElevenSatellites)
 {
     satellites(11);
     keyboard.type("b");
-    EXPECT_EQ(press('s'), kTrackNowExit);
+    EXPECT_EQ(press('s'), LoopExit::trackNow);
     EXPECT_EQ(station.chosenSatellite, 10);
     EXPECT_TRUE(keyboard.shown("9 - sat09"));
     EXPECT_TRUE(keyboard.shown("a - sat10"));
@@ -248,9 +248,9 @@ TEST_F(KeyCommands, TrackNowWithElevenSatellites)
 
     station.chosenSatellite = -1;
     keyboard.type("c");
-    EXPECT_EQ(press('s'), 0);
+    EXPECT_EQ(press('s'), LoopExit::none);
     keyboard.type("0");
-    EXPECT_EQ(press('s'), 0);
+    EXPECT_EQ(press('s'), LoopExit::none);
     EXPECT_EQ(station.chosenSatellite, -1);
 }
 
@@ -258,15 +258,15 @@ TEST_F(KeyCommands, TrackNowListsASixteenthSatelliteThatCannotBeChosen)
 {
     satellites(16);
     keyboard.type("g");
-    EXPECT_EQ(press('s'), 0);
+    EXPECT_EQ(press('s'), LoopExit::none);
     EXPECT_TRUE(keyboard.shown("g - sat16"));
     EXPECT_EQ(station.chosenSatellite, -1);
     keyboard.type("F");
-    EXPECT_EQ(press('s'), kTrackNowExit);
+    EXPECT_EQ(press('s'), LoopExit::trackNow);
     EXPECT_EQ(station.chosenSatellite, 14);
 
     satellites(0);
-    EXPECT_EQ(press('s'), 0);  // no prompt without satellites
+    EXPECT_EQ(press('s'), LoopExit::none);  // no prompt without satellites
 }
 
 TEST_F(KeyCommands, GenerationMenu)
@@ -324,12 +324,12 @@ TEST_F(KeyCommands, PathListingOfOnePassStepsBySixtySecondsByDefault)
 
 TEST_F(KeyCommands, LoopExitsAndKeysForTheSatelliteWindow)
 {
-    EXPECT_EQ(press('j'), kIdleTask);
-    EXPECT_EQ(press('X'), kExitProgram);
-    EXPECT_EQ(press(key::kCtrlPageUp), 0);
+    EXPECT_EQ(press('j'), LoopExit::idleTask);
+    EXPECT_EQ(press('X'), LoopExit::exitProgram);
+    EXPECT_EQ(press(key::kCtrlPageUp), LoopExit::none);
     EXPECT_EQ(station.satelliteWindowKey, key::kCtrlPageUp);
     for (int later : std::vector<int>{'a', 'r', 'n', 'l', 'o', 'u', 'f', 'h', 'w', 'z', 'm', 't', 12, 20, 2, 'q'}) {
-        EXPECT_EQ(press(later), 0) << later;
+        EXPECT_EQ(press(later), LoopExit::none) << later;
     }
     EXPECT_TRUE(commands.lines.empty());
 }

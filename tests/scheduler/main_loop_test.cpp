@@ -46,7 +46,7 @@ protected:
         station.list.hasHeader = true;
         parts.handleKey = [this](Station&, LoopState&, int key) {
             keysHandled.push_back(key);
-            return key == 'x' ? kExitProgram : kNoLoopExit;
+            return key == 'x' ? LoopExit::exitProgram : LoopExit::none;
         };
         parts.soundAlarm = [this](Station& s) {
             ++alarms;
@@ -373,7 +373,7 @@ TEST_F(MainLoop, ACommandThatLeavesNoPassEndsLikeRunningOutOfPasses)
 {
     parts.handleKey = [](Station& s, LoopState&, int) {
         s.list.passes.clear();  // as menu choice 2 when the search finds nothing
-        return kNoLoopExit;
+        return LoopExit::none;
     };
     fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'g');
     run();
