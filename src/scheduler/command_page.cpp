@@ -253,14 +253,4 @@ void drawLogo(platform::Host& host, const Config& config, int column, int row, b
     screen.setLineWrap(wrap);
 }
 
-MainScreenPainters panelPainters(Station& station)
-{
-    MainScreenPainters painters;
-    painters.commandPage = [&station] { drawCommandPage(station, 0); };
-    painters.statusLines = [&station](const std::string& countdown) {
-        drawStatusLines(station, countdown, station.host.clock.now());
-    };
-    return painters;
-}
-
 }  // namespace quorvel::scheduler

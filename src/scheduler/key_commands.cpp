@@ -17,6 +17,7 @@
 #include "scheduler/pass_timing.h"
 #include "scheduler/pass_window.h"
 #include "scheduler/priority_file.h"
+#include "screens/rotor_box.h"
 
 namespace quorvel::scheduler {
 
@@ -225,9 +226,8 @@ CommandResult editPriorities(CommandContext& context, int)
             return done(kRedrawMainScreen);
         }
     }
-    if (context.hooks.assignAbortTimes)
-        context.hooks.assignAbortTimes(list, s.priorities, 0, list.count(), s.priorities.count(), s.config.abortMin,
-                                       s.config.abortElevationMin, true);
+    context.parts.assignAbortTimes(list, s.priorities, 0, list.count(), s.priorities.count(), s.config.abortMin,
+                                   s.config.abortElevationMin, true);
     list.listChanged = true;
     return done(kRedrawMainScreen);
 }
@@ -258,21 +258,20 @@ void listOnePass(CommandContext& context)
     closeAndRedraw(context);
     answer = "Enter 1 to output to printer, anthing else if just to CRT.\r\nYour Entry? ";
     int printer = std::atoi(console::textEntry(host, s.style, answer, kPrinterEntryLength, 0).c_str());
-    if (context.hooks.listPassPath) context.hooks.listPassPath(s, number - 1, step, printer == 1);
+    context.parts.listPassPath(s, number - 1, step, printer == 1);
 }
 
 CommandResult generationMenu(CommandContext& context, int)
 {
     Station& s = context.station;
     int choice = askGenerationChoice(s.host, s.style);
-    if ((choice == 1 || choice == 2) && context.hooks.generatePasses) {
+    if (choice == 1 || choice == 2) {
         if (choice == 2) {
             s.list.passes.clear();
             s.list.currentPass = 0;
             s.list.windowTop = 0;
         }
-        std::string fatalMessage;
-        if (context.hooks.generatePasses(s, choice, fatalMessage) < 0) return fatal(fatalMessage);
+        if (MaybeFatal failed = context.parts.generatePasses(s, choice)) return fatal(failed->message);
     } else if (choice == 3 && s.priorities.count() > 0) {
         listOnePass(context);
     }
@@ -388,13 +387,32 @@ const KeyCommand* findKeyCommand(int key)
     return found == kKeyTable.end() ? nullptr : &*found;
 }
 
+namespace {
+
+// The main screen as the commands draw it: the panel's own parts, the
+// rotor box, and the satellite window through the program's parts.
+class CommandScreen final : public MainScreenParts {
+public:
+    explicit CommandScreen(CommandContext& context) : context_(context) {}
+    void drawCommandPage() override { scheduler::drawCommandPage(context_.station, 0); }
+    void drawRotorBox() override { scheduler::drawRotorBox(context_.station); }
+    void drawSatelliteWindow() override { context_.parts.refreshSatelliteWindow(context_.station); }
+    void drawStatusLines(const std::string& countdown) override
+    {
+        scheduler::drawStatusLines(context_.station, countdown, context_.station.host.clock.now());
+    }
+
+private:
+    CommandContext& context_;
+};
+
+}  // namespace
+
 void redrawWholeScreen(CommandContext& context, bool clearFirst)
 {
     Station& s = context.station;
-    MainScreenPainters painters = panelPainters(s);
-    painters.rotorBox = context.hooks.drawRotorBox;
-    painters.satelliteWindow = context.hooks.drawSatelliteWindow;
-    redrawMainScreen(s.host, s.config, s.list, s.host.clock.now(), painters, clearFirst);
+    CommandScreen screen(context);
+    redrawMainScreen(s.host, s.config, s.list, s.host.clock.now(), screen, clearFirst);
 }
 
 OrFatal<LoopExit> handleKey(CommandContext& context, int key)

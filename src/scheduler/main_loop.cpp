@@ -13,6 +13,7 @@
 #include "scheduler/pass_window.h"
 #include "scheduler/run_record.h"
 #include "scheduler/track_batch.h"
+#include "screens/rotor_box.h"
 
 namespace quorvel::scheduler {
 
@@ -23,17 +24,31 @@ namespace {
 constexpr int kSatelliteWindowKeyMarker = 1;  // pending key no command uses
 constexpr int kPromptColor = 14;
 
+// The main screen as the loop draws it: its parts, the rotor box, and the
+// satellite window when it is shown (and not left to the caller).
+class LoopScreen final : public MainScreenParts {
+public:
+    LoopScreen(Station& station, LoopParts& parts, bool withSatelliteWindow)
+        : station_(station), parts_(parts), withSatelliteWindow_(withSatelliteWindow)
+    {
+    }
+    void drawCommandPage() override { parts_.drawCommandPage(station_, 0); }
+    void drawRotorBox() override { scheduler::drawRotorBox(station_); }
+    void drawSatelliteWindow() override
+    {
+        if (withSatelliteWindow_ && satelliteWindowShown(station_.config)) parts_.drawSatelliteWindow(station_, false);
+    }
+    void drawStatusLines(const std::string& countdown) override { parts_.drawStatusLines(station_, countdown); }
+
+private:
+    Station& station_;
+    LoopParts& parts_;
+    bool withSatelliteWindow_;
+};
+
 PassRecord& currentPass(Station& station)
 {
     return station.list.at(station.list.currentPass);
-}
-
-template <typename F, typename... Args>
-auto callPart(const F& part, Args&&... args)
-{
-    using Result = decltype(part(std::forward<Args>(args)...));
-    if (!part) return Result();
-    return part(std::forward<Args>(args)...);
 }
 
 // The run check; a fatal answer ends the program and counts as a refusal.
@@ -96,7 +111,7 @@ void passBy(Station& station)
 // A due pass whose satellite the priority file does not name cannot be
 // handed over (the hand-over needs its program kind): it is passed by. The
 // box clears the screen, so the whole main screen is drawn again.
-bool refuseUnknownSatellite(Station& station, const LoopParts& parts)
+bool refuseUnknownSatellite(Station& station, LoopParts& parts)
 {
     const PassRecord& pass = currentPass(station);
     if (findPrioritySatellite(station.priorities, pass.name) >= 0) return false;
@@ -108,7 +123,7 @@ bool refuseUnknownSatellite(Station& station, const LoopParts& parts)
     return true;
 }
 
-void residentClockUpkeep(Station& station, LoopState& loop, const LoopParts& parts)
+void residentClockUpkeep(Station& station, LoopState& loop, LoopParts& parts)
 {
     int minutes = station.config.residentClockMinutes;
     if (minutes <= 0 || !station.hardwareClock) return;
@@ -122,12 +137,12 @@ void residentClockUpkeep(Station& station, LoopState& loop, const LoopParts& par
 
 // The alarm window: the alarm once per pass when the run check would allow
 // the pass, and the blink. True when a key stopped the alarm.
-bool alarmStep(Station& station, LoopState& loop, const LoopParts& parts)
+bool alarmStep(Station& station, LoopState& loop, LoopParts& parts)
 {
     if (!isInAlarmWindow(loop.now, currentPass(station), station.config) || station.alarmDone) return false;
     bool stopped = false;
     if (runCheck(station, false, loop.now) == 1) {
-        stopped = callPart(parts.soundAlarm, station) == 1;
+        stopped = parts.soundAlarm(station);
         station.alarmDone = true;
     }
     if (!stopped) blinkCurrentPass(station, true);
@@ -137,7 +152,7 @@ bool alarmStep(Station& station, LoopState& loop, const LoopParts& parts)
 // The start point: the run check with recording; a positive run count when
 // the pass may start, else the pass is passed by once its start point has
 // gone (or, with holdToLOS, once it is down).
-int startStep(Station& station, LoopState& loop, const LoopParts& parts)
+int startStep(Station& station, LoopState& loop, LoopParts& parts)
 {
     const Config& config = station.config;
     int result = 0;
@@ -159,14 +174,14 @@ int startStep(Station& station, LoopState& loop, const LoopParts& parts)
 }
 
 // The daily batch when it is due; the panel is redrawn after it ran.
-void dailyBatchStep(Station& station, const LoopState& loop, const LoopParts& parts, const PassRecord& nextPass)
+void dailyBatchStep(Station& station, const LoopState& loop, LoopParts& parts, const PassRecord& nextPass)
 {
     const Config& config = station.config;
     DailyBatchSettings daily = dailyBatchSettings(config, config.beforeAOS, station.suffix);
     if (checkDailyBatch(daily, nextPass, loop.now, station.daily, station.childRun) != kDailyBatchRan) return;
-    callPart(parts.drawCommandPage, station, 0);
+    parts.drawCommandPage(station, 0);
     drawPassWindow(station.host, station.config, station.list);
-    callPart(parts.drawRotorBox, station);
+    drawRotorBox(station);
 }
 
 // The idle task may run when the next runnable pass starts more than
@@ -179,12 +194,12 @@ bool idleTaskDue(const Config& config, const LoopState& loop, const PassRecord& 
 
 // The work of one new second: none to go on waiting (keyTaken set when a
 // part took a key), else the idle task or the pass that may start.
-Watched secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& keyTaken)
+Watched secondStep(Station& station, LoopState& loop, LoopParts& parts, bool& keyTaken)
 {
     const Config& config = station.config;
     if (!station.saverShowing && satelliteWindowShown(config)) {
-        bool typed = callPart(parts.drawSatelliteWindow, station, false);
-        callPart(parts.drawRotorBox, station);
+        bool typed = parts.drawSatelliteWindow(station, false);
+        drawRotorBox(station);
         if (typed) {
             keyTaken = true;
             return {};
@@ -196,7 +211,7 @@ Watched secondStep(Station& station, LoopState& loop, const LoopParts& parts, bo
     if (idleTaskDue(config, loop, nextPass)) return {LoopExit::idleTask, 0};
     if (!station.saverShowing) {
         std::string countdown = currentPassCountdown(station.list, loop.now);
-        callPart(parts.drawStatusLines, station, countdown);
+        parts.drawStatusLines(station, countdown);
     }
     if (alarmStep(station, loop, parts)) {
         keyTaken = true;
@@ -218,9 +233,9 @@ void waitForSecondOrKey(Host& host)
 
 int lowerKey(int key) { return key < 256 ? std::tolower(key) : key; }
 
-void saveExitState(Station& station, const LoopParts& parts)
+void saveExitState(Station& station, LoopParts& parts)
 {
-    callPart(parts.saveWindowState, station);
+    parts.saveWindowState(station);
     saveConsoleState(ConsoleState{static_cast<std::int16_t>(station.commandPage),
                                   static_cast<std::int16_t>(station.style.soundMuted ? 1 : 0)});
 }
@@ -279,27 +294,26 @@ TrackBatchRequest handOverRequest(Station& station, LoopExit exit)
 }
 
 // After track.bat has run as a child: everything reloaded, the first pass current.
-void reloadAfterChild(Station& station, LoopState& loop, const LoopParts& parts)
+void reloadAfterChild(Station& station, LoopState& loop, LoopParts& parts)
 {
     loop.idleHeldBack = false;
-    callPart(parts.reloadElementSets, station);
+    parts.reloadElementSets(station);
     loadPassFile(station.host, station.style, station.list, station.host.clock.now(), kMaxPasses, station.suffix);
-    if (station.list.count() < station.config.sortGenThreshold) callPart(parts.generatePasses, station);
+    if (station.list.count() < station.config.sortGenThreshold) parts.generateAfterChild(station);
     station.list.currentPass = 0;
     station.list.windowTop = 0;
     station.host.screen.setTextBackground(station.config.backgroundColor);
     station.lastRunText = buildLastRunText();
     // The satellite window is drawn once, with its saved state read again:
     // a drawing before that would search event times only to discard them.
-    MainScreenPainters painters = mainScreenPainters(station, parts);
-    painters.satelliteWindow = nullptr;
-    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(), painters, true);
-    if (satelliteWindowShown(station.config)) callPart(parts.drawSatelliteWindow, station, true);
+    LoopScreen screen(station, parts, false);
+    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(), screen, true);
+    if (satelliteWindowShown(station.config)) parts.drawSatelliteWindow(station, true);
     if (station.list.count() > 0) startOfRun(station, loop, parts);
 }
 
 // Leaving the loop for a hand-over (or command x); xAtPrompt leaves without one.
-void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, LoopExit exit, bool xAtPrompt)
+void leaveLoop(Station& station, LoopState& loop, LoopParts& parts, LoopExit exit, bool xAtPrompt)
 {
     saveExitState(station, parts);
     if (exit == LoopExit::exitProgram || xAtPrompt) {
@@ -325,24 +339,24 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, LoopEx
 }
 
 // The key waiting (pendingKey first) handed to the commands; their LoopExit.
-LoopExit handleWaitingKey(Station& station, LoopState& loop, const LoopParts& parts)
+LoopExit handleWaitingKey(Station& station, LoopState& loop, LoopParts& parts)
 {
     int key = loop.pendingKey != 0 ? loop.pendingKey : station.host.keyboard.readKey();
     loop.pendingKey = 0;
     key = lowerKey(key);
     loop.lastKey = key;
-    return callPart(parts.handleKey, station, loop, key);
+    return parts.handleKey(station, loop, key);
 }
 
 // The screen brought up to date before a hand-over; a key typed during the
 // satellite window's search is kept for the next turn.
-void redrawBeforeHandOver(Station& station, LoopState& loop, const LoopParts& parts, LoopExit exit)
+void redrawBeforeHandOver(Station& station, LoopState& loop, LoopParts& parts, LoopExit exit)
 {
     drawPassWindow(station.host, station.config, station.list);
     if (exit != LoopExit::trackNow && satelliteWindowShown(station.config) &&
-        callPart(parts.drawSatelliteWindow, station, false))
+        parts.drawSatelliteWindow(station, false))
         loop.pendingKey = kSatelliteWindowKeyMarker;
-    callPart(parts.drawCommandPage, station, 0);
+    parts.drawCommandPage(station, 0);
 }
 
 // The pass prompt (unless startOfRun has shown it already) or the idle
@@ -368,7 +382,7 @@ int promptBeforeHandOver(Station& station, LoopState& loop, LoopExit exit)
 // One turn of the main loop: a wait for a pass or a key, the key's command,
 // and the hand-over when either leaves the loop. station.end is set when the
 // program must end.
-void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
+void loopTurn(Station& station, LoopState& loop, LoopParts& parts)
 {
     if (station.list.count() == 0) {
         // A command left no pass at all (generation found none): nothing can be waited for.
@@ -399,24 +413,10 @@ void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
 
 }  // namespace
 
-MainScreenPainters mainScreenPainters(Station& station, const LoopParts& parts)
+void redrawMain(Station& station, LoopParts& parts, bool clearFirst)
 {
-    MainScreenPainters painters;
-    if (parts.drawCommandPage) painters.commandPage = [&station, &parts] { parts.drawCommandPage(station, 0); };
-    if (parts.drawRotorBox) painters.rotorBox = [&station, &parts] { parts.drawRotorBox(station); };
-    if (parts.drawSatelliteWindow && satelliteWindowShown(station.config))
-        painters.satelliteWindow = [&station, &parts] { parts.drawSatelliteWindow(station, false); };
-    if (parts.drawStatusLines)
-        painters.statusLines = [&station, &parts](const std::string& countdown) {
-            parts.drawStatusLines(station, countdown);
-        };
-    return painters;
-}
-
-void redrawMain(Station& station, const LoopParts& parts, bool clearFirst)
-{
-    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(),
-                     mainScreenPainters(station, parts), clearFirst);
+    LoopScreen screen(station, parts, true);
+    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(), screen, clearFirst);
 }
 
 int offerInterrupt(Host& host, LoopExit kind, int timeoutMs)
@@ -433,7 +433,7 @@ int offerInterrupt(Host& host, LoopExit kind, int timeoutMs)
     return key;
 }
 
-Watched watchPasses(Station& station, LoopState& loop, const LoopParts& parts)
+Watched watchPasses(Station& station, LoopState& loop, LoopParts& parts)
 {
     Host& host = station.host;
     std::int32_t lastSecond = host.clock.now() - 2;
@@ -453,7 +453,7 @@ Watched watchPasses(Station& station, LoopState& loop, const LoopParts& parts)
     }
 }
 
-void startOfRun(Station& station, LoopState& loop, const LoopParts& parts)
+void startOfRun(Station& station, LoopState& loop, LoopParts& parts)
 {
     const Config& config = station.config;
     loop.now = station.host.clock.now();
@@ -471,7 +471,7 @@ void startOfRun(Station& station, LoopState& loop, const LoopParts& parts)
         redrawMain(station, parts, true);
 }
 
-void runMainLoop(Station& station, LoopState& loop, const LoopParts& parts)
+void runMainLoop(Station& station, LoopState& loop, LoopParts& parts)
 {
     while (!station.end.ended) loopTurn(station, loop, parts);
 }

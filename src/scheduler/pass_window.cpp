@@ -130,15 +130,15 @@ std::string currentPassCountdown(const PassList& list, std::int32_t now)
 }
 
 void redrawMainScreen(platform::Host& host, const Config& config, const PassList& list, std::int32_t now,
-                      const MainScreenPainters& painters, bool clearFirst)
+                      MainScreenParts& parts, bool clearFirst)
 {
     host.screen.setCursorVisible(false);
     if (clearFirst) clearScreen(host, config.backgroundColor);
     drawPassWindow(host, config, list);
-    if (painters.commandPage) painters.commandPage();
-    if (painters.rotorBox) painters.rotorBox();
-    if (painters.satelliteWindow) painters.satelliteWindow();
-    if (painters.statusLines) painters.statusLines(currentPassCountdown(list, now));
+    parts.drawCommandPage();
+    parts.drawRotorBox();
+    parts.drawSatelliteWindow();
+    parts.drawStatusLines(currentPassCountdown(list, now));
 }
 
 }  // namespace quorvel::scheduler

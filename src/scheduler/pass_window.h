@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/host.h"
@@ -35,20 +34,22 @@ void drawSatelliteWindowFrame(platform::Host& host, const Config& config, int of
 void movePassCursor(platform::Host& host, Config& config, PassList& list, int delta, bool& alarmDone,
                     bool saverShowing);
 
-// The parts of the main screen that other modules draw. An empty one is
-// skipped.
-struct MainScreenPainters {
-    std::function<void()> commandPage;      // command page in place, with the "Last:" line
-    std::function<void()> rotorBox;         // at column 1, row 20
-    std::function<void()> satelliteWindow;  // its content; the frame comes with the pass window
-    std::function<void(const std::string& countdown)> statusLines;  // clock and "Next:" lines
+// The parts of the main screen that other modules draw, in the order
+// redrawMainScreen draws them. The loop and the commands each have theirs.
+class MainScreenParts {
+public:
+    virtual ~MainScreenParts() = default;
+    virtual void drawCommandPage() = 0;      // in place, with the "Last:" line
+    virtual void drawRotorBox() = 0;         // at column 1, row 20
+    virtual void drawSatelliteWindow() = 0;  // its content when shown; the frame comes with the pass window
+    virtual void drawStatusLines(const std::string& countdown) = 0;  // clock and "Next:" lines
 };
 
 // Hides the cursor, clears the screen in backgroundColor when asked, draws
-// the pass window and the painters' parts, and the status lines with the
+// the pass window and the other parts, and the status lines with the
 // countdown to the current pass's AOS (kPassDownMarker once its LOS is past).
 void redrawMainScreen(platform::Host& host, const Config& config, const PassList& list, std::int32_t now,
-                      const MainScreenPainters& painters, bool clearFirst);
+                      MainScreenParts& parts, bool clearFirst);
 
 // The whole screen cleared in the background colour.
 void clearScreen(platform::Host& host, int backgroundColor);

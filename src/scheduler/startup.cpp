@@ -80,9 +80,7 @@ int runQuorvel(platform::Host& host, const CommandLine& commandLine)
     platform::RtcHardwareClock hardwareClock(host.clock);
     station.hardwareClock = &hardwareClock;
     LoopState loop;
-    ProgramParts parts;
-    wireProgramParts(parts, station);
-    runStation(station, loop, parts);
+    runStation(station, loop);
     if (station.end.fatal) fatalExit(host, station.end.message, station.end.pauseWritten);
     return station.end.exitCode;
 }

@@ -44,7 +44,7 @@ struct ResidentDrivers {
 };
 
 struct Station {
-    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}, {}, {}} {}
+    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}} {}
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 

@@ -206,7 +206,7 @@ TEST_F(KeyCommands, PriorityEditRecomputesAbortTimesUnlessYKeepsThem)
     station.list.passes[0].abortTime = kCommandTestStart + 4000;
     station.list.hasHeader = true;
     std::vector<bool> resets;
-    context.hooks.assignAbortTimes = [&](PassList& list, const PriorityTable& table, int first, int end, int lookahead,
+    parts.onAbortTimes = [&](PassList& list, const PriorityTable& table, int first, int end, int lookahead,
                                          int abortMin, int, bool reset) {
         EXPECT_EQ(first, 0);
         EXPECT_EQ(end, list.count());
@@ -273,15 +273,15 @@ TEST_F(KeyCommands, GenerationMenu)
 {
     station.list.passes = passes(3);
     station.list.currentPass = 2;
-    keyboard.type("2");
-    press('g');  // nothing to generate with yet: the list stays
+    keyboard.type("7");
+    press('g');  // a choice the menu does not offer: the list stays
     EXPECT_TRUE(keyboard.shown("3 - Print azimuth and elevation for a single pass"));
     EXPECT_EQ(station.list.count(), 3);
 
     std::vector<std::pair<int, int>> calls;  // choice, count seen
-    context.hooks.generatePasses = [&](Station& s, int choice, std::string&) {
+    parts.onGenerate = [&](Station& s, int choice) {
         calls.push_back({choice, s.list.count()});
-        return 0;
+        return MaybeFatal();
     };
     keyboard.type("1");
     press('g');
@@ -292,9 +292,8 @@ TEST_F(KeyCommands, GenerationMenu)
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 0}}));
     EXPECT_EQ(station.list.currentPass, 0);
 
-    context.hooks.generatePasses = [](Station&, int, std::string& fatalMessage) {
-        fatalMessage = "pass.tmp file could not be opened for write.\n";
-        return -1;
+    parts.onGenerate = [](Station&, int) {
+        return MaybeFatal(Fatal{"pass.tmp file could not be opened for write.\n"});
     };
     keyboard.type("1");
     EXPECT_TRUE(press('g').isFatal());
@@ -306,7 +305,7 @@ TEST_F(KeyCommands, PathListingOfOnePassStepsBySixtySecondsByDefault)
     station.list.passes = passes(3);
     satellites(1);
     std::vector<std::tuple<int, int, bool>> listings;
-    context.hooks.listPassPath = [&](Station&, int index, int step, bool printer) {
+    parts.onListPath = [&](Station&, int index, int step, bool printer) {
         listings.push_back({index, step, printer});
     };
     keyboard.type("32\r\r\r");

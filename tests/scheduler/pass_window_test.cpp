@@ -125,10 +125,14 @@ TEST_F(PassWindowTest, MovingTheCurrentPassScrollsAndStopsTheBlink)
 
 TEST_F(PassWindowTest, RedrawClearsAndCallsEveryPartWithTheCountdown)
 {
-    std::vector<std::string> calls;
-    MainScreenPainters painters{[&] { calls.push_back("page"); }, [&] { calls.push_back("rotor"); },
-                                [&] { calls.push_back("satellites"); },
-                                [&](const std::string& countdown) { calls.push_back("status " + countdown); }};
+    struct Recording final : MainScreenParts {
+        std::vector<std::string> calls;
+        void drawCommandPage() override { calls.push_back("page"); }
+        void drawRotorBox() override { calls.push_back("rotor"); }
+        void drawSatelliteWindow() override { calls.push_back("satellites"); }
+        void drawStatusLines(const std::string& countdown) override { calls.push_back("status " + countdown); }
+    } painters;
+    std::vector<std::string>& calls = painters.calls;
     fake.screen.gotoXY(1, 10);
     fake.screen.write("stale");
     std::int32_t aos = list.passes[0].aos;
@@ -140,7 +144,7 @@ TEST_F(PassWindowTest, RedrawClearsAndCallsEveryPartWithTheCountdown)
 
     EXPECT_EQ(currentPassCountdown(list, aos + 10), "");  // in the pass
     EXPECT_EQ(currentPassCountdown(list, list.passes[0].los + 1), "\x7f");
-    redrawMainScreen(host, config, list, aos, MainScreenPainters{}, false);  // parts not there yet
+    redrawMainScreen(host, config, list, aos, painters, false);
 }
 
 }  // namespace
