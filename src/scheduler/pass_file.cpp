@@ -153,7 +153,7 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     list.passes.clear();
     list.currentPass = 0;
     list.windowTop = 0;
-    std::FILE* file = platform::openFile(passFileRoot(suffix) + ".txt", "rb");
+    platform::OpenFile file(passFileRoot(suffix) + ".txt", "rb");
     if (!file) {
         showError(host, style, "Could not open pass file", console::kMessageTimed);
         return 0;
@@ -162,7 +162,7 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     list.hasHeader = false;
     PassLineOrder order;
     std::string line;
-    while (list.count() < maxCount && readTextLine(file, line)) {
+    while (list.count() < maxCount && readTextLine(file.get(), line)) {
         if (!list.hasHeader && isHeaderLine(line)) {
             list.hasHeader = true;
             order.savedOffsetHours = headerOffsetHours(line);
@@ -174,7 +174,6 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
         if (pass->abortTime != -1 && pass->abortTime <= now) continue;
         list.passes.push_back(std::move(*pass));
     }
-    std::fclose(file);
     clearScreen(host, style.backgroundColor);
     return list.count();
 }

@@ -66,10 +66,10 @@ int loadPriorityFile(platform::Host& host, const console::ConsoleStyle& style, P
                      int displaySatelliteCaps, int maximumRuns, char suffix)
 {
     table = PriorityTable{};
-    std::FILE* file = platform::openFile(priorityFileName(suffix), "rb");
+    platform::OpenFile file(priorityFileName(suffix), "rb");
     if (!file) return 0;
     std::string line;
-    while (table.count() < kMaxPrioritySatellites && readTextLine(file, line)) {
+    while (table.count() < kMaxPrioritySatellites && readTextLine(file.get(), line)) {
         auto entry = parsePriorityLine(line, displaySatelliteCaps, maximumRuns);
         if (!entry) continue;
         if (entry->priority > 0) ++table.nonZeroCount;
@@ -82,7 +82,6 @@ int loadPriorityFile(platform::Host& host, const console::ConsoleStyle& style, P
         if (!list.hasHeader) copyPriorityToPasses(*entry, list);
         table.entries.push_back(std::move(*entry));
     }
-    std::fclose(file);
     return table.count();
 }
 

@@ -98,11 +98,9 @@ std::string encodeRunRecord(const RunRecord& record)
 
 bool readRunRecord(RunRecord& record)
 {
-    std::FILE* file = platform::openFile(kRunRecordFileName, "rb");
+    platform::OpenFile file(kRunRecordFileName, "rb");
     if (!file) return false;
-    bool whole = decodeRunRecord(file, record);
-    std::fclose(file);
-    return whole;
+    return decodeRunRecord(file.get(), record);
 }
 
 OrFatal<int> checkPassRun(RunCheckContext& context, const RunCheck& check)
@@ -115,15 +113,15 @@ OrFatal<int> checkPassRun(RunCheckContext& context, const RunCheck& check)
     if (check.passIndex < 0 || check.passIndex >= list.count()) return 0;
     const PassRecord& pass = list.at(check.passIndex);
     if (!withinRunTimes(table, pass, now)) return 0;
-    std::FILE* file = platform::openFile(kRunRecordFileName, "rb");
+    platform::OpenFile file(kRunRecordFileName, "rb");
     if (!file) {
         // The first run check of the station creates the file, a count of 0 when not recording.
         RunRecord first{pass.name, pass.maxTime, now, static_cast<std::int16_t>(check.record)};
         return storeRunRecord(host, style, first, 1);
     }
     RunRecord stored;
-    bool whole = decodeRunRecord(file, stored);
-    std::fclose(file);
+    bool whole = decodeRunRecord(file.get(), stored);
+    file.close();  // before the record is replaced
 
     if (!whole || !belongsTo(stored, pass)) {
         // A record of another pass (or none): this is the pass's first run.
