@@ -210,7 +210,7 @@ void drawStatusLines(Station& station, const std::string& countdown, std::int32_
         next = console::formatLine("Next: %7s is down!   ", name.c_str());
     else
         next = console::formatLine("Next: %7s %s", name.c_str(), countdown.c_str());
-    writeAt(screen, 1, 2, c.currentPassColor, next);
+    writeAt(screen, 1, 2, shownCurrentPassColor(c, station.list), next);
 
     std::string clock = console::dateText(now);
     clock.resize(kDateYearColumn, ' ');

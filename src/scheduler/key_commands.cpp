@@ -128,7 +128,7 @@ void rearmAlarm(Station& s)
     const PassRecord* pass = s.list.current();
     if (pass && isInAlarmWindow(s.host.clock.now(), *pass, s.config)) return;
     s.alarmDone = false;
-    if (s.config.currentPassColor >= kBlinkBit) s.config.currentPassColor -= kBlinkBit;
+    s.list.currentBlinks = false;
     if (!s.saverShowing) drawPassWindow(s.host, s.config, s.list);
 }
 

@@ -66,13 +66,8 @@ int runCheck(Station& station, bool record, std::int32_t now)
 
 void blinkCurrentPass(Station& station, bool on)
 {
-    std::int16_t& color = station.config.currentPassColor;
-    if (on && color <= kBlinkBit)
-        color = static_cast<std::int16_t>(color + kBlinkBit);
-    else if (!on && color >= kBlinkBit)
-        color = static_cast<std::int16_t>(color - kBlinkBit);
-    else
-        return;
+    if (station.list.currentBlinks == on) return;
+    station.list.currentBlinks = on;
     if (!station.saverShowing) drawPassWindow(station.host, station.config, station.list);
 }
 

@@ -31,6 +31,7 @@ struct PassList {
     std::vector<PassRecord> passes;  // at most kMaxPasses, AOS ascending after generation
     int currentPass = 0;             // index of the pass that runs next
     int windowTop = 0;               // index of the first pass in the pass window
+    bool currentBlinks = false;      // the current pass blinks in the pass window (its alarm window)
     bool listChanged = false;        // a command changed the list: save before handing over or ending
     int skipOnSave = -1;             // index left out at the next save (may not run again); -1 none
     bool hasHeader = false;          // the loaded file began with the program's header line

@@ -48,7 +48,7 @@ bool overlapsNeighbour(const PassList& list, int i)
 
 int passColor(const Config& config, const PassList& list, int i)
 {
-    if (i == list.currentPass) return config.currentPassColor;
+    if (i == list.currentPass) return shownCurrentPassColor(config, list);
     if (i < list.currentPass) return config.deadPassColor;
     return i < list.count() && overlapsNeighbour(list, i) ? config.conflictColor : config.futurePassColor;
 }
@@ -101,12 +101,17 @@ void drawPassWindow(platform::Host& host, const Config& config, const PassList& 
 
 bool satelliteWindowShown(const Config& config) { return config.passesToDisplay < kFullWindowRows; }
 
-void movePassCursor(platform::Host& host, Config& config, PassList& list, int delta, bool& alarmDone,
+int shownCurrentPassColor(const Config& config, const PassList& list)
+{
+    return list.currentBlinks ? config.currentPassColor + kBlinkBit : config.currentPassColor;
+}
+
+void movePassCursor(platform::Host& host, const Config& config, PassList& list, int delta, bool& alarmDone,
                     bool saverShowing)
 {
     list.currentPass = std::clamp(list.currentPass + delta, 0, std::max(0, list.count() - 1));
     alarmDone = false;
-    if (!saverShowing && config.currentPassColor >= kBlinkBit) config.currentPassColor -= kBlinkBit;
+    if (!saverShowing) list.currentBlinks = false;
     int rows = std::max<int>(1, config.passesToDisplay);
     if (list.currentPass >= list.windowTop + rows) list.windowTop = list.currentPass - rows + 1;
     if (list.currentPass < list.windowTop) list.windowTop = list.currentPass;

@@ -20,6 +20,9 @@ inline constexpr int kBlinkBit = 128;
 inline constexpr char kPassDownMarker = 127;
 
 void drawPassWindow(platform::Host& host, const Config& config, const PassList& list);
+// The current pass's colour as shown: the configured one, with the blink
+// bit added while the current pass blinks.
+int shownCurrentPassColor(const Config& config, const PassList& list);
 // False when the pass window fills the screen (passesToDisplay 22) and
 // leaves no room for the satellite window below it.
 bool satelliteWindowShown(const Config& config);
@@ -29,9 +32,9 @@ void drawSatelliteWindowFrame(platform::Host& host, const Config& config, int of
 
 // Moves the current pass by delta within the list and scrolls the window
 // to keep it visible. The alarm may sound again for the new current pass
-// (alarmDone cleared) and the blink bit leaves currentPassColor. Nothing is
+// (alarmDone cleared) and the blink stops. Nothing is
 // drawn while the screen saver shows.
-void movePassCursor(platform::Host& host, Config& config, PassList& list, int delta, bool& alarmDone,
+void movePassCursor(platform::Host& host, const Config& config, PassList& list, int delta, bool& alarmDone,
                     bool saverShowing);
 
 // The parts of the main screen that other modules draw, in the order

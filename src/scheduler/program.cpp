@@ -32,6 +32,7 @@ Generation generationOf(Station& station)
 bool drawWindow(Station& station, bool reloadState)
 {
     orbit::SatelliteWindowSettings settings = satelliteWindowSettings(station.config, station.style.soundMuted);
+    settings.currentPassColor = shownCurrentPassColor(station.config, station.list);
     if (station.satelliteWindowKey != 0) {
         station.window.key = station.satelliteWindowKey;
         station.satelliteWindowKey = 0;

@@ -106,7 +106,7 @@ TEST_F(KeyCommands, CapitalCEditsTheConfigurationAndReadsItAgain)
     station.suffix = 'B';
     station.list.passes = passes(2);
     station.alarmDone = true;
-    station.config.currentPassColor = 10 + 128;
+    station.list.currentBlinks = true;
     station.keps.sets[0].name = "ao-10";
     station.keps.count = 1;
     commands.onRun = [&](const std::string& line) {
@@ -123,7 +123,7 @@ TEST_F(KeyCommands, CapitalCEditsTheConfigurationAndReadsItAgain)
     EXPECT_EQ(station.style.backgroundColor, 1);
     EXPECT_TRUE(station.list.listChanged);
     EXPECT_FALSE(station.alarmDone);
-    EXPECT_EQ(station.config.currentPassColor, 10);
+    EXPECT_FALSE(station.list.currentBlinks);
     EXPECT_FALSE(screen.cursorVisible());
     EXPECT_EQ(screen.rowText(24, 1, 26).substr(4, 8), "  N0CALL");  // the whole screen was redrawn
 }
@@ -132,11 +132,11 @@ TEST_F(KeyCommands, ConfigurationEditInsideTheAlarmWindowKeepsTheAlarmDone)
 {
     station.list.passes = {makePass("AO-16", kCommandTestStart + 30, 900)};
     station.alarmDone = true;
-    station.config.currentPassColor = 10 + 128;
+    station.list.currentBlinks = true;
     dir.write("quorvel.cfg", "beepBefore 60\n");
     press('c');
     EXPECT_TRUE(station.alarmDone);
-    EXPECT_EQ(station.config.currentPassColor, 138);
+    EXPECT_TRUE(station.list.currentBlinks);
 }
 
 TEST_F(KeyCommands, ShellViewAndUserCommands)

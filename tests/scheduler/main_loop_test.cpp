@@ -53,12 +53,12 @@ public:
     }
     void drawStatusLines(Station& station, const std::string&) override
     {
-        if (station.config.currentPassColor >= 128) sawBlink = true;
+        if (station.list.currentBlinks) sawBlink = true;
     }
     bool soundAlarm(Station& station) override
     {
         ++alarms;
-        colorAtAlarm = station.config.currentPassColor;
+        blinkAtAlarm = station.list.currentBlinks;
         return false;
     }
     bool drawSatelliteWindow(Station&, bool) override
@@ -74,7 +74,7 @@ public:
     std::function<void(Station&, int step)> onCommandPage;
     std::vector<int> keysHandled;
     int alarms = 0;
-    int colorAtAlarm = 0;
+    bool blinkAtAlarm = false;
     bool sawBlink = false;
     int windowDraws = 0;
 };
@@ -107,7 +107,7 @@ protected:
     FakeLoopParts parts;
     std::vector<int>& keysHandled = parts.keysHandled;
     int& alarms = parts.alarms;
-    int& colorAtAlarm = parts.colorAtAlarm;
+    bool& blinkAtAlarm = parts.blinkAtAlarm;
     bool& sawBlink = parts.sawBlink;
 };
 
@@ -134,9 +134,9 @@ TEST_F(MainLoop, HandsThePassOverInTheFirstSecondAfterItsStartPoint)
     EXPECT_NE(saved.find("  UO-22 02DEC24 120000"), std::string::npos) << saved;
     EXPECT_NE(saved.find("  AO-16 02DEC24 140000"), std::string::npos) << saved;
     EXPECT_EQ(alarms, 1);
-    EXPECT_EQ(colorAtAlarm, 10);
+    EXPECT_FALSE(blinkAtAlarm);
     EXPECT_TRUE(sawBlink);
-    EXPECT_EQ(station.config.currentPassColor, 10);  // blink off again at the start
+    EXPECT_FALSE(station.list.currentBlinks);  // blink off again at the start
 }
 
 TEST_F(MainLoop, RefusedRunIsPassedByInTheSameTurn)
