@@ -290,6 +290,15 @@ std::FILE* openFile(std::string_view dosName, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
+bool OpenFile::close()
+{
+    if (!file_) return false;
+    bool whole = std::fflush(file_) == 0 && !std::ferror(file_);
+    whole = std::fclose(file_) == 0 && whole;
+    file_ = nullptr;
+    return whole;
+}
+
 std::string crlfText(std::string_view text)
 {
     std::string out;

@@ -65,6 +65,24 @@ bool readLine(std::FILE* file, std::string& line, std::size_t maxLength);
 // Opens a station file by DOS name ("r", "w", "a", "rb", "r+b", "wb" ...).
 std::FILE* openFile(std::string_view dosName, const char* mode);
 
+// A station file opened by DOS name and closed when it goes out of scope.
+// For a file written to, close() tells whether everything reached the file:
+// false when a write, the flush or the close failed.
+class OpenFile {
+public:
+    OpenFile(std::string_view dosName, const char* mode) : file_(openFile(dosName, mode)) {}
+    ~OpenFile() { close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    explicit operator bool() const { return file_ != nullptr; }
+    std::FILE* get() const { return file_; }  // nullptr when it did not open or is closed
+    bool close();
+
+private:
+    std::FILE* file_;
+};
+
 // Text output with CR LF line ends: every "\n" becomes "\r\n" (a "\r\n"
 // already in the text is kept as it is).
 void writeText(std::FILE* file, std::string_view text);

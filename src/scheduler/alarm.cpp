@@ -2,6 +2,7 @@
 #include "scheduler/alarm.h"
 
 #include "effects/morse.h"
+#include "saver/screen_saver.h"
 #include "scheduler/command_page.h"
 #include "screens/pass_window.h"
 
@@ -23,7 +24,7 @@ void sweep(platform::Host& host, const console::ConsoleStyle& style, int& freque
 void runAlarmProgram(Station& station, ChildRunner& runner, const std::string& name)
 {
     platform::Screen& screen = station.host.screen;
-    if (runner.stopScreenSaver) runner.stopScreenSaver();
+    saver::stopScreenSaver();
     console::clearScreen(station.host, station.config.backgroundColor);
     screen.setCursorVisible(true);
     std::string command = station.config.externalBeepPath + " " + name + "_";

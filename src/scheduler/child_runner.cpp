@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "platform/child_process.h"
+#include "saver/screen_saver.h"
 #include "console/notices.h"
+#include "tracking/resident_drivers.h"
 
 namespace quorvel::scheduler {
 
@@ -49,7 +51,7 @@ std::string childCommandLine(int swapEnvironmentSize, std::string_view text)
 int runCommand(ChildRunner& runner, std::string_view text)
 {
     platform::Host& host = runner.host;
-    if (runner.stopScreenSaver) runner.stopScreenSaver();
+    saver::stopScreenSaver();
     int result = 0;
     if (runner.settings.swapType == kNoSwapping) {
         runWithoutSwapping(host, text);
@@ -86,7 +88,7 @@ void returnFromChild(ChildRunner& runner)
     if (!runner.rememberedFolder.empty()) platform::changeDirectory(runner.rememberedFolder);
     console::closeBox(host, runner.style.backgroundColor, 7);
     host.screen.setTextBackground(runner.style.backgroundColor);
-    if (runner.detectDrivers) runner.detectDrivers();
+    tracking::detectResidentDrivers();
     host.screen.clearWindow();
 }
 

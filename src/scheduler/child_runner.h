@@ -33,9 +33,7 @@ struct ChildRunner {
     const console::ConsoleStyle& style;  // its backgroundColor is restored by returnFromChild
     swap::SwapState& swap;
     ChildRunSettings settings;
-    std::string rememberedFolder;           // kept by prepareForChild; empty when none
-    std::function<void()> stopScreenSaver;  // may be empty
-    std::function<void()> detectDrivers;    // may be empty: resident drivers looked for again
+    std::string rememberedFolder;  // kept by prepareForChild; empty when none
 };
 
 // Start-up: the swap media allowed by swapType (taken here, once per run) and
@@ -49,7 +47,8 @@ void takeConfigChanges(ChildRunner& runner, const Config& config);
 // text when the text is not empty; the text itself when the size is 0.
 std::string childCommandLine(int swapEnvironmentSize, std::string_view text);
 
-// Runs one child and returns when it has ended: 0, or the swap result that
+// Runs one child (the screen saver taken down first) and returns when it
+// has ended: 0, or the swap result that
 // was shown in the error box. An empty text starts an interactive command
 // interpreter (left with exit) when swapping; with swapType 16 it runs nothing.
 int runCommand(ChildRunner& runner, std::string_view text);

@@ -210,7 +210,7 @@ void drawStatusLines(Station& station, const std::string& countdown, std::int32_
         next = console::formatLine("Next: %7s is down!   ", name.c_str());
     else
         next = console::formatLine("Next: %7s %s", name.c_str(), countdown.c_str());
-    writeAt(screen, 1, 2, c.currentPassColor, next);
+    writeAt(screen, 1, 2, shownCurrentPassColor(c, station.list), next);
 
     std::string clock = console::dateText(now);
     clock.resize(kDateYearColumn, ' ');
@@ -251,16 +251,6 @@ void drawLogo(platform::Host& host, const Config& config, int column, int row, b
         writeAt(screen, capitalColumn, row + 1, config.logoColor, std::string(1, kCapitalHigh));
     writeAt(screen, column + 15, row + 2, config.logoColor, "de  " + effects::signatureText());
     screen.setLineWrap(wrap);
-}
-
-MainScreenPainters panelPainters(Station& station)
-{
-    MainScreenPainters painters;
-    painters.commandPage = [&station] { drawCommandPage(station, 0); };
-    painters.statusLines = [&station](const std::string& countdown) {
-        drawStatusLines(station, countdown, station.host.clock.now());
-    };
-    return painters;
 }
 
 }  // namespace quorvel::scheduler

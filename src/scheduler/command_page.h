@@ -32,10 +32,6 @@ void drawStatusLines(Station& station, const std::string& countdown, std::int32_
 void drawLogo(platform::Host& host, const Config& config, int column, int row, bool framed,
               std::string_view callText);
 
-// The painters of redrawMainScreen that belong to the panel (command page
-// and status lines); the caller adds the rotor box and the satellite window.
-MainScreenPainters panelPainters(Station& station);
-
 // The last kPageTextWidth characters of a configured text.
 std::string shownText(std::string_view text);
 

@@ -28,11 +28,10 @@ std::int32_t targetToday(std::string_view dailyBatchTime, std::int32_t now)
 
 std::int32_t readLastDailyBatch()
 {
-    std::FILE* file = platform::openFile(kDailyBatchFileName, "rb");
+    platform::OpenFile file(kDailyBatchFileName, "rb");
     if (!file) return 0;
     std::int32_t last = 0;
-    if (!platform::readI32(file, last)) last = 0;
-    std::fclose(file);
+    if (!platform::readI32(file.get(), last)) last = 0;
     return last;
 }
 

@@ -17,6 +17,7 @@
 #include "scheduler/pass_timing.h"
 #include "screens/pass_window.h"
 #include "station/priority_file.h"
+#include "screens/rotor_box.h"
 
 namespace quorvel::scheduler {
 
@@ -31,8 +32,8 @@ constexpr int kPrinterEntryLength = 80;
 constexpr int kDefaultPathStep = 60;  // seconds
 constexpr int kHexChoices = 15;       // the single hex digit of command s
 
-CommandResult done(unsigned redraw = kRedrawNothing) { return {kNoLoopExit, redraw}; }
-CommandResult fatal() { return {kCommandFatal, kRedrawNothing}; }
+CommandResult done(unsigned redraw = kRedrawNothing) { return {LoopExit::none, redraw, std::nullopt}; }
+CommandResult fatal(std::string message) { return {LoopExit::none, kRedrawNothing, Fatal{std::move(message)}}; }
 
 platform::Host& hostOf(CommandContext& context) { return context.station.host; }
 
@@ -98,7 +99,7 @@ CommandResult killPass(CommandContext& context, int)
 {
     Station& s = context.station;
     if (s.list.count() == 0) return done();
-    s.list.passes[static_cast<std::size_t>(s.list.currentPass)].priority = 0;
+    s.list.at(s.list.currentPass).priority = 0;
     s.list.listChanged = true;
     movePassCursor(s.host, s.config, s.list, 1, s.alarmDone, s.saverShowing);
     return done(kRedrawPassWindow);
@@ -127,7 +128,7 @@ void rearmAlarm(Station& s)
     const PassRecord* pass = s.list.current();
     if (pass && isInAlarmWindow(s.host.clock.now(), *pass, s.config)) return;
     s.alarmDone = false;
-    if (s.config.currentPassColor >= kBlinkBit) s.config.currentPassColor -= kBlinkBit;
+    s.list.currentBlinks = false;
     if (!s.saverShowing) drawPassWindow(s.host, s.config, s.list);
 }
 
@@ -179,9 +180,10 @@ CommandResult editPassFile(CommandContext& context, int)
 {
     Station& s = context.station;
     PassList& list = s.list;
-    if (list.listChanged &&
-        savePassFile(s.host, s.style, list, s.host.clock.now(), s.suffix, context.fatalMessage) == kPassFileFatal)
-        return fatal();
+    if (list.listChanged) {
+        if (MaybeFatal failed = savePassFile(s.host, s.style, list, s.host.clock.now(), s.suffix))
+            return fatal(failed->message);
+    }
     notice(context, "Be careful where you type!", console::kMessageTimed);
     runEditor(context, passFileRoot(s.suffix) + ".txt");
     int before = list.count(), current = list.currentPass, top = list.windowTop;
@@ -190,8 +192,7 @@ CommandResult editPassFile(CommandContext& context, int)
     list.windowTop = std::clamp(top, 0, list.currentPass);
     if (loaded == 0) {
         showError(hostOf(context), context.station.style, "Could not load pass file, aborting", console::kMessageTimed);
-        context.fatalMessage = "\nSort file failure returning from editor\n";
-        return fatal();
+        return fatal("\nSort file failure returning from editor\n");
     }
     if (loaded != before)
         notice(context,
@@ -225,9 +226,8 @@ CommandResult editPriorities(CommandContext& context, int)
             return done(kRedrawMainScreen);
         }
     }
-    if (context.hooks.assignAbortTimes)
-        context.hooks.assignAbortTimes(list, s.priorities, 0, list.count(), s.priorities.count(), s.config.abortMin,
-                                       s.config.abortElevationMin, true);
+    context.parts.assignAbortTimes(list, s.priorities, 0, list.count(), s.priorities.count(), s.config.abortMin,
+                                   s.config.abortElevationMin, true);
     list.listChanged = true;
     return done(kRedrawMainScreen);
 }
@@ -249,7 +249,7 @@ void listOnePass(CommandContext& context)
     int number = console::enterNumber(host, s.style, answer);
     closeAndRedraw(context);
     if (number < 1 || number > s.list.count()) return;
-    const PassRecord& pass = s.list.passes[static_cast<std::size_t>(number - 1)];
+    const PassRecord& pass = s.list.at(number - 1);
     answer = console::formatLine("Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\n"
                                  "Your Entry? ",
                                  pass.name.c_str());
@@ -258,20 +258,20 @@ void listOnePass(CommandContext& context)
     closeAndRedraw(context);
     answer = "Enter 1 to output to printer, anthing else if just to CRT.\r\nYour Entry? ";
     int printer = std::atoi(console::textEntry(host, s.style, answer, kPrinterEntryLength, 0).c_str());
-    if (context.hooks.listPassPath) context.hooks.listPassPath(s, number - 1, step, printer == 1);
+    context.parts.listPassPath(s, number - 1, step, printer == 1);
 }
 
 CommandResult generationMenu(CommandContext& context, int)
 {
     Station& s = context.station;
     int choice = askGenerationChoice(s.host, s.style);
-    if ((choice == 1 || choice == 2) && context.hooks.generatePasses) {
+    if (choice == 1 || choice == 2) {
         if (choice == 2) {
             s.list.passes.clear();
             s.list.currentPass = 0;
             s.list.windowTop = 0;
         }
-        if (context.hooks.generatePasses(s, choice, context.fatalMessage) < 0) return fatal();
+        if (MaybeFatal failed = context.parts.generatePasses(s, choice)) return fatal(failed->message);
     } else if (choice == 3 && s.priorities.count() > 0) {
         listOnePass(context);
     }
@@ -280,8 +280,8 @@ CommandResult generationMenu(CommandContext& context, int)
 
 // ---- leaving the loop ----
 
-CommandResult idleTask(CommandContext&, int) { return {kIdleTask, kRedrawMainScreen}; }
-CommandResult exitProgram(CommandContext&, int) { return {kExitProgram, kRedrawMainScreen}; }
+CommandResult idleTask(CommandContext&, int) { return {LoopExit::idleTask, kRedrawMainScreen, std::nullopt}; }
+CommandResult exitProgram(CommandContext&, int) { return {LoopExit::exitProgram, kRedrawMainScreen, std::nullopt}; }
 
 // 1 to 9 and a for the first ten satellites, b, c, d ... from the eleventh on.
 char choiceCharacter(int index) { return static_cast<char>(index < 9 ? '1' + index : 'a' + (index - 9)); }
@@ -290,7 +290,7 @@ std::string trackNowPrompt(const PriorityTable& table)
 {
     std::string prompt = "Enter number of the desired satellite to start tracking?\n\r";
     for (int i = 0; i < table.count(); ++i)
-        prompt += std::string("\n\r") + choiceCharacter(i) + " - " + table.entries[static_cast<std::size_t>(i)].satName;
+        prompt += std::string("\n\r") + choiceCharacter(i) + " - " + table.at(i).satName;
     return prompt + "\n\r0 - return to Quorvel\n\r\n\rYour Entry? ";
 }
 
@@ -301,7 +301,7 @@ CommandResult trackNow(CommandContext& context, int)
     int choice = console::singleKeypressEntry(s.host, s.style, trackNowPrompt(s.priorities), true, false);
     if (choice < 1 || choice > std::min(s.priorities.count(), kHexChoices)) return done(kRedrawMainScreen);
     s.chosenSatellite = choice - 1;
-    return {kTrackNowExit, kRedrawMainScreen};
+    return {LoopExit::trackNow, kRedrawMainScreen, std::nullopt};
 }
 
 // ---- keys handed on ----
@@ -387,21 +387,40 @@ const KeyCommand* findKeyCommand(int key)
     return found == kKeyTable.end() ? nullptr : &*found;
 }
 
+namespace {
+
+// The main screen as the commands draw it: the panel's own parts, the
+// rotor box, and the satellite window through the program's parts.
+class CommandScreen final : public MainScreenParts {
+public:
+    explicit CommandScreen(CommandContext& context) : context_(context) {}
+    void drawCommandPage() override { scheduler::drawCommandPage(context_.station, 0); }
+    void drawRotorBox() override { scheduler::drawRotorBox(context_.station); }
+    void drawSatelliteWindow() override { context_.parts.refreshSatelliteWindow(context_.station); }
+    void drawStatusLines(const std::string& countdown) override
+    {
+        scheduler::drawStatusLines(context_.station, countdown, context_.station.host.clock.now());
+    }
+
+private:
+    CommandContext& context_;
+};
+
+}  // namespace
+
 void redrawWholeScreen(CommandContext& context, bool clearFirst)
 {
     Station& s = context.station;
-    MainScreenPainters painters = panelPainters(s);
-    painters.rotorBox = context.hooks.drawRotorBox;
-    painters.satelliteWindow = context.hooks.drawSatelliteWindow;
-    redrawMainScreen(s.host, s.config, s.list, s.host.clock.now(), painters, clearFirst);
+    CommandScreen screen(context);
+    redrawMainScreen(s.host, s.config, s.list, s.host.clock.now(), screen, clearFirst);
 }
 
-int handleKey(CommandContext& context, int key)
+OrFatal<LoopExit> handleKey(CommandContext& context, int key)
 {
     const KeyCommand* command = findKeyCommand(key);
-    if (!command) return kNoLoopExit;
+    if (!command) return LoopExit::none;
     CommandResult result = command->handler(context, commandKey(key));
-    if (result.exit == kCommandFatal) return kCommandFatal;
+    if (result.fatal) return *result.fatal;
     Station& s = context.station;
     if (result.redraw & kRedrawMainScreen) {
         redrawWholeScreen(context, true);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,34 +14,29 @@
 
 namespace quorvel::scheduler {
 
-// handleKey's result when the program must end through the fatal-error exit
-// with CommandContext::fatalMessage (after the box that explains it).
-inline constexpr int kCommandFatal = -5;
-
-// What other parts of the program lend the commands; an empty one is
-// skipped (the command then does nothing beyond its own part).
-struct CommandHooks {
+// What the commands ask of the program's larger modules (the search, the
+// path listing, the satellite window). The program's own is ProgramParts;
+// the command tests put a fake in its place.
+class CommandParts {
+public:
+    virtual ~CommandParts() = default;
     // Pass generation for menu choice 1 (append) or 2 (the list was emptied
-    // just before): 0 done, a negative result with fatalMessage set when the
-    // pass file could not be written.
-    std::function<int(Station&, int choice, std::string& fatalMessage)> generatePasses;
+    // just before); a Fatal when the pass file could not be written.
+    virtual MaybeFatal generatePasses(Station& station, int choice) = 0;
     // The az/el listing of one pass (index) with the step in seconds, on the
     // printer or on the screen.
-    std::function<void(Station&, int passIndex, int stepSeconds, bool toPrinter)> listPassPath;
+    virtual void listPassPath(Station& station, int passIndex, int stepSeconds, bool toPrinter) = 0;
     // The abort-time rule over [first, end) with that lookahead; reset
     // clears every abort time first. Returns the number set.
-    std::function<int(PassList&, const PriorityTable&, int first, int end, int lookahead, int abortMin,
-                      int abortElevationMin, bool reset)>
-        assignAbortTimes;
-    std::function<void()> drawRotorBox;         // column 1, row 20
-    std::function<void()> drawSatelliteWindow;  // its content
+    virtual int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int end, int lookahead,
+                                 int abortMin, int abortElevationMin, bool reset) = 0;
+    virtual void refreshSatelliteWindow(Station& station) = 0;  // its content, when it is shown
 };
 
 struct CommandContext {
     Station& station;
     ChildRunner& runner;
-    CommandHooks hooks;
-    std::string fatalMessage;  // set with a kCommandFatal result
+    CommandParts& parts;
 };
 
 // What a command leaves to be redrawn.
@@ -54,8 +48,9 @@ enum Redraw : unsigned {
 };
 
 struct CommandResult {
-    int exit = kNoLoopExit;  // a LoopExit, or kCommandFatal
+    LoopExit exit = LoopExit::none;
     unsigned redraw = kRedrawNothing;
+    MaybeFatal fatal;        // the program ends through the fatal-error exit (after the box)
 };
 
 using CommandHandler = CommandResult (*)(CommandContext&, int key);
@@ -71,10 +66,11 @@ int commandKey(int key);
 // The table entry of a key (either case), or nullptr for a key no command uses.
 const KeyCommand* findKeyCommand(int key);
 
-// Runs the command of the key and redraws what it changed. Returns 0, the
-// LoopExit of j (kIdleTask), s (kTrackNowExit, with station.chosenSatellite)
-// and x (kExitProgram), or kCommandFatal.
-int handleKey(CommandContext& context, int key);
+// Runs the command of the key and redraws what it changed. Returns
+// LoopExit::none, the exit of j (idleTask), s (trackNow, with
+// station.chosenSatellite) and x (exitProgram), or the Fatal that ends the
+// program.
+OrFatal<LoopExit> handleKey(CommandContext& context, int key);
 
 // The whole main screen, cleared first when asked.
 void redrawWholeScreen(CommandContext& context, bool clearFirst);

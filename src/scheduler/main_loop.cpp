@@ -13,6 +13,7 @@
 #include "screens/pass_window.h"
 #include "station/run_record.h"
 #include "scheduler/track_batch.h"
+#include "screens/rotor_box.h"
 
 namespace quorvel::scheduler {
 
@@ -23,41 +24,50 @@ namespace {
 constexpr int kSatelliteWindowKeyMarker = 1;  // pending key no command uses
 constexpr int kPromptColor = 14;
 
+// The main screen as the loop draws it: its parts, the rotor box, and the
+// satellite window when it is shown (and not left to the caller).
+class LoopScreen final : public MainScreenParts {
+public:
+    LoopScreen(Station& station, LoopParts& parts, bool withSatelliteWindow)
+        : station_(station), parts_(parts), withSatelliteWindow_(withSatelliteWindow)
+    {
+    }
+    void drawCommandPage() override { parts_.drawCommandPage(station_, 0); }
+    void drawRotorBox() override { scheduler::drawRotorBox(station_); }
+    void drawSatelliteWindow() override
+    {
+        if (withSatelliteWindow_ && satelliteWindowShown(station_.config)) parts_.drawSatelliteWindow(station_, false);
+    }
+    void drawStatusLines(const std::string& countdown) override { parts_.drawStatusLines(station_, countdown); }
+
+private:
+    Station& station_;
+    LoopParts& parts_;
+    bool withSatelliteWindow_;
+};
+
 PassRecord& currentPass(Station& station)
 {
-    return station.list.passes[static_cast<std::size_t>(station.list.currentPass)];
-}
-
-template <typename F, typename... Args>
-auto callPart(const F& part, Args&&... args)
-{
-    using Result = decltype(part(std::forward<Args>(args)...));
-    if (!part) return Result();
-    return part(std::forward<Args>(args)...);
+    return station.list.at(station.list.currentPass);
 }
 
 // The run check; a fatal answer ends the program and counts as a refusal.
 int runCheck(Station& station, bool record, std::int32_t now)
 {
-    std::string fatalMessage;
-    int result = checkPassRun(station.host, station.style, station.list, station.priorities, station.list.currentPass,
-                              now, station.config.abortWhenIdle, station.config.beforeAOS, record, fatalMessage);
-    if (result == kRunCheckFatal) {
-        station.fatalExit(fatalMessage);
+    RunCheckContext context{station.host, station.style, station.list, station.priorities};
+    RunCheck check{station.list.currentPass, now, station.config.abortWhenIdle, station.config.beforeAOS, record};
+    OrFatal<int> result = checkPassRun(context, check);
+    if (result.isFatal()) {
+        station.fatalExit(result.fatal());
         return 0;
     }
-    return result;
+    return result.value();
 }
 
 void blinkCurrentPass(Station& station, bool on)
 {
-    std::int16_t& color = station.config.currentPassColor;
-    if (on && color <= kBlinkBit)
-        color = static_cast<std::int16_t>(color + kBlinkBit);
-    else if (!on && color >= kBlinkBit)
-        color = static_cast<std::int16_t>(color - kBlinkBit);
-    else
-        return;
+    if (station.list.currentBlinks == on) return;
+    station.list.currentBlinks = on;
     if (!station.saverShowing) drawPassWindow(station.host, station.config, station.list);
 }
 
@@ -66,9 +76,9 @@ bool writeHandOverBatch(Station& station, const TrackBatchRequest& request)
 {
     HandOverContext context{station.host, station.style, station.config, station.suffix, station.daily,
                             station.childRun};
-    std::string fatalMessage;
-    if (writeTrackBatch(context, station.list, station.priorities, request, fatalMessage) == kTrackBatchFatal) {
-        station.fatalExit(fatalMessage);
+    OrFatal<TrackBatchResult> written = writeTrackBatch(context, station.list, station.priorities, request);
+    if (written.isFatal()) {
+        station.fatalExit(written.fatal());
         return false;
     }
     return true;
@@ -96,7 +106,7 @@ void passBy(Station& station)
 // A due pass whose satellite the priority file does not name cannot be
 // handed over (the hand-over needs its program kind): it is passed by. The
 // box clears the screen, so the whole main screen is drawn again.
-bool refuseUnknownSatellite(Station& station, const LoopParts& parts)
+bool refuseUnknownSatellite(Station& station, LoopParts& parts)
 {
     const PassRecord& pass = currentPass(station);
     if (findPrioritySatellite(station.priorities, pass.name) >= 0) return false;
@@ -108,7 +118,7 @@ bool refuseUnknownSatellite(Station& station, const LoopParts& parts)
     return true;
 }
 
-void residentClockUpkeep(Station& station, LoopState& loop, const LoopParts& parts)
+void residentClockUpkeep(Station& station, LoopState& loop, LoopParts& parts)
 {
     int minutes = station.config.residentClockMinutes;
     if (minutes <= 0 || !station.hardwareClock) return;
@@ -122,12 +132,12 @@ void residentClockUpkeep(Station& station, LoopState& loop, const LoopParts& par
 
 // The alarm window: the alarm once per pass when the run check would allow
 // the pass, and the blink. True when a key stopped the alarm.
-bool alarmStep(Station& station, LoopState& loop, const LoopParts& parts)
+bool alarmStep(Station& station, LoopState& loop, LoopParts& parts)
 {
     if (!isInAlarmWindow(loop.now, currentPass(station), station.config) || station.alarmDone) return false;
     bool stopped = false;
     if (runCheck(station, false, loop.now) == 1) {
-        stopped = callPart(parts.soundAlarm, station) == 1;
+        stopped = parts.soundAlarm(station);
         station.alarmDone = true;
     }
     if (!stopped) blinkCurrentPass(station, true);
@@ -137,7 +147,7 @@ bool alarmStep(Station& station, LoopState& loop, const LoopParts& parts)
 // The start point: the run check with recording; a positive run count when
 // the pass may start, else the pass is passed by once its start point has
 // gone (or, with holdToLOS, once it is down).
-int startStep(Station& station, LoopState& loop, const LoopParts& parts)
+int startStep(Station& station, LoopState& loop, LoopParts& parts)
 {
     const Config& config = station.config;
     int result = 0;
@@ -159,14 +169,14 @@ int startStep(Station& station, LoopState& loop, const LoopParts& parts)
 }
 
 // The daily batch when it is due; the panel is redrawn after it ran.
-void dailyBatchStep(Station& station, const LoopState& loop, const LoopParts& parts, const PassRecord& nextPass)
+void dailyBatchStep(Station& station, const LoopState& loop, LoopParts& parts, const PassRecord& nextPass)
 {
     const Config& config = station.config;
     DailyBatchSettings daily = dailyBatchSettings(config, config.beforeAOS, station.suffix);
     if (checkDailyBatch(daily, nextPass, loop.now, station.daily, station.childRun) != kDailyBatchRan) return;
-    callPart(parts.drawCommandPage, station, 0);
+    parts.drawCommandPage(station, 0);
     drawPassWindow(station.host, station.config, station.list);
-    callPart(parts.drawRotorBox, station);
+    drawRotorBox(station);
 }
 
 // The idle task may run when the next runnable pass starts more than
@@ -177,34 +187,35 @@ bool idleTaskDue(const Config& config, const LoopState& loop, const PassRecord& 
            static_cast<std::int64_t>(nextPass.aos) - loop.now - config.beforeAOS > config.idleTaskRunSeconds;
 }
 
-// The work of one new second: 0 to go on waiting (keyTaken set when a part
-// took a key), else kIdleTask or the positive run count of a pass that may
-// start.
-int secondStep(Station& station, LoopState& loop, const LoopParts& parts, bool& keyTaken)
+// The work of one new second: none to go on waiting (keyTaken set when a
+// part took a key), else the idle task or the pass that may start.
+Watched secondStep(Station& station, LoopState& loop, LoopParts& parts, bool& keyTaken)
 {
     const Config& config = station.config;
     if (!station.saverShowing && satelliteWindowShown(config)) {
-        bool typed = callPart(parts.drawSatelliteWindow, station, false);
-        callPart(parts.drawRotorBox, station);
+        bool typed = parts.drawSatelliteWindow(station, false);
+        drawRotorBox(station);
         if (typed) {
             keyTaken = true;
-            return 0;
+            return {};
         }
     }
     int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
-    const PassRecord& nextPass = station.list.passes[static_cast<std::size_t>(next)];
+    const PassRecord& nextPass = station.list.at(next);
     dailyBatchStep(station, loop, parts, nextPass);
-    if (idleTaskDue(config, loop, nextPass)) return kIdleTask;
+    if (idleTaskDue(config, loop, nextPass)) return {LoopExit::idleTask, 0};
     if (!station.saverShowing) {
         std::string countdown = currentPassCountdown(station.list, loop.now);
-        callPart(parts.drawStatusLines, station, countdown);
+        parts.drawStatusLines(station, countdown);
     }
     if (alarmStep(station, loop, parts)) {
         keyTaken = true;
-        return 0;
+        return {};
     }
-    if (station.end.ended) return 0;
-    return startStep(station, loop, parts);
+    if (station.end.ended) return {};
+    int runCount = startStep(station, loop, parts);
+    if (runCount > 0) return {LoopExit::passStart, runCount};
+    return {};
 }
 
 // Sleeps until the next whole second of the clock or a key.
@@ -217,22 +228,18 @@ void waitForSecondOrKey(Host& host)
 
 int lowerKey(int key) { return key < 256 ? std::tolower(key) : key; }
 
-void saveExitState(Station& station, const LoopParts& parts)
+void saveExitState(Station& station, LoopParts& parts)
 {
-    callPart(parts.saveWindowState, station);
+    parts.saveWindowState(station);
     saveConsoleState(ConsoleState{static_cast<std::int16_t>(station.commandPage),
                                   static_cast<std::int16_t>(station.style.soundMuted ? 1 : 0)});
 }
 
 bool savePasses(Station& station)
 {
-    std::string fatalMessage;
-    if (savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix,
-                     fatalMessage) == kPassFileFatal) {
-        station.fatalExit(fatalMessage);
-        return false;
-    }
-    return true;
+    MaybeFatal fatal = savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix);
+    if (fatal) station.fatalExit(*fatal);
+    return !fatal;
 }
 
 void clearToPlainScreen(Host& host)
@@ -248,64 +255,63 @@ void clearToPlainScreen(Host& host)
 // x typed at a prompt leaves the same way but keeps the previous track.bat.
 void leaveByExit(Station& station, bool writeBatch)
 {
-    if (writeBatch && !writeHandOverBatch(station, TrackBatchRequest{kTrackExit, -1, -1, 0})) return;
+    if (writeBatch && !writeHandOverBatch(station, TrackBatchRequest{LoopExit::exitProgram, -1, -1, 0})) return;
     if (station.list.listChanged && !savePasses(station)) return;
     clearToPlainScreen(station.host);
     station.endProgram(1);
 }
 
-void exitClockUpkeep(Station& station, int exit)
+void exitClockUpkeep(Station& station, LoopExit exit)
 {
     const Config& config = station.config;
     if (!config.updateClockOnExit || !station.hardwareClock) return;
-    if (exit != kIdleTask && runCheck(station, false, station.host.clock.now()) != 1) return;
+    if (exit != LoopExit::idleTask && runCheck(station, false, station.host.clock.now()) != 1) return;
     console::clockAdjust(station.host, station.style, *station.hardwareClock, config.clockAdjustSeconds,
                          config.debug != 0);
 }
 
-TrackBatchRequest handOverRequest(Station& station, int exit)
+TrackBatchRequest handOverRequest(Station& station, LoopExit exit)
 {
     const Config& config = station.config;
     switch (exit) {
-    case kPassStart:
-        return {kTrackPassStart, findPrioritySatellite(station.priorities, currentPass(station).name), -1,
+    case LoopExit::passStart:
+        return {LoopExit::passStart, findPrioritySatellite(station.priorities, currentPass(station).name), -1,
                 config.beforeAOS};
-    case kTrackNowExit:
-        return {kTrackNow, station.chosenSatellite, -1, config.beforeAOS};
+    case LoopExit::trackNow:
+        return {LoopExit::trackNow, station.chosenSatellite, -1, config.beforeAOS};
     default: {
         int lead = (!station.style.soundMuted && config.beepBefore > 0) ? config.beepBefore : config.beforeAOS;
         int idlePass =
             nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
-        return {kTrackIdleTask, -1, idlePass, lead};
+        return {LoopExit::idleTask, -1, idlePass, lead};
     }
     }
 }
 
 // After track.bat has run as a child: everything reloaded, the first pass current.
-void reloadAfterChild(Station& station, LoopState& loop, const LoopParts& parts)
+void reloadAfterChild(Station& station, LoopState& loop, LoopParts& parts)
 {
     loop.idleHeldBack = false;
-    callPart(parts.reloadElementSets, station);
+    parts.reloadElementSets(station);
     loadPassFile(station.host, station.style, station.list, station.host.clock.now(), kMaxPasses, station.suffix);
-    if (station.list.count() < station.config.sortGenThreshold) callPart(parts.generatePasses, station);
+    if (station.list.count() < station.config.sortGenThreshold) parts.generateAfterChild(station);
     station.list.currentPass = 0;
     station.list.windowTop = 0;
     station.host.screen.setTextBackground(station.config.backgroundColor);
     station.lastRunText = buildLastRunText();
     // The satellite window is drawn once, with its saved state read again:
     // a drawing before that would search event times only to discard them.
-    MainScreenPainters painters = mainScreenPainters(station, parts);
-    painters.satelliteWindow = nullptr;
-    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(), painters, true);
-    if (satelliteWindowShown(station.config)) callPart(parts.drawSatelliteWindow, station, true);
+    LoopScreen screen(station, parts, false);
+    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(), screen, true);
+    if (satelliteWindowShown(station.config)) parts.drawSatelliteWindow(station, true);
     if (station.list.count() > 0) startOfRun(station, loop, parts);
 }
 
-// Leaving the loop for a hand-over (-1, -2, -3); xAtPrompt leaves without one.
-void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int exit, bool xAtPrompt)
+// Leaving the loop for a hand-over (or command x); xAtPrompt leaves without one.
+void leaveLoop(Station& station, LoopState& loop, LoopParts& parts, LoopExit exit, bool xAtPrompt)
 {
     saveExitState(station, parts);
-    if (exit == kExitProgram || xAtPrompt) {
+    if (exit == LoopExit::exitProgram || xAtPrompt) {
         leaveByExit(station, !xAtPrompt);
         return;
     }
@@ -314,7 +320,7 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int ex
     if (!writeHandOverBatch(station, handOverRequest(station, exit)) || !savePasses(station)) return;
     clearToPlainScreen(station.host);
     prepareForChild(station.runner);
-    if (station.config.keepPassLog && exit == kPassStart)
+    if (station.config.keepPassLog && exit == LoopExit::passStart)
         appendPassLog(station.host, station.style, loop.runCount, currentPass(station), station.host.clock.now(),
                       station.suffix);
     if (station.config.exitToTrack) {
@@ -328,40 +334,40 @@ void leaveLoop(Station& station, LoopState& loop, const LoopParts& parts, int ex
 }
 
 // The key waiting (pendingKey first) handed to the commands; their LoopExit.
-int handleWaitingKey(Station& station, LoopState& loop, const LoopParts& parts)
+LoopExit handleWaitingKey(Station& station, LoopState& loop, LoopParts& parts)
 {
     int key = loop.pendingKey != 0 ? loop.pendingKey : station.host.keyboard.readKey();
     loop.pendingKey = 0;
     key = lowerKey(key);
     loop.lastKey = key;
-    return callPart(parts.handleKey, station, loop, key);
+    return parts.handleKey(station, loop, key);
 }
 
 // The screen brought up to date before a hand-over; a key typed during the
 // satellite window's search is kept for the next turn.
-void redrawBeforeHandOver(Station& station, LoopState& loop, const LoopParts& parts, int exit)
+void redrawBeforeHandOver(Station& station, LoopState& loop, LoopParts& parts, LoopExit exit)
 {
     drawPassWindow(station.host, station.config, station.list);
-    if (exit != kTrackNowExit && satelliteWindowShown(station.config) &&
-        callPart(parts.drawSatelliteWindow, station, false))
+    if (exit != LoopExit::trackNow && satelliteWindowShown(station.config) &&
+        parts.drawSatelliteWindow(station, false))
         loop.pendingKey = kSatelliteWindowKeyMarker;
-    callPart(parts.drawCommandPage, station, 0);
+    parts.drawCommandPage(station, 0);
 }
 
 // The pass prompt (unless startOfRun has shown it already) or the idle
 // prompt before their hand-over: the key typed at it, or 0. A key moves the
 // current pass on, or holds the idle task back.
-int promptBeforeHandOver(Station& station, LoopState& loop, int exit)
+int promptBeforeHandOver(Station& station, LoopState& loop, LoopExit exit)
 {
-    if (exit != kPassStart && exit != kIdleTask) return 0;
-    if (exit == kPassStart && loop.promptShown) {
+    if (exit != LoopExit::passStart && exit != LoopExit::idleTask) return 0;
+    if (exit == LoopExit::passStart && loop.promptShown) {
         loop.promptShown = false;
         return 0;
     }
     int key = offerInterrupt(station.host, exit, station.config.passMessageStartDelay);
     if (key == 0) return 0;
     loop.lastKey = key;
-    if (exit == kPassStart)
+    if (exit == LoopExit::passStart)
         movePassCursor(station.host, station.config, station.list, +1, station.alarmDone, station.saverShowing);
     else
         loop.idleHeldBack = true;
@@ -371,7 +377,7 @@ int promptBeforeHandOver(Station& station, LoopState& loop, int exit)
 // One turn of the main loop: a wait for a pass or a key, the key's command,
 // and the hand-over when either leaves the loop. station.end is set when the
 // program must end.
-void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
+void loopTurn(Station& station, LoopState& loop, LoopParts& parts)
 {
     if (station.list.count() == 0) {
         // A command left no pass at all (generation found none): nothing can be waited for.
@@ -380,19 +386,19 @@ void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
     }
     loop.now = station.host.clock.now();
     if (loop.lastResidentClockAdjust == 0) loop.lastResidentClockAdjust = loop.now;
-    int exit = kNoLoopExit;
+    LoopExit exit = LoopExit::none;
     if (loop.pendingKey == 0) {
-        int watched = watchPasses(station, loop, parts);
+        Watched watched = watchPasses(station, loop, parts);
         if (station.end.ended) return;
-        if (watched > 0) loop.runCount = watched;
-        exit = watched > 0 ? kPassStart : watched;
+        if (watched.exit == LoopExit::passStart) loop.runCount = watched.runCount;
+        exit = watched.exit;
     }
     // A key typed while the pass or the idle task came due is handled first.
-    if (exit == kNoLoopExit || station.host.keyboard.keyAvailable()) {
+    if (exit == LoopExit::none || station.host.keyboard.keyAvailable()) {
         exit = handleWaitingKey(station, loop, parts);
         if (station.end.ended) return;
     }
-    if (exit == kNoLoopExit) return;
+    if (exit == LoopExit::none) return;
     redrawBeforeHandOver(station, loop, parts, exit);
     int key = promptBeforeHandOver(station, loop, exit);
     // Any key but x at the prompt stays in the loop; x leaves without a hand-over.
@@ -402,33 +408,19 @@ void loopTurn(Station& station, LoopState& loop, const LoopParts& parts)
 
 }  // namespace
 
-MainScreenPainters mainScreenPainters(Station& station, const LoopParts& parts)
+void redrawMain(Station& station, LoopParts& parts, bool clearFirst)
 {
-    MainScreenPainters painters;
-    if (parts.drawCommandPage) painters.commandPage = [&station, &parts] { parts.drawCommandPage(station, 0); };
-    if (parts.drawRotorBox) painters.rotorBox = [&station, &parts] { parts.drawRotorBox(station); };
-    if (parts.drawSatelliteWindow && satelliteWindowShown(station.config))
-        painters.satelliteWindow = [&station, &parts] { parts.drawSatelliteWindow(station, false); };
-    if (parts.drawStatusLines)
-        painters.statusLines = [&station, &parts](const std::string& countdown) {
-            parts.drawStatusLines(station, countdown);
-        };
-    return painters;
+    LoopScreen screen(station, parts, true);
+    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(), screen, clearFirst);
 }
 
-void redrawMain(Station& station, const LoopParts& parts, bool clearFirst)
-{
-    redrawMainScreen(station.host, station.config, station.list, station.host.clock.now(),
-                     mainScreenPainters(station, parts), clearFirst);
-}
-
-int offerInterrupt(Host& host, int kind, int timeoutMs)
+int offerInterrupt(Host& host, LoopExit kind, int timeoutMs)
 {
     platform::Screen& screen = host.screen;
     screen.wholeScreenWindow();
     screen.setTextColor(kPromptColor);
     screen.gotoXY(1, 1);
-    screen.write(kind == kPassStart ? "Press Cmd Key (+) Now to  \n\rinterrupt pass execution!"
+    screen.write(kind == LoopExit::passStart ? "Press Cmd Key (+) Now to  \n\rinterrupt pass execution!"
                                     : "Press Any Key Now to      \n\rinterrupt idle task!     ");
     int key = console::waitForKey(host, timeoutMs);
     screen.gotoXY(1, 1);
@@ -436,7 +428,7 @@ int offerInterrupt(Host& host, int kind, int timeoutMs)
     return key;
 }
 
-int watchPasses(Station& station, LoopState& loop, const LoopParts& parts)
+Watched watchPasses(Station& station, LoopState& loop, LoopParts& parts)
 {
     Host& host = station.host;
     std::int32_t lastSecond = host.clock.now() - 2;
@@ -446,35 +438,35 @@ int watchPasses(Station& station, LoopState& loop, const LoopParts& parts)
         bool keyTaken = false;
         if (loop.now > lastSecond) {
             lastSecond = loop.now;
-            int result = secondStep(station, loop, parts, keyTaken);
-            if (station.end.ended) return 0;
-            if (result != 0) return result;
-            if (keyTaken) return 0;
+            Watched result = secondStep(station, loop, parts, keyTaken);
+            if (station.end.ended) return {};
+            if (result.exit != LoopExit::none) return result;
+            if (keyTaken) return {};
         }
-        if (host.keyboard.keyAvailable()) return 0;
+        if (host.keyboard.keyAvailable()) return {};
         waitForSecondOrKey(host);
     }
 }
 
-void startOfRun(Station& station, LoopState& loop, const LoopParts& parts)
+void startOfRun(Station& station, LoopState& loop, LoopParts& parts)
 {
     const Config& config = station.config;
     loop.now = station.host.clock.now();
     const PassRecord& pass = currentPass(station);
     if (isPassDue(loop.now, pass, config.beepBefore, dueSettings(config)) && pass.priority > 0 &&
         runCheck(station, false, loop.now) != 0) {
-        loop.pendingKey = offerInterrupt(station.host, kPassStart, config.passMessageStartDelay);
+        loop.pendingKey = offerInterrupt(station.host, LoopExit::passStart, config.passMessageStartDelay);
         loop.promptShown = true;
         return;
     }
     if (station.end.ended) return;
     int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
-    if (!isPassDue(loop.now, station.list.passes[static_cast<std::size_t>(next)], config.beepBefore,
+    if (!isPassDue(loop.now, station.list.at(next), config.beepBefore,
                    dueSettings(config)))
         redrawMain(station, parts, true);
 }
 
-void runMainLoop(Station& station, LoopState& loop, const LoopParts& parts)
+void runMainLoop(Station& station, LoopState& loop, LoopParts& parts)
 {
     while (!station.end.ended) loopTurn(station, loop, parts);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "screens/pass_window.h"
@@ -13,38 +12,45 @@
 
 namespace quorvel::scheduler {
 
-// The parts of the screen and the commands that the loop calls, one table
-// so that the program wires them once.
-struct LoopParts {
-    std::function<int(Station&, LoopState&, int key)> handleKey;    // LoopExit or 0
-    std::function<void(Station&, int step)> drawCommandPage;         // step +1, -1, or 0 in place
-    std::function<void(Station&, const std::string& countdown)> drawStatusLines;
-    std::function<int(Station&)> soundAlarm;                         // 1 when a key stopped it
-    std::function<bool(Station&, bool reloadState)> drawSatelliteWindow;  // true when a key was typed
-    std::function<void(Station&)> drawRotorBox;
-    std::function<void(Station&)> saveWindowState;
-    std::function<void(Station&)> reloadElementSets;                 // forced, after a child run
-    std::function<void(Station&)> generatePasses;                    // priority file read, passes added
+// What the loop asks of the rest of the program: the commands, the panel,
+// the alarm, the satellite window and the reloads after a child run. The
+// program's own is ProgramParts (program.h); the loop tests put a fake in
+// its place.
+class LoopParts {
+public:
+    virtual ~LoopParts() = default;
+    virtual LoopExit handleKey(Station& station, LoopState& loop, int key) = 0;
+    virtual void drawCommandPage(Station& station, int step) = 0;  // step +1, -1, or 0 in place
+    virtual void drawStatusLines(Station& station, const std::string& countdown) = 0;
+    virtual bool soundAlarm(Station& station) = 0;                            // true when a key stopped it
+    virtual bool drawSatelliteWindow(Station& station, bool reloadState) = 0;  // true when a key was typed
+    virtual void saveWindowState(Station& station) = 0;
+    virtual void reloadElementSets(Station& station) = 0;  // forced, after a child run
+    virtual void generateAfterChild(Station& station) = 0;  // too few passes: priority file read, passes added
 };
 
-// The painters of redrawMainScreen made of the loop's parts.
-MainScreenPainters mainScreenPainters(Station& station, const LoopParts& parts);
-void redrawMain(Station& station, const LoopParts& parts, bool clearFirst);
+// The whole main screen with the loop's parts, cleared first when asked.
+void redrawMain(Station& station, LoopParts& parts, bool clearFirst);
 
-// The pass prompt (kind -1) or idle prompt (any other kind) at the top left;
-// the key typed within timeoutMs, or 0.
-int offerInterrupt(platform::Host& host, int kind, int timeoutMs);
+// The pass prompt (passStart) or idle prompt (any other kind) at the top
+// left; the key typed within timeoutMs, or 0.
+int offerInterrupt(platform::Host& host, LoopExit kind, int timeoutMs);
 
-// The waiting loop: 0 when a key is waiting (or a part took one), -3 when
-// the idle task is due, a positive run count when the current pass may
-// start. It returns at once when the program must end (station.end).
-int watchPasses(Station& station, LoopState& loop, const LoopParts& parts);
+// What the waiting loop ended on.
+struct Watched {
+    LoopExit exit = LoopExit::none;  // none: a key is waiting (or a part took one); idleTask; passStart
+    int runCount = 0;                // passStart: the run check's count for the pass
+};
+
+// The waiting loop, until a key, the idle task or the current pass's start.
+// It returns at once (with none) when the program must end (station.end).
+Watched watchPasses(Station& station, LoopState& loop, LoopParts& parts);
 
 // After start-up and after every child run: the pass prompt for a pass
 // already due, else the antennas are parked and the screen redrawn.
-void startOfRun(Station& station, LoopState& loop, const LoopParts& parts);
+void startOfRun(Station& station, LoopState& loop, LoopParts& parts);
 
 // Runs the loop until the program ends; returns with station.end set.
-void runMainLoop(Station& station, LoopState& loop, const LoopParts& parts);
+void runMainLoop(Station& station, LoopState& loop, LoopParts& parts);
 
 }  // namespace quorvel::scheduler

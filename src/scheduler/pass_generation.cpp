@@ -96,9 +96,9 @@ GenerationSettings generationSettings(const Config& config, char suffix, bool so
 int findLastPass(const PriorityTable& table, int satellite, const PassList& list)
 {
     if (satellite < 0 || satellite >= table.count()) return -1;
-    std::string passName = shortPassName(table.entries[static_cast<std::size_t>(satellite)].satName, kPassNameLength);
+    std::string passName = shortPassName(table.at(satellite).satName, kPassNameLength);
     for (int i = list.count() - 1; i >= 0; --i) {
-        std::string_view name = list.passes[static_cast<std::size_t>(i)].name;
+        std::string_view name = list.at(i).name;
         name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
         if (orbit::startsWithIgnoringCase(passName, name)) return i;
     }
@@ -110,10 +110,10 @@ orbit::PassSearchResult searchSatellitePasses(Generation& generation, const Prio
 {
     if (orbit::loadKepSets(generation.kepTable, generation.settings.kep, false) == orbit::KepLoadResult::NoKepSets)
         return orbit::PassSearchResult::NoKepSets;
-    const SatellitePriority& entry = table.entries[static_cast<std::size_t>(satellite)];
+    const SatellitePriority& entry = table.at(satellite);
     int last = findLastPass(table, satellite, list);
     std::int32_t start = last >= 0
-        ? clampedTime(static_cast<std::int64_t>(list.passes[static_cast<std::size_t>(last)].los) + kRestartAfterLos)
+        ? clampedTime(static_cast<std::int64_t>(list.at(last).los) + kRestartAfterLos)
         : generation.host.clock.now();
     ListForSearch sink(list, entry);
     orbit::SearchedSatellite searchedSatellite {entry.satName, entry.minElevation};
@@ -153,15 +153,15 @@ int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int 
     end = std::min(end, list.count());
     if (reset) {
         for (int i = first; i < end; ++i) {
-            list.passes[static_cast<std::size_t>(i)].abortTime = -1;
-            list.passes[static_cast<std::size_t>(i)].abortFromFile = false;
+            list.at(i).abortTime = -1;
+            list.at(i).abortFromFile = false;
         }
     }
     int set = 0;
     for (int i = first; i < end; ++i) {
-        PassRecord& earlier = list.passes[static_cast<std::size_t>(i)];
+        PassRecord& earlier = list.at(i);
         for (int j = 1; j <= lookahead && i + j < end; ++j) {
-            const PassRecord& later = list.passes[static_cast<std::size_t>(i + j)];
+            const PassRecord& later = list.at(i + j);
             int threshold = std::max(abortElevationMin, satelliteMinElevation(table, later.name));
             if (earlier.abortFromFile || !withinRunTimes(table, later, later.aos)) continue;
             if (later.aos >= earlier.los || later.priority <= earlier.priority) continue;
@@ -213,8 +213,10 @@ int generatePassData(Generation& generation, const PriorityTable& table, PassLis
     assignAbortTimes(list, table, std::max(oldCount - 1 - reexamined, 0), list.count(), table.count(),
                      settings.abortMin, settings.abortElevationMin, false);
     list.listChanged = true;
-    if (savePassFile(host, generation.style, list, host.clock.now(), settings.suffix, fatalMessage) == kPassFileFatal)
+    if (MaybeFatal fatal = savePassFile(host, generation.style, list, host.clock.now(), settings.suffix)) {
+        fatalMessage = fatal->message;
         return kGenerationFatal;
+    }
     console::closeBox(host, generation.style.backgroundColor, 7);
     host.screen.clearWindow();
     return kGenerationDone;

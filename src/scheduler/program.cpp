@@ -22,22 +22,12 @@ Generation generationOf(Station& station)
                       generationSettings(station.config, station.suffix, station.style.soundMuted)};
 }
 
-int handleKeyOfLoop(Station& station, const CommandHooks& hooks, int key)
-{
-    CommandContext context{station, station.runner, hooks, {}};
-    int result = handleKey(context, key);
-    if (result == kCommandFatal) {
-        station.fatalExit(context.fatalMessage);
-        return kNoLoopExit;
-    }
-    return result;
-}
-
 // One drawing of the satellite window; true when a search in it was
 // interrupted by a key.
 bool drawWindow(Station& station, bool reloadState)
 {
     orbit::SatelliteWindowSettings settings = satelliteWindowSettings(station.config, station.style.soundMuted);
+    settings.currentPassColor = shownCurrentPassColor(station.config, station.list);
     if (station.satelliteWindowKey != 0) {
         station.window.key = station.satelliteWindowKey;
         station.satelliteWindowKey = 0;
@@ -48,16 +38,42 @@ bool drawWindow(Station& station, bool reloadState)
                                       reloadState) == orbit::kWindowSearchStopped;
 }
 
-void listPath(Station& station, int passIndex, int stepSeconds, bool toPrinter)
+}  // namespace
+
+LoopExit ProgramParts::handleKey(Station& station, LoopState&, int key)
 {
-    orbit::SatelliteWindowSettings settings = satelliteWindowSettings(station.config, station.style.soundMuted);
-    platform::PrinterStream printer(platform::configuredPrinter());
-    listScheduledPassPath(station.host, station.style, station.keps, settings.search.site, station.priorities,
-                          station.list, passIndex, stepSeconds, toPrinter, orbit::kNoRotorStop, printer);
+    CommandContext context{station, station.runner, *this};
+    OrFatal<LoopExit> result = scheduler::handleKey(context, key);
+    if (result.isFatal()) {
+        station.fatalExit(result.fatal());
+        return LoopExit::none;
+    }
+    return result.value();
+}
+
+void ProgramParts::drawCommandPage(Station& station, int step) { scheduler::drawCommandPage(station, step); }
+
+void ProgramParts::drawStatusLines(Station& station, const std::string& countdown)
+{
+    scheduler::drawStatusLines(station, countdown, station.host.clock.now());
+}
+
+bool ProgramParts::soundAlarm(Station& station) { return scheduler::soundAlarm(station, station.runner) == 1; }
+
+bool ProgramParts::drawSatelliteWindow(Station& station, bool reloadState) { return drawWindow(station, reloadState); }
+
+void ProgramParts::saveWindowState(Station& station)
+{
+    orbit::saveWindowState(station.keps, station.window.eventTimes, station.window.firstRow, station.window.sortFlag);
+}
+
+void ProgramParts::reloadElementSets(Station& station)
+{
+    orbit::loadKepSets(station.keps, generationSettings(station.config, station.suffix, station.style.soundMuted).kep, true);
 }
 
 // After a child run left too few passes: the priority file again, then new passes.
-void generateAfterChild(Station& station)
+void ProgramParts::generateAfterChild(Station& station)
 {
     loadPriorityFile(station.host, station.style, station.priorities, station.list,
                      station.config.displaySatelliteCaps, station.config.maximumRuns, station.suffix);
@@ -67,40 +83,37 @@ void generateAfterChild(Station& station)
         station.fatalExit(fatalMessage);
 }
 
-}  // namespace
-
-void wireProgramParts(ProgramParts& parts, Station& station)
+MaybeFatal ProgramParts::generatePasses(Station& station, int choice)
 {
-    CommandHooks& hooks = parts.hooks;
-    hooks.generatePasses = [](Station& s, int choice, std::string& fatalMessage) {
-        Generation generation = generationOf(s);
-        return runGenerationChoice(generation, s.priorities, s.list, choice, fatalMessage);
-    };
-    hooks.listPassPath = listPath;
-    hooks.assignAbortTimes = assignAbortTimes;
-    hooks.drawSatelliteWindow = [&station] {
-        if (satelliteWindowShown(station.config)) drawWindow(station, false);
-    };
-
-    LoopParts& loop = parts.loop;
-    loop.handleKey = [&hooks](Station& s, LoopState&, int key) { return handleKeyOfLoop(s, hooks, key); };
-    loop.drawCommandPage = [](Station& s, int step) { drawCommandPage(s, step); };
-    loop.drawStatusLines = [](Station& s, const std::string& countdown) {
-        drawStatusLines(s, countdown, s.host.clock.now());
-    };
-    loop.soundAlarm = [](Station& s) { return soundAlarm(s, s.runner); };
-    loop.drawSatelliteWindow = drawWindow;
-    loop.saveWindowState = [](Station& s) {
-        orbit::saveWindowState(s.keps, s.window.eventTimes, s.window.firstRow, s.window.sortFlag);
-    };
-    loop.reloadElementSets = [](Station& s) {
-        orbit::loadKepSets(s.keps, generationSettings(s.config, s.suffix, s.style.soundMuted).kep, true);
-    };
-    loop.generatePasses = generateAfterChild;
+    Generation generation = generationOf(station);
+    std::string fatalMessage;
+    if (runGenerationChoice(generation, station.priorities, station.list, choice, fatalMessage) < 0)
+        return Fatal{fatalMessage};
+    return std::nullopt;
 }
 
-void runStation(Station& station, LoopState& loop, ProgramParts& parts)
+void ProgramParts::listPassPath(Station& station, int passIndex, int stepSeconds, bool toPrinter)
 {
+    orbit::SatelliteWindowSettings settings = satelliteWindowSettings(station.config, station.style.soundMuted);
+    platform::PrinterStream printer(platform::configuredPrinter());
+    listScheduledPassPath(station.host, station.style, station.keps, settings.search.site, station.priorities,
+                          station.list, passIndex, stepSeconds, toPrinter, orbit::kNoRotorStop, printer);
+}
+
+int ProgramParts::assignAbortTimes(PassList& list, const PriorityTable& table, int first, int end, int lookahead,
+                                   int abortMin, int abortElevationMin, bool reset)
+{
+    return scheduler::assignAbortTimes(list, table, first, end, lookahead, abortMin, abortElevationMin, reset);
+}
+
+void ProgramParts::refreshSatelliteWindow(Station& station)
+{
+    if (satelliteWindowShown(station.config)) drawWindow(station, false);
+}
+
+void runStation(Station& station, LoopState& loop)
+{
+    ProgramParts parts;
     Config& config = station.config;
     station.refreshStyle();
     setUpChildRuns(station.runner, config);
@@ -122,9 +135,9 @@ void runStation(Station& station, LoopState& loop, ProgramParts& parts)
     station.host.screen.setCursorVisible(false);
     // The first load when the start-up generated nothing; otherwise the sets are already loaded.
     orbit::loadKepSets(station.keps, generation.settings.kep, false);
-    redrawMain(station, parts.loop, false);
-    startOfRun(station, loop, parts.loop);
-    if (!station.end.ended) runMainLoop(station, loop, parts.loop);
+    redrawMain(station, parts, false);
+    startOfRun(station, loop, parts);
+    if (!station.end.ended) runMainLoop(station, loop, parts);
 }
 
 }  // namespace quorvel::scheduler

@@ -1,5 +1,5 @@
-// The scheduler put together: the loop's parts and the commands' hooks
-// wired to the modules that draw, search and generate, and the start-up
+// The scheduler put together: the parts the loop and the commands ask for,
+// answered by the modules that draw, search and generate, and the start-up
 // order after the configuration has been read, ending in the main loop.
 #pragma once
 
@@ -9,17 +9,28 @@
 
 namespace quorvel::scheduler {
 
-// What the loop and the commands call, wired to the program's modules.
-// Keep it in place once wired: the parts refer to each other.
-struct ProgramParts {
-    CommandHooks hooks;
-    LoopParts loop;
+// The program's own answers to what the loop and the commands ask for.
+class ProgramParts final : public LoopParts, public CommandParts {
+public:
+    LoopExit handleKey(Station& station, LoopState& loop, int key) override;
+    void drawCommandPage(Station& station, int step) override;
+    void drawStatusLines(Station& station, const std::string& countdown) override;
+    bool soundAlarm(Station& station) override;
+    bool drawSatelliteWindow(Station& station, bool reloadState) override;
+    void saveWindowState(Station& station) override;
+    void reloadElementSets(Station& station) override;
+    void generateAfterChild(Station& station) override;
+
+    MaybeFatal generatePasses(Station& station, int choice) override;
+    void listPassPath(Station& station, int passIndex, int stepSeconds, bool toPrinter) override;
+    int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int end, int lookahead, int abortMin,
+                         int abortElevationMin, bool reset) override;
+    void refreshSatelliteWindow(Station& station) override;
 };
-void wireProgramParts(ProgramParts& parts, Station& station);
 
 // Start-up from the swap set-up on (the configuration is in station.config
 // and the suffix letter in station.suffix), then the main loop. Returns
 // with station.end set.
-void runStation(Station& station, LoopState& loop, ProgramParts& parts);
+void runStation(Station& station, LoopState& loop);
 
 }  // namespace quorvel::scheduler

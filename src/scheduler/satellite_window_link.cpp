@@ -17,7 +17,7 @@ namespace {
 int searchedEntryOf(const PriorityTable& priorities, const orbit::KepTable& table, std::string_view setName)
 {
     for (int i = 0; i < priorities.count(); ++i) {
-        int set = orbit::findKepSet(table, priorities.entries[static_cast<std::size_t>(i)].satName);
+        int set = orbit::findKepSet(table, priorities.at(i).satName);
         if (set >= 0 && table.sets[static_cast<std::size_t>(set)].name == setName) return i;
     }
     return -1;
@@ -57,7 +57,7 @@ std::optional<int> SatelliteWindowLink::minElevation(std::string_view setName) c
     int index = findPrioritySatellite(priorities_, setName);
     if (index < 0) index = searchedEntryOf(priorities_, table_, setName);
     if (index < 0) return std::nullopt;
-    return priorities_.entries[static_cast<std::size_t>(index)].minElevation;
+    return priorities_.at(index).minElevation;
 }
 
 bool SatelliteWindowLink::isCurrentPassSatellite(std::string_view setName) const
@@ -85,10 +85,10 @@ int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& sty
                           int passIndex, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer)
 {
     if (passIndex < 0 || passIndex >= list.count()) return orbit::kPathNoKepSet;
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(passIndex)];
+    const PassRecord& pass = list.at(passIndex);
     int satellite = findPrioritySatellite(priorities, pass.name);
     std::string_view lookupName =
-        satellite >= 0 ? std::string_view(priorities.entries[static_cast<std::size_t>(satellite)].satName)
+        satellite >= 0 ? std::string_view(priorities.at(satellite).satName)
                        : std::string_view(pass.name);
     orbit::PathPass path{pass.name, lookupName, pass.aos, pass.los};
     return orbit::listPassPath(host, style, table, site, path, stepSeconds, print, stopAzimuth, printer);
@@ -108,7 +108,7 @@ void runPathListingChoice(platform::Host& host, const console::ConsoleStyle& sty
     int number = console::enterNumber(host, style, buffer);
     closeAndRedraw();
     if (number < 1 || number > list.count()) return;
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(number - 1)];
+    const PassRecord& pass = list.at(number - 1);
     buffer = console::formatLine(
         "Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\nYour Entry? ",
         pass.name.c_str());

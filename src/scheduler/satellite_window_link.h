@@ -22,8 +22,8 @@
 
 namespace quorvel::scheduler {
 
-// currentPassColor is the configured one; the main loop copies its blinking
-// value (128 added during the alarm) in before each drawing.
+// currentPassColor is the configured one; the drawing puts in the shown
+// one (shownCurrentPassColor, which blinks during the alarm).
 orbit::SatelliteWindowSettings satelliteWindowSettings(const Config& config, bool soundMuted);
 
 class SatelliteWindowLink : public orbit::WindowSchedule {

@@ -65,8 +65,10 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
 
     if (!list.hasHeader) {
         generation.assignAbortTimes(list, schedule.priorities);
-        if (savePassFile(host, style, list, now, suffix, fatalMessage) == kPassFileFatal)
+        if (MaybeFatal fatal = savePassFile(host, style, list, now, suffix)) {
+            fatalMessage = fatal->message;
             return kScheduleFatal;
+        }
         loadPassFile(host, style, list, now, kMaxPasses, suffix);
         list.hasHeader = true;
         if (list.count() == 0) return noPasses(host, style, fatalMessage);

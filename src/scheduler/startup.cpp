@@ -78,9 +78,7 @@ int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, con
     station.suffix = commandLine.suffixLetter;
     station.hardwareClock = &hardwareClock;
     LoopState loop;
-    ProgramParts parts;
-    wireProgramParts(parts, station);
-    runStation(station, loop, parts);
+    runStation(station, loop);
     if (station.end.fatal) fatalExit(host, station.end.message, station.end.pauseWritten);
     return station.end.exitCode;
 }

@@ -19,18 +19,11 @@
 #include "scheduler/daily_batch.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
+#include "station/fatal.h"
+#include "station/loop_exit.h"
 #include "swap/swap_execute.h"
 
 namespace quorvel::scheduler {
-
-// Why the main loop is left (16-bit signed in the original records).
-enum LoopExit : std::int16_t {
-    kNoLoopExit = 0,
-    kPassStart = -1,  // the current pass reached its start point and may run
-    kTrackNowExit = -2,  // command s: the chosen satellite starts at once
-    kIdleTask = -3,   // the idle task is due, or command j
-    kExitProgram = -4 // command x
-};
 
 // How the program ends: the exit code, and for a fatal error the message of
 // the fatal-error exit.
@@ -51,7 +44,7 @@ struct ResidentDrivers {
 };
 
 struct Station {
-    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}, {}, {}} {}
+    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}} {}
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
@@ -83,6 +76,7 @@ struct Station {
     int runChild(std::string_view command) { return runFromMainScreen(runner, command); }
     void endProgram(int exitCode) { end = ProgramEnd{true, exitCode, false, {}}; }
     void fatalExit(std::string message) { end = ProgramEnd{true, 1, true, std::move(message)}; }
+    void fatalExit(const Fatal& fatal) { fatalExit(fatal.message); }
 
     // The style of boxes with the settings in force now.
     void refreshStyle() { style = consoleStyle(config, style.soundMuted); }

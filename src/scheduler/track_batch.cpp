@@ -221,56 +221,52 @@ void TrackWriter::idleTask(const PassRecord& idlePass)
     }
 }
 
-int cannotWriteTrackBatch(HandOverContext& context, std::string_view reason, std::string& fatalMessage)
+Fatal cannotWriteTrackBatch(HandOverContext& context, std::string_view reason)
 {
     showError(context.host, context.style, "Error, could not open track.bat for write!", console::kMessageWaitKey);
-    fatalMessage = withReason("track.bat file could not be opened for write.\n", reason);
-    return kTrackBatchFatal;
+    return Fatal{withReason("track.bat file could not be opened for write.\n", reason)};
 }
 
 bool requestIsValid(const PassList& list, const PriorityTable& table, const TrackBatchRequest& request)
 {
     switch (request.kind) {
-    case kTrackPassStart: return validIndex(list.currentPass, list.count());
-    case kTrackNow: return validIndex(request.priorityIndex, table.count());
-    case kTrackIdleTask: return validIndex(request.idlePass, list.count());
+    case LoopExit::passStart: return validIndex(list.currentPass, list.count());
+    case LoopExit::trackNow: return validIndex(request.priorityIndex, table.count());
+    case LoopExit::idleTask: return validIndex(request.idlePass, list.count());
     default: return true;
     }
 }
 
 }  // namespace
 
-int writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
-                    const TrackBatchRequest& request, std::string& fatalMessage)
+OrFatal<TrackBatchResult> writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
+                                          const TrackBatchRequest& request)
 {
-    if (!requestIsValid(list, table, request)) return kTrackBatchBadRequest;
+    if (!requestIsValid(list, table, request)) return TrackBatchResult::badRequest;
     TrackWriter writer{context, list, context.host.clock.now(), request.lead, {}, {}};
     // Opened first: when it cannot be, nothing of the hand-over is written.
     // The previous track.bat stays until the new one is whole.
     platform::FileReplacement file(kTrackBatchFileName);
-    if (!file.opened()) return cannotWriteTrackBatch(context, file.failure(), fatalMessage);
+    if (!file.opened()) return cannotWriteTrackBatch(context, file.failure());
 
     bool made = true;
     const SatellitePriority* satellite = nullptr;
     if (validIndex(request.priorityIndex, table.count()))
-        satellite = &table.entries[static_cast<std::size_t>(request.priorityIndex)];
+        satellite = &table.at(request.priorityIndex);
     switch (request.kind) {
-    case kTrackPassStart:
-        made = writer.passStart(list.passes[static_cast<std::size_t>(list.currentPass)],
+    case LoopExit::passStart:
+        made = writer.passStart(list.at(list.currentPass),
                                 satellite ? satellite->programKind : -1);
         break;
-    case kTrackNow: made = writer.trackNow(*satellite); break;
-    case kTrackIdleTask:
-        writer.idleTask(list.passes[static_cast<std::size_t>(request.idlePass)]);
+    case LoopExit::trackNow: made = writer.trackNow(*satellite); break;
+    case LoopExit::idleTask:
+        writer.idleTask(list.at(request.idlePass));
         break;
     default: writer.text = kExitText; break;
     }
-    if (!made) {
-        fatalMessage = writer.fatalMessage;
-        return kTrackBatchFatal;
-    }
-    if (!finishBatch(file, writer.text)) return cannotWriteTrackBatch(context, file.failure(), fatalMessage);
-    return 0;
+    if (!made) return Fatal{writer.fatalMessage};
+    if (!finishBatch(file, writer.text)) return cannotWriteTrackBatch(context, file.failure());
+    return TrackBatchResult::written;
 }
 
 namespace {

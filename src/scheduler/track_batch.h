@@ -15,27 +15,24 @@
 #include "scheduler/daily_batch.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
+#include "station/fatal.h"
+#include "station/loop_exit.h"
 
 namespace quorvel::scheduler {
 
 inline constexpr const char* kTrackBatchFileName = "track.bat";
 
-// What the hand-over is for: the loop's exit values, with 0 (or -4, or any
-// other value) for the exit of command x.
-inline constexpr int kTrackPassStart = -1;
-inline constexpr int kTrackNow = -2;
-inline constexpr int kTrackIdleTask = -3;
-inline constexpr int kTrackExit = 0;
-
-// writeTrackBatch's results besides 0 (written).
-inline constexpr int kTrackBatchFatal = -1;       // after the error box; end through the fatal exit
-inline constexpr int kTrackBatchBadRequest = -2;  // a pass or table index out of range; nothing written
+// writeTrackBatch's results besides a Fatal (after the error box).
+enum class TrackBatchResult {
+    written,
+    badRequest,  // a pass or table index out of range; nothing written
+};
 
 struct TrackBatchRequest {
-    int kind = kTrackExit;
-    int priorityIndex = -1;  // -1, -2: the satellite's priority-table entry (-1 with kind -1: no program line)
-    int idlePass = -1;       // -3: nextRunnablePass from the current pass
-    int lead = 30;           // seconds before AOS: beforeAOS for -1 and -2, the loop's choice for -3
+    LoopExit kind = LoopExit::exitProgram;  // what the hand-over is for; none writes the pause as well
+    int priorityIndex = -1;  // passStart, trackNow: the satellite's priority-table entry (-1 with passStart: no program line)
+    int idlePass = -1;       // idleTask: nextRunnablePass from the current pass
+    int lead = 30;           // seconds before AOS: beforeAOS for passStart and trackNow, the loop's choice for idleTask
 };
 
 // Everything a hand-over reads besides the schedule.
@@ -49,15 +46,14 @@ struct HandOverContext {
 };
 
 // Writes track.bat (and exitinfo.dat for a Morvane pass) for the list's
-// current pass: the pass started (kind -1), or the pass whose follower
-// gives the next start (kind -2). 0 when written;
-// kTrackBatchFatal with fatalMessage set when track.bat or exitinfo.dat
-// cannot be written (the box has been shown); kTrackBatchBadRequest.
+// current pass: the pass started (passStart), or the pass whose follower
+// gives the next start (trackNow, idleTask). A Fatal when track.bat or exitinfo.dat
+// cannot be written (the box has been shown).
 //
 // The next start handed to the pass programs is the following pass's AOS
 // less the lead, or 0 when the current pass is the last of the list.
-int writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
-                    const TrackBatchRequest& request, std::string& fatalMessage);
+OrFatal<TrackBatchResult> writeTrackBatch(HandOverContext& context, const PassList& list, const PriorityTable& table,
+                                          const TrackBatchRequest& request);
 
 // The pause of command x, written without a box by the fatal-error exit so
 // that the station loop stops at it instead of running the last hand-over

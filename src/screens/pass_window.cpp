@@ -42,14 +42,13 @@ void frameSides(platform::Screen& screen, int fromRow, int toRow, int color)
 
 bool overlapsNeighbour(const PassList& list, int i)
 {
-    const auto& passes = list.passes;
-    auto at = [&](int k) -> const PassRecord& { return passes[static_cast<std::size_t>(k)]; };
-    return (i > 0 && at(i - 1).los > at(i).aos) || (i + 1 < list.count() && at(i).los > at(i + 1).aos);
+    return (i > 0 && list.at(i - 1).los > list.at(i).aos) ||
+           (i + 1 < list.count() && list.at(i).los > list.at(i + 1).aos);
 }
 
 int passColor(const Config& config, const PassList& list, int i)
 {
-    if (i == list.currentPass) return config.currentPassColor;
+    if (i == list.currentPass) return shownCurrentPassColor(config, list);
     if (i < list.currentPass) return config.deadPassColor;
     return i < list.count() && overlapsNeighbour(list, i) ? config.conflictColor : config.futurePassColor;
 }
@@ -57,7 +56,7 @@ int passColor(const Config& config, const PassList& list, int i)
 std::string passWindowLine(const PassList& list, int i)
 {
     if (i >= list.count()) return std::string(kPassLineWidth, ' ');
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+    const PassRecord& pass = list.at(i);
     return console::formatLine("%3u %2u %6s %7s %8s %8s %2d ", static_cast<unsigned>(i + 1),
                                static_cast<unsigned>(pass.priority), pass.name.c_str(), passDateText(pass.aos).c_str(),
                                colonTimeText(pass.aos).c_str(), colonTimeText(pass.los).c_str(), pass.maxElevation) +
@@ -102,12 +101,17 @@ void drawPassWindow(platform::Host& host, const Config& config, const PassList& 
 
 bool satelliteWindowShown(const Config& config) { return config.passesToDisplay < kFullWindowRows; }
 
-void movePassCursor(platform::Host& host, Config& config, PassList& list, int delta, bool& alarmDone,
+int shownCurrentPassColor(const Config& config, const PassList& list)
+{
+    return list.currentBlinks ? config.currentPassColor + kBlinkBit : config.currentPassColor;
+}
+
+void movePassCursor(platform::Host& host, const Config& config, PassList& list, int delta, bool& alarmDone,
                     bool saverShowing)
 {
     list.currentPass = std::clamp(list.currentPass + delta, 0, std::max(0, list.count() - 1));
     alarmDone = false;
-    if (!saverShowing && config.currentPassColor >= kBlinkBit) config.currentPassColor -= kBlinkBit;
+    if (!saverShowing) list.currentBlinks = false;
     int rows = std::max<int>(1, config.passesToDisplay);
     if (list.currentPass >= list.windowTop + rows) list.windowTop = list.currentPass - rows + 1;
     if (list.currentPass < list.windowTop) list.windowTop = list.currentPass;
@@ -124,15 +128,15 @@ std::string currentPassCountdown(const PassList& list, std::int32_t now)
 }
 
 void redrawMainScreen(platform::Host& host, const Config& config, const PassList& list, std::int32_t now,
-                      const MainScreenPainters& painters, bool clearFirst)
+                      MainScreenParts& parts, bool clearFirst)
 {
     host.screen.setCursorVisible(false);
     if (clearFirst) console::clearScreen(host, config.backgroundColor);
     drawPassWindow(host, config, list);
-    if (painters.commandPage) painters.commandPage();
-    if (painters.rotorBox) painters.rotorBox();
-    if (painters.satelliteWindow) painters.satelliteWindow();
-    if (painters.statusLines) painters.statusLines(currentPassCountdown(list, now));
+    parts.drawCommandPage();
+    parts.drawRotorBox();
+    parts.drawSatelliteWindow();
+    parts.drawStatusLines(currentPassCountdown(list, now));
 }
 
 }  // namespace quorvel::scheduler

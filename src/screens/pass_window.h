@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "host/host.h"
@@ -21,6 +20,9 @@ inline constexpr int kBlinkBit = 128;
 inline constexpr char kPassDownMarker = 127;
 
 void drawPassWindow(platform::Host& host, const Config& config, const PassList& list);
+// The current pass's colour as shown: the configured one, with the blink
+// bit added while the current pass blinks.
+int shownCurrentPassColor(const Config& config, const PassList& list);
 // False when the pass window fills the screen (passesToDisplay 22) and
 // leaves no room for the satellite window below it.
 bool satelliteWindowShown(const Config& config);
@@ -30,25 +32,27 @@ void drawSatelliteWindowFrame(platform::Host& host, const Config& config, int of
 
 // Moves the current pass by delta within the list and scrolls the window
 // to keep it visible. The alarm may sound again for the new current pass
-// (alarmDone cleared) and the blink bit leaves currentPassColor. Nothing is
+// (alarmDone cleared) and the blink stops. Nothing is
 // drawn while the screen saver shows.
-void movePassCursor(platform::Host& host, Config& config, PassList& list, int delta, bool& alarmDone,
+void movePassCursor(platform::Host& host, const Config& config, PassList& list, int delta, bool& alarmDone,
                     bool saverShowing);
 
-// The parts of the main screen that other modules draw. An empty one is
-// skipped.
-struct MainScreenPainters {
-    std::function<void()> commandPage;      // command page in place, with the "Last:" line
-    std::function<void()> rotorBox;         // at column 1, row 20
-    std::function<void()> satelliteWindow;  // its content; the frame comes with the pass window
-    std::function<void(const std::string& countdown)> statusLines;  // clock and "Next:" lines
+// The parts of the main screen that other modules draw, in the order
+// redrawMainScreen draws them. The loop and the commands each have theirs.
+class MainScreenParts {
+public:
+    virtual ~MainScreenParts() = default;
+    virtual void drawCommandPage() = 0;      // in place, with the "Last:" line
+    virtual void drawRotorBox() = 0;         // at column 1, row 20
+    virtual void drawSatelliteWindow() = 0;  // its content when shown; the frame comes with the pass window
+    virtual void drawStatusLines(const std::string& countdown) = 0;  // clock and "Next:" lines
 };
 
 // Hides the cursor, clears the screen in backgroundColor when asked, draws
-// the pass window and the painters' parts, and the status lines with the
+// the pass window and the other parts, and the status lines with the
 // countdown to the current pass's AOS (kPassDownMarker once its LOS is past).
 void redrawMainScreen(platform::Host& host, const Config& config, const PassList& list, std::int32_t now,
-                      const MainScreenPainters& painters, bool clearFirst);
+                      MainScreenParts& parts, bool clearFirst);
 
 // The whole screen cleared in the background colour.
 

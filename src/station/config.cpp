@@ -196,7 +196,7 @@ bool applyConfigLine(platform::Host& host, std::string_view line, Config& config
 int readConfig(platform::Host& host, bool soundMuted, char suffix, Config& config)
 {
     std::string name = configFileName(suffix);
-    std::FILE* file = platform::openFile(name, "r");
+    platform::OpenFile file(name, "r");
     if (!file) {
         std::string text = console::formatLine(
             "Error opening %s, all batch, xx-nn.bat, quorvel.cfg,\r\nand quorvel.pri files must be located in the "
@@ -208,8 +208,7 @@ int readConfig(platform::Host& host, bool soundMuted, char suffix, Config& confi
     config.userCommandCount = 0;
     config.screenSaver = ScreenSaverSettings{};
     std::string line;
-    while (platform::readLine(file, line, kConfigLineLength)) applyConfigLine(host, line, config);
-    std::fclose(file);
+    while (platform::readLine(file.get(), line, kConfigLineLength)) applyConfigLine(host, line, config);
     raiseIdleTaskLead(host, soundMuted, config);
     return kConfigRead;
 }

@@ -10,11 +10,10 @@ namespace quorvel::scheduler {
 
 void loadConsoleState(ConsoleState& state)
 {
-    std::FILE* file = platform::openFile(kConsoleStateFileName, "rb");
+    platform::OpenFile file(kConsoleStateFileName, "rb");
     if (!file) return;
     ConsoleState read;
-    bool whole = platform::readI16(file, read.commandPage) && platform::readI16(file, read.soundMuted);
-    std::fclose(file);
+    bool whole = platform::readI16(file.get(), read.commandPage) && platform::readI16(file.get(), read.soundMuted);
     if (whole && read.commandPage >= 0 && read.commandPage < kCommandPages) state = read;
 }
 

@@ -30,11 +30,10 @@ std::string encodeExitInfo(const ExitInfoRecord& record)
 
 bool readExitInfo(ExitInfoRecord& record)
 {
-    std::FILE* file = platform::openFile(kExitInfoFileName, "rb");
+    platform::OpenFile file(kExitInfoFileName, "rb");
     if (!file) return false;
     std::uint8_t bytes[kExitInfoSize];
-    bool whole = platform::readBytes(file, bytes, sizeof bytes);
-    std::fclose(file);
+    bool whole = platform::readBytes(file.get(), bytes, sizeof bytes);
     if (!whole) return false;
     record.abortPoint = platform::getI32(bytes);
     record.handoverPoint = platform::getI32(bytes + 4);

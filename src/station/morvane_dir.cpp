@@ -48,17 +48,16 @@ std::optional<MorvaneDirEntry> parseMorvaneDirLine(std::string_view line)
 
 std::optional<MorvaneDirEntry> lookupMorvaneDir(std::string_view root, char suffix)
 {
-    std::FILE* file = platform::openFile(morvaneDirFileName(suffix), "rb");
+    platform::OpenFile file(morvaneDirFileName(suffix), "rb");
     if (!file) return std::nullopt;
     std::optional<MorvaneDirEntry> found;
     std::string line;
-    while (!found && readTextLine(file, line)) {
+    while (!found && readTextLine(file.get(), line)) {
         found = parseMorvaneDirLine(line);
         // The line's key is the pass name of its satellite; the shared root
         // rule makes it agree with a 5-character Morvane root.
         if (found && !sameSatelliteRoot(found->satelliteName, root)) found.reset();
     }
-    std::fclose(file);
     return found;
 }
 

@@ -152,7 +152,7 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     list.passes.clear();
     list.currentPass = 0;
     list.windowTop = 0;
-    std::FILE* file = platform::openFile(passFileRoot(suffix) + ".txt", "rb");
+    platform::OpenFile file(passFileRoot(suffix) + ".txt", "rb");
     if (!file) {
         showError(host, style, "Could not open pass file", console::kMessageTimed);
         return 0;
@@ -161,7 +161,7 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     list.hasHeader = false;
     PassLineOrder order;
     std::string line;
-    while (list.count() < maxCount && readTextLine(file, line)) {
+    while (list.count() < maxCount && readTextLine(file.get(), line)) {
         if (!list.hasHeader && isHeaderLine(line)) {
             list.hasHeader = true;
             order.savedOffsetHours = headerOffsetHours(line);
@@ -173,13 +173,12 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
         if (pass->abortTime != -1 && pass->abortTime <= now) continue;
         list.passes.push_back(std::move(*pass));
     }
-    std::fclose(file);
     console::clearScreen(host, style.backgroundColor);
     return list.count();
 }
 
-int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
-                 char suffix, std::string& fatalMessage)
+MaybeFatal savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
+                        char suffix)
 {
     std::string root = passFileRoot(suffix);
     std::string tmpName = root + ".tmp";
@@ -191,7 +190,7 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
                    console::kMessageStays);
         std::string text = headerLine(now) + kPassFileHeading;
         for (int i = 0; i < list.count(); ++i) {
-            const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+            const PassRecord& pass = list.at(i);
             if (pass.los >= now && i != list.skipOnSave) text += formatPassLine(pass);
         }
         written = file.write(platform::crlfText(text)) && file.commit();
@@ -199,14 +198,13 @@ int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     if (!written) {
         showError(host, style, console::formatLine("Error, could not open %s file to save pass data", tmpName.c_str()),
                   console::kMessageWaitKey);
-        fatalMessage =
-            withReason(console::formatLine("%s file could not be opened for write.\n", tmpName.c_str()), file.failure());
-        return kPassFileFatal;
+        return Fatal{
+            withReason(console::formatLine("%s file could not be opened for write.\n", tmpName.c_str()), file.failure())};
     }
     console::closeBox(host, 0, 7);
     list.skipOnSave = -1;
     console::clearScreen(host, style.backgroundColor);
-    return 1;
+    return std::nullopt;
 }
 
 }  // namespace quorvel::scheduler

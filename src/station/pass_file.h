@@ -13,13 +13,11 @@
 #include "console/toolkit.h"
 #include "host/host.h"
 #include "station/pass_list.h"
+#include "station/fatal.h"
 
 namespace quorvel::scheduler {
 
 inline constexpr double kProgramVersion = 1.97;
-// savePassFile's result when the temporary file could not be written: the
-// caller ends the program through the fatal-error exit with the message.
-inline constexpr int kPassFileFatal = -1;
 
 // "pass" or "pass" + suffix letter (0: none).
 std::string passFileRoot(char suffix);
@@ -31,11 +29,11 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
                  int maxCount, char suffix);
 
 // Writes every pass whose LOS is not past, except the one at skipOnSave,
-// and replaces pass.txt with it; skipOnSave becomes -1. Returns 1, or
-// kPassFileFatal (after the error box) with fatalMessage set, in which case
-// pass.txt is untouched (the system's reason is the message's last line).
-int savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
-                 char suffix, std::string& fatalMessage);
+// and replaces pass.txt with it; skipOnSave becomes -1. A Fatal (after the
+// error box) when it cannot, in which case pass.txt is untouched (the
+// system's reason is the message's last line).
+MaybeFatal savePassFile(platform::Host& host, const console::ConsoleStyle& style, PassList& list, std::int32_t now,
+                        char suffix);
 
 // The column heading, the file's second line.
 inline constexpr const char* kPassFileHeading =

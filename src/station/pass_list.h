@@ -31,11 +31,15 @@ struct PassList {
     std::vector<PassRecord> passes;  // at most kMaxPasses, AOS ascending after generation
     int currentPass = 0;             // index of the pass that runs next
     int windowTop = 0;               // index of the first pass in the pass window
+    bool currentBlinks = false;      // the current pass blinks in the pass window (its alarm window)
     bool listChanged = false;        // a command changed the list: save before handing over or ending
     int skipOnSave = -1;             // index left out at the next save (may not run again); -1 none
     bool hasHeader = false;          // the loaded file began with the program's header line
 
     int count() const { return static_cast<int>(passes.size()); }
+    // The pass at index i; an index outside the list throws std::out_of_range.
+    PassRecord& at(int i) { return passes.at(static_cast<std::size_t>(i)); }
+    const PassRecord& at(int i) const { return passes.at(static_cast<std::size_t>(i)); }
     // The current pass, or nullptr when currentPass is outside the list.
     const PassRecord* current() const
     {

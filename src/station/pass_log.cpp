@@ -29,14 +29,13 @@ int appendPassLog(platform::Host& host, const console::ConsoleStyle& style, int 
                   std::int32_t now, char suffix)
 {
     std::string name = passLogFileName(suffix);
-    std::FILE* file = platform::openFile(name, "ab");
+    platform::OpenFile file(name, "ab");
     if (!file) {
         showError(host, style, console::formatLine("Error, could not open %s file for append", name.c_str()),
                   console::kMessageWaitKey);
         return -1;
     }
-    platform::writeText(file, formatPassLogLine(runCount, pass, now));
-    std::fclose(file);
+    platform::writeText(file.get(), formatPassLogLine(runCount, pass, now));
     return 0;
 }
 

@@ -66,10 +66,10 @@ int loadPriorityFile(platform::Host& host, const console::ConsoleStyle& style, P
                      int displaySatelliteCaps, int maximumRuns, char suffix)
 {
     table = PriorityTable{};
-    std::FILE* file = platform::openFile(priorityFileName(suffix), "rb");
+    platform::OpenFile file(priorityFileName(suffix), "rb");
     if (!file) return 0;
     std::string line;
-    while (table.count() < kMaxPrioritySatellites && readTextLine(file, line)) {
+    while (table.count() < kMaxPrioritySatellites && readTextLine(file.get(), line)) {
         auto entry = parsePriorityLine(line, displaySatelliteCaps, maximumRuns);
         if (!entry) continue;
         if (entry->priority > 0) ++table.nonZeroCount;
@@ -82,7 +82,6 @@ int loadPriorityFile(platform::Host& host, const console::ConsoleStyle& style, P
         if (!list.hasHeader) copyPriorityToPasses(*entry, list);
         table.entries.push_back(std::move(*entry));
     }
-    std::fclose(file);
     return table.count();
 }
 
@@ -90,7 +89,7 @@ int findPrioritySatellite(const PriorityTable& table, std::string_view passName)
 {
     std::string_view token = passNameToken(passName).substr(0, kPassNameLength);
     for (int i = 0; i < table.count(); ++i) {
-        std::string entryName = shortPassName(table.entries[static_cast<std::size_t>(i)].satName, kPassNameLength);
+        std::string entryName = shortPassName(table.at(i).satName, kPassNameLength);
         if (equalIgnoringCase(token, entryName)) return i;
     }
     return -1;
@@ -99,14 +98,14 @@ int findPrioritySatellite(const PriorityTable& table, std::string_view passName)
 int satelliteMinElevation(const PriorityTable& table, std::string_view passName)
 {
     int index = findPrioritySatellite(table, passName);
-    return index < 0 ? 0 : table.entries[static_cast<std::size_t>(index)].minElevation;
+    return index < 0 ? 0 : table.at(index).minElevation;
 }
 
 bool withinRunTimes(const PriorityTable& table, const PassRecord& pass, std::int32_t time)
 {
     int index = findPrioritySatellite(table, pass.name);
     if (index < 0) return false;
-    const SatellitePriority& entry = table.entries[static_cast<std::size_t>(index)];
+    const SatellitePriority& entry = table.at(index);
     int minute = localMinuteOfDay(time);
     return entry.runStart <= minute && minute <= entry.runEnd;
 }

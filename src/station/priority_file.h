@@ -35,6 +35,9 @@ struct PriorityTable {
     std::vector<SatellitePriority> entries;  // file order, at most kMaxPrioritySatellites
     int nonZeroCount = 0;                    // entries whose priority is not 0
     int count() const { return static_cast<int>(entries.size()); }
+    // The entry at index i; an index outside the table throws std::out_of_range.
+    SatellitePriority& at(int i) { return entries.at(static_cast<std::size_t>(i)); }
+    const SatellitePriority& at(int i) const { return entries.at(static_cast<std::size_t>(i)); }
 };
 
 std::string priorityFileName(char suffix);

@@ -32,28 +32,26 @@ bool decodeRunRecord(std::FILE* file, RunRecord& record)
     return true;
 }
 
-int cannotWrite(platform::Host& host, const console::ConsoleStyle& style, std::string_view reason,
-                std::string& fatalMessage)
+Fatal cannotWrite(platform::Host& host, const console::ConsoleStyle& style, std::string_view reason)
 {
     showError(host, style, "Error, could not open quorvel.dat for write", console::kMessageWaitKey);
-    fatalMessage = withReason("quorvel.dat file could not be opened for write.\n", reason);
-    return kRunCheckFatal;
+    return Fatal{withReason("quorvel.dat file could not be opened for write.\n", reason)};
 }
 
 // The record replaces the file whole; result, or the fatal result when it cannot.
-int storeRunRecord(platform::Host& host, const console::ConsoleStyle& style, const RunRecord& record, int result,
-                   std::string& fatalMessage)
+OrFatal<int> storeRunRecord(platform::Host& host, const console::ConsoleStyle& style, const RunRecord& record,
+                            int result)
 {
     std::string reason;
     if (!platform::replaceFile(kRunRecordFileName, encodeRunRecord(record), &reason))
-        return cannotWrite(host, style, reason, fatalMessage);
+        return cannotWrite(host, style, reason);
     return result;
 }
 
 int allowedRuns(const PriorityTable& table, const PassRecord& pass)
 {
     int index = findPrioritySatellite(table, pass.name);
-    return index < 0 ? kDefaultAllowedRuns : table.entries[static_cast<std::size_t>(index)].maxRuns;
+    return index < 0 ? kDefaultAllowedRuns : table.at(index).maxRuns;
 }
 
 bool belongsTo(const RunRecord& stored, const PassRecord& pass)
@@ -67,7 +65,7 @@ bool belongsTo(const RunRecord& stored, const PassRecord& pass)
 // last pass of the list has no next pass, which never overlaps.
 bool nextTakesOverWhenIdle(const PassList& list, int i, std::int32_t now, int abortWhenIdle, int beforeAOS)
 {
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(i)];
+    const PassRecord& pass = list.at(i);
     const PassRecord* next = list.nextAfter(i);
     return next && next->aos < pass.los && next->priority >= 1 && next->priority <= pass.priority &&
            now > static_cast<std::int64_t>(next->aos) - beforeAOS - kTakeoverSlackSeconds && abortWhenIdle != 0;
@@ -82,7 +80,7 @@ bool exitInfoAllowsRepeat(const PassList& list, int i)
     ExitInfoRecord info;
     if (!readExitInfo(info)) return false;
     const PassRecord* next = list.nextAfter(i);
-    return sameSatelliteRoot(info.root, list.passes[static_cast<std::size_t>(i)].name) &&
+    return sameSatelliteRoot(info.root, list.at(i).name) &&
            info.status != kExitStatusFinished && (!next || next->aos > info.handoverPoint);
 }
 
@@ -100,45 +98,46 @@ std::string encodeRunRecord(const RunRecord& record)
 
 bool readRunRecord(RunRecord& record)
 {
-    std::FILE* file = platform::openFile(kRunRecordFileName, "rb");
+    platform::OpenFile file(kRunRecordFileName, "rb");
     if (!file) return false;
-    bool whole = decodeRunRecord(file, record);
-    std::fclose(file);
-    return whole;
+    return decodeRunRecord(file.get(), record);
 }
 
-int checkPassRun(platform::Host& host, const console::ConsoleStyle& style, PassList& list, const PriorityTable& table,
-                 int passIndex, std::int32_t now, int abortWhenIdle, int beforeAOS, bool record,
-                 std::string& fatalMessage)
+OrFatal<int> checkPassRun(RunCheckContext& context, const RunCheck& check)
 {
-    if (passIndex < 0 || passIndex >= list.count()) return 0;
-    const PassRecord& pass = list.passes[static_cast<std::size_t>(passIndex)];
+    platform::Host& host = context.host;
+    const console::ConsoleStyle& style = context.style;
+    PassList& list = context.list;
+    const PriorityTable& table = context.table;
+    const std::int32_t now = check.now;
+    if (check.passIndex < 0 || check.passIndex >= list.count()) return 0;
+    const PassRecord& pass = list.at(check.passIndex);
     if (!withinRunTimes(table, pass, now)) return 0;
-    std::FILE* file = platform::openFile(kRunRecordFileName, "rb");
+    platform::OpenFile file(kRunRecordFileName, "rb");
     if (!file) {
         // The first run check of the station creates the file, a count of 0 when not recording.
-        RunRecord first{pass.name, pass.maxTime, now, static_cast<std::int16_t>(record)};
-        return storeRunRecord(host, style, first, 1, fatalMessage);
+        RunRecord first{pass.name, pass.maxTime, now, static_cast<std::int16_t>(check.record)};
+        return storeRunRecord(host, style, first, 1);
     }
     RunRecord stored;
-    bool whole = decodeRunRecord(file, stored);
-    std::fclose(file);
+    bool whole = decodeRunRecord(file.get(), stored);
+    file.close();  // before the record is replaced
 
     if (!whole || !belongsTo(stored, pass)) {
         // A record of another pass (or none): this is the pass's first run.
-        if (!record) return 1;
-        return storeRunRecord(host, style, RunRecord{pass.name, pass.maxTime, now, 1}, 1, fatalMessage);
+        if (!check.record) return 1;
+        return storeRunRecord(host, style, RunRecord{pass.name, pass.maxTime, now, 1}, 1);
     }
     if (stored.runCount < allowedRuns(table, pass) &&
-        (!nextTakesOverWhenIdle(list, passIndex, now, abortWhenIdle, beforeAOS) ||
-         exitInfoAllowsRepeat(list, passIndex))) {
+        (!nextTakesOverWhenIdle(list, check.passIndex, now, check.abortWhenIdle, check.beforeAOS) ||
+         exitInfoAllowsRepeat(list, check.passIndex))) {
         list.skipOnSave = -1;
-        if (!record) return stored.runCount;
+        if (!check.record) return stored.runCount;
         ++stored.runCount;
         return storeRunRecord(host, style, RunRecord{stored.runName, pass.maxTime, now, stored.runCount},
-                              stored.runCount, fatalMessage);
+                              stored.runCount);
     }
-    list.skipOnSave = passIndex;
+    list.skipOnSave = check.passIndex;
     return 0;
 }
 

@@ -11,14 +11,12 @@
 #include "host/host.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
+#include "station/fatal.h"
 
 namespace quorvel::scheduler {
 
 inline constexpr const char* kRunRecordFileName = "quorvel.dat";
 inline constexpr std::size_t kRunRecordSize = 16;
-// checkPassRun's result when quorvel.dat cannot be written: the caller ends
-// the program through the fatal-error exit with the message.
-inline constexpr int kRunCheckFatal = -1;
 // Runs allowed for a pass whose satellite is not in the priority table.
 inline constexpr int kDefaultAllowedRuns = 3;
 
@@ -36,15 +34,30 @@ std::string encodeRunRecord(const RunRecord& record);
 // count (never written by Quorvel) reads as 0.
 bool readRunRecord(RunRecord& record);
 
-// Whether pass passIndex may start now: 0 when it must not, else its run
-// count. With record the run is counted in quorvel.dat; without it the file
-// is only consulted (a missing file is still created, with count 0). A
+// What a run check works on: the schedule (skipOnSave may change), the
+// table of satellites, and the host and style for the error box.
+struct RunCheckContext {
+    platform::Host& host;
+    const console::ConsoleStyle& style;
+    PassList& list;
+    const PriorityTable& table;
+};
+
+// One run check of one pass.
+struct RunCheck {
+    int passIndex = 0;
+    std::int32_t now = 0;   // calendar seconds
+    int abortWhenIdle = 0;  // the configuration's: a pass is given up for an overlapping next one when idle
+    int beforeAOS = 30;     // seconds; the next pass's start point is this far before its AOS
+    bool record = false;    // count the run in quorvel.dat, not only consult it
+};
+
+// Whether pass check.passIndex may start now: 0 when it must not, else its
+// run count. With record the run is counted in quorvel.dat; without it the
+// file is only consulted (a missing file is still created, with count 0). A
 // refused repeat sets skipOnSave to the pass, an allowed one clears it.
-// kRunCheckFatal (after the error box) with fatalMessage set when the file
-// cannot be created or written.
-int checkPassRun(platform::Host& host, const console::ConsoleStyle& style, PassList& list, const PriorityTable& table,
-                 int passIndex, std::int32_t now, int abortWhenIdle, int beforeAOS, bool record,
-                 std::string& fatalMessage);
+// A Fatal (after the error box) when the file cannot be created or written.
+OrFatal<int> checkPassRun(RunCheckContext& context, const RunCheck& check);
 
 // "Last: %7s %2d %s" with the record's name, count and start time, or
 // "Last: No Data" when there is no whole record.

@@ -68,10 +68,9 @@ protected:
         uo22.runEnd = 1439;
         table.entries = {uo22};
         scheduler::HandOverContext context{host, style, config, 0, daily, runChild};
-        std::string fatal;
         ASSERT_EQ(scheduler::writeTrackBatch(context, list, table,
-                                             scheduler::TrackBatchRequest{scheduler::kTrackPassStart, 0, -1, 30}, fatal),
-                  0);
+                                             scheduler::TrackBatchRequest{scheduler::LoopExit::passStart, 0, -1, 30}),
+                  scheduler::TrackBatchResult::written);
     }
 
     Outcome runTrack()

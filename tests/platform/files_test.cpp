@@ -17,6 +17,28 @@ namespace {
 using testing::ScratchDir;
 using testing::ScopedEnv;
 
+TEST(Files, OpenFileClosesOnceAndTellsWhetherTheWritesGotThrough)
+{
+    ScratchDir dir;
+    {
+        OpenFile file("log.txt", "ab");
+        ASSERT_TRUE(file);
+        writeText(file.get(), "one\n");
+        EXPECT_TRUE(file.close());
+        EXPECT_FALSE(file.get());
+        EXPECT_FALSE(file.close());  // closed already
+    }
+    EXPECT_EQ(dir.read("log.txt"), "one\r\n");
+    {
+        OpenFile file("log.txt", "rb");  // a write to a file opened for reading fails
+        ASSERT_TRUE(file);
+        std::fputs("two", file.get());
+        EXPECT_FALSE(file.close());
+    }
+    EXPECT_EQ(dir.read("log.txt"), "one\r\n");
+    EXPECT_FALSE(OpenFile("missing.txt", "rb"));
+}
+
 TEST(Files, WildcardsFollowDosRules)
 {
     struct Case {

@@ -60,7 +60,7 @@ protected:
     platform::Host host_{screen_, keyboard_, clock_, speaker_, commands_};
     console::ConsoleStyle style_;
     swap::SwapState swapState_;
-    ChildRunner runner_{host_, style_, swapState_, {}, {}, {}, {}};
+    ChildRunner runner_{host_, style_, swapState_, {}, {}};
 };
 
 TEST(ChildCommandLine, AsksForTheEnvironmentSizeWhenOneIsSet)
@@ -77,7 +77,7 @@ TEST(ChildRunSetUp, SwapTypeIsTakenOnceAndTheEnvironmentSizeFollowsTheFile)
     platform::Host host = fake.host();
     console::ConsoleStyle style;
     swap::SwapState swapState;
-    ChildRunner runner{host, style, swapState, {}, {}, {}, {}};
+    ChildRunner runner{host, style, swapState, {}, {}};
     Config config;
     config.swapType = kNoSwapping;
     setUpChildRuns(runner, config);
@@ -97,11 +97,8 @@ TEST(ChildRunSetUp, SwapTypeIsTakenOnceAndTheEnvironmentSizeFollowsTheFile)
 
 TEST_F(Runner, SwappedCommandGoesThroughTheInterpreterLine)
 {
-    int stopped = 0;
-    runner_.stopScreenSaver = [&] { ++stopped; };
     EXPECT_EQ(runCommand(runner_, "ted3.com pass.txt"), 0);
     EXPECT_EQ(commands_.lines, std::vector<std::string>{"command /e:512 /c ted3.com pass.txt"});
-    EXPECT_EQ(stopped, 1);
     EXPECT_FALSE(shown("swapped"));  // the notice belongs to the interactive shell only
     EXPECT_FALSE(swapState_.messages);
 }
@@ -154,8 +151,6 @@ TEST_F(Runner, FolderChangedInsideTheChildIsUndone)
 {
     std::filesystem::create_directories(dir_.path() / "pb");
     std::string home = platform::currentDirectory();
-    int detected = 0;
-    runner_.detectDrivers = [&] { ++detected; };
     commands_.onRun = [&](const std::string&) {
         platform::changeDirectory("pb");
         return 0;
@@ -167,7 +162,6 @@ TEST_F(Runner, FolderChangedInsideTheChildIsUndone)
     EXPECT_NE(platform::currentDirectory(), home);
     returnFromChild(runner_);
     EXPECT_EQ(platform::currentDirectory(), home);
-    EXPECT_EQ(detected, 1);
     EXPECT_EQ(screen_.textAttr(), 0x17);  // colour 7 on the configured background 1
     EXPECT_EQ(screen_.cellAt(40, 12).attr, 0x17);
 }
@@ -180,7 +174,7 @@ TEST_F(Runner, RealInterpreterRunsTheBatchAndTheFolderComesBack)
     std::FILE* out = std::tmpfile();
     platform::CommandInterpreter interpreter(out, out);
     platform::Host host{screen_, keyboard_, clock_, speaker_, interpreter};
-    ChildRunner runner{host, style_, swapState_, {}, {}, {}, {}};
+    ChildRunner runner{host, style_, swapState_, {}, {}};
     std::string home = platform::currentDirectory();
     prepareForChild(runner);
     EXPECT_EQ(runCommand(runner, "track.bat"), 0);
@@ -204,7 +198,7 @@ TEST_F(Runner, SetInABatchLeavesQuorvelsEnvironmentAlone)
     std::FILE* out = std::tmpfile();
     platform::CommandInterpreter interpreter(out, out);
     platform::Host host{screen_, keyboard_, clock_, speaker_, interpreter};
-    ChildRunner runner{host, style_, swapState_, {}, {}, {}, {}};
+    ChildRunner runner{host, style_, swapState_, {}, {}};
     setUpChildRuns(runner, config);
     runCommand(runner, "track.bat");
     runCommand(runner, "showenv");

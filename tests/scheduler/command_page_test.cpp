@@ -81,7 +81,7 @@ TEST_F(CommandPage, TabWrapsFromFiveToOneAndShiftTabFromOneToFive)
     EXPECT_EQ(row(4), padded("Commands Page 5 of 5:"));
     EXPECT_EQ(row(5), padded(" Tab  go to page 1 of 5"));
 
-    EXPECT_EQ(press(key::kTab), 0);
+    EXPECT_EQ(press(key::kTab), LoopExit::none);
     EXPECT_EQ(station.commandPage, 0);
     EXPECT_EQ(row(4), padded("Commands Page 1 of 5:"));
     EXPECT_EQ(row(19), padded(" x  E<X>it Quorvel"));

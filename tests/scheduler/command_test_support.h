@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,11 +52,43 @@ private:
     platform::Screen& screen_;
 };
 
+// The commands' parts with what each test gives them; a part a test leaves
+// alone does nothing.
+class FakeCommandParts final : public scheduler::CommandParts {
+public:
+    scheduler::MaybeFatal generatePasses(scheduler::Station& station, int choice) override
+    {
+        return onGenerate ? onGenerate(station, choice) : std::nullopt;
+    }
+    void listPassPath(scheduler::Station& station, int passIndex, int stepSeconds, bool toPrinter) override
+    {
+        if (onListPath) onListPath(station, passIndex, stepSeconds, toPrinter);
+    }
+    int assignAbortTimes(scheduler::PassList& list, const scheduler::PriorityTable& table, int first, int end,
+                         int lookahead, int abortMin, int abortElevationMin, bool reset) override
+    {
+        return onAbortTimes ? onAbortTimes(list, table, first, end, lookahead, abortMin, abortElevationMin, reset) : 0;
+    }
+    void refreshSatelliteWindow(scheduler::Station&) override {}
+
+    std::function<scheduler::MaybeFatal(scheduler::Station&, int choice)> onGenerate;
+    std::function<void(scheduler::Station&, int passIndex, int stepSeconds, bool toPrinter)> onListPath;
+    std::function<int(scheduler::PassList&, const scheduler::PriorityTable&, int first, int end, int lookahead,
+                      int abortMin, int abortElevationMin, bool reset)>
+        onAbortTimes;
+};
+
 class CommandFixture : public ::testing::Test {
 protected:
     CommandFixture() { runner.settings.swapType = scheduler::kNoSwapping; }
 
-    int press(int key) { return scheduler::handleKey(context, key); }
+    // The command's result; a fatal error's message is kept in fatalMessage.
+    scheduler::OrFatal<scheduler::LoopExit> press(int key)
+    {
+        scheduler::OrFatal<scheduler::LoopExit> result = scheduler::handleKey(context, key);
+        if (result.isFatal()) fatalMessage = result.fatal().message;
+        return result;
+    }
     std::string row(int r) const { return screen.rowText(r, 1, 26); }
 
     ScratchDir dir;
@@ -68,8 +101,10 @@ protected:
     platform::Host host{screen, keyboard, clock, speaker, commands};
     scheduler::Station station{host};
     swap::SwapState swapState;
-    scheduler::ChildRunner runner{host, station.style, swapState, {}, {}, {}, {}};
-    scheduler::CommandContext context{station, runner, {}, {}};
+    scheduler::ChildRunner runner{host, station.style, swapState, {}, {}};
+    FakeCommandParts parts;
+    scheduler::CommandContext context{station, runner, parts};
+    std::string fatalMessage;
 };
 
 }  // namespace quorvel::testing

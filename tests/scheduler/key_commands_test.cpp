@@ -75,7 +75,7 @@ TEST_F(KeyCommands, PassWindowScrolling)
                           Case{30, 7, key::kDown, 8}, Case{3, 0, key::kPageDown, 0}}) {
         station.list.passes = passes(c.passes);
         station.list.windowTop = c.top;
-        EXPECT_EQ(press(c.key), 0);
+        EXPECT_EQ(press(c.key), LoopExit::none);
         EXPECT_EQ(station.list.windowTop, c.expected) << c.passes << " " << c.top << " " << c.key;
     }
     station.list.passes = passes(30);
@@ -106,7 +106,7 @@ TEST_F(KeyCommands, CapitalCEditsTheConfigurationAndReadsItAgain)
     station.suffix = 'B';
     station.list.passes = passes(2);
     station.alarmDone = true;
-    station.config.currentPassColor = 10 + 128;
+    station.list.currentBlinks = true;
     station.keps.sets[0].name = "ao-10";
     station.keps.count = 1;
     commands.onRun = [&](const std::string& line) {
@@ -114,7 +114,7 @@ TEST_F(KeyCommands, CapitalCEditsTheConfigurationAndReadsItAgain)
             dir.write("quorvelB.cfg", "swapType 16\ndisplaySatelliteCaps 1\nbackgroundColor 1\nmycall N0CALL\n");
         return 0;
     };
-    EXPECT_EQ(press('C'), 0);
+    EXPECT_EQ(press('C'), LoopExit::none);
     EXPECT_EQ(commands.lines, std::vector<std::string>{"ted3.com quorvelB.cfg"});
     EXPECT_TRUE(keyboard.shown("swapType will not be changed until you quit Quorvel!"));
     EXPECT_EQ(station.config.swapType, 3);  // the old one stays in force
@@ -123,7 +123,7 @@ TEST_F(KeyCommands, CapitalCEditsTheConfigurationAndReadsItAgain)
     EXPECT_EQ(station.style.backgroundColor, 1);
     EXPECT_TRUE(station.list.listChanged);
     EXPECT_FALSE(station.alarmDone);
-    EXPECT_EQ(station.config.currentPassColor, 10);
+    EXPECT_FALSE(station.list.currentBlinks);
     EXPECT_FALSE(screen.cursorVisible());
     EXPECT_EQ(screen.rowText(24, 1, 26).substr(4, 8), "  N0CALL");  // the whole screen was redrawn
 }
@@ -132,11 +132,11 @@ TEST_F(KeyCommands, ConfigurationEditInsideTheAlarmWindowKeepsTheAlarmDone)
 {
     station.list.passes = {makePass("AO-16", kCommandTestStart + 30, 900)};
     station.alarmDone = true;
-    station.config.currentPassColor = 10 + 128;
+    station.list.currentBlinks = true;
     dir.write("quorvel.cfg", "beepBefore 60\n");
     press('c');
     EXPECT_TRUE(station.alarmDone);
-    EXPECT_EQ(station.config.currentPassColor, 138);
+    EXPECT_TRUE(station.list.currentBlinks);
 }
 
 TEST_F(KeyCommands, ShellViewAndUserCommands)
@@ -195,9 +195,9 @@ TEST_F(KeyCommands, EditedPassFileWithAnotherCountShowsTheWarning)
     EXPECT_EQ(dir.read("pass.bak"), passFileText(list));  // the save before the editor kept the file of the first
 
     edited.clear();
-    EXPECT_EQ(press('e'), kCommandFatal);
+    EXPECT_TRUE(press('e').isFatal());
     EXPECT_TRUE(keyboard.shown("Could not load pass file, aborting"));
-    EXPECT_EQ(context.fatalMessage, "\nSort file failure returning from editor\n");
+    EXPECT_EQ(fatalMessage, "\nSort file failure returning from editor\n");
 }
 
 TEST_F(KeyCommands, PriorityEditRecomputesAbortTimesUnlessYKeepsThem)
@@ -206,7 +206,7 @@ TEST_F(KeyCommands, PriorityEditRecomputesAbortTimesUnlessYKeepsThem)
     station.list.passes[0].abortTime = kCommandTestStart + 4000;
     station.list.hasHeader = true;
     std::vector<bool> resets;
-    context.hooks.assignAbortTimes = [&](PassList& list, const PriorityTable& table, int first, int end, int lookahead,
+    parts.onAbortTimes = [&](PassList& list, const PriorityTable& table, int first, int end, int lookahead,
                                          int abortMin, int, bool reset) {
         EXPECT_EQ(first, 0);
         EXPECT_EQ(end, list.count());
@@ -239,7 +239,7 @@ TEST_F(KeyCommands, TrackNowWithElevenSatellites)
 {
     satellites(11);
     keyboard.type("b");
-    EXPECT_EQ(press('s'), kTrackNowExit);
+    EXPECT_EQ(press('s'), LoopExit::trackNow);
     EXPECT_EQ(station.chosenSatellite, 10);
     EXPECT_TRUE(keyboard.shown("9 - sat09"));
     EXPECT_TRUE(keyboard.shown("a - sat10"));
@@ -248,9 +248,9 @@ TEST_F(KeyCommands, TrackNowWithElevenSatellites)
 
     station.chosenSatellite = -1;
     keyboard.type("c");
-    EXPECT_EQ(press('s'), 0);
+    EXPECT_EQ(press('s'), LoopExit::none);
     keyboard.type("0");
-    EXPECT_EQ(press('s'), 0);
+    EXPECT_EQ(press('s'), LoopExit::none);
     EXPECT_EQ(station.chosenSatellite, -1);
 }
 
@@ -258,30 +258,30 @@ TEST_F(KeyCommands, TrackNowListsASixteenthSatelliteThatCannotBeChosen)
 {
     satellites(16);
     keyboard.type("g");
-    EXPECT_EQ(press('s'), 0);
+    EXPECT_EQ(press('s'), LoopExit::none);
     EXPECT_TRUE(keyboard.shown("g - sat16"));
     EXPECT_EQ(station.chosenSatellite, -1);
     keyboard.type("F");
-    EXPECT_EQ(press('s'), kTrackNowExit);
+    EXPECT_EQ(press('s'), LoopExit::trackNow);
     EXPECT_EQ(station.chosenSatellite, 14);
 
     satellites(0);
-    EXPECT_EQ(press('s'), 0);  // no prompt without satellites
+    EXPECT_EQ(press('s'), LoopExit::none);  // no prompt without satellites
 }
 
 TEST_F(KeyCommands, GenerationMenu)
 {
     station.list.passes = passes(3);
     station.list.currentPass = 2;
-    keyboard.type("2");
-    press('g');  // nothing to generate with yet: the list stays
+    keyboard.type("7");
+    press('g');  // a choice the menu does not offer: the list stays
     EXPECT_TRUE(keyboard.shown("3 - Print azimuth and elevation for a single pass"));
     EXPECT_EQ(station.list.count(), 3);
 
     std::vector<std::pair<int, int>> calls;  // choice, count seen
-    context.hooks.generatePasses = [&](Station& s, int choice, std::string&) {
+    parts.onGenerate = [&](Station& s, int choice) {
         calls.push_back({choice, s.list.count()});
-        return 0;
+        return MaybeFatal();
     };
     keyboard.type("1");
     press('g');
@@ -292,13 +292,12 @@ TEST_F(KeyCommands, GenerationMenu)
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 0}}));
     EXPECT_EQ(station.list.currentPass, 0);
 
-    context.hooks.generatePasses = [](Station&, int, std::string& fatalMessage) {
-        fatalMessage = "pass.tmp file could not be opened for write.\n";
-        return -1;
+    parts.onGenerate = [](Station&, int) {
+        return MaybeFatal(Fatal{"pass.tmp file could not be opened for write.\n"});
     };
     keyboard.type("1");
-    EXPECT_EQ(press('g'), kCommandFatal);
-    EXPECT_EQ(context.fatalMessage, "pass.tmp file could not be opened for write.\n");
+    EXPECT_TRUE(press('g').isFatal());
+    EXPECT_EQ(fatalMessage, "pass.tmp file could not be opened for write.\n");
 }
 
 TEST_F(KeyCommands, PathListingOfOnePassStepsBySixtySecondsByDefault)
@@ -306,7 +305,7 @@ TEST_F(KeyCommands, PathListingOfOnePassStepsBySixtySecondsByDefault)
     station.list.passes = passes(3);
     satellites(1);
     std::vector<std::tuple<int, int, bool>> listings;
-    context.hooks.listPassPath = [&](Station&, int index, int step, bool printer) {
+    parts.onListPath = [&](Station&, int index, int step, bool printer) {
         listings.push_back({index, step, printer});
     };
     keyboard.type("32\r\r\r");
@@ -324,12 +323,12 @@ TEST_F(KeyCommands, PathListingOfOnePassStepsBySixtySecondsByDefault)
 
 TEST_F(KeyCommands, LoopExitsAndKeysForTheSatelliteWindow)
 {
-    EXPECT_EQ(press('j'), kIdleTask);
-    EXPECT_EQ(press('X'), kExitProgram);
-    EXPECT_EQ(press(key::kCtrlPageUp), 0);
+    EXPECT_EQ(press('j'), LoopExit::idleTask);
+    EXPECT_EQ(press('X'), LoopExit::exitProgram);
+    EXPECT_EQ(press(key::kCtrlPageUp), LoopExit::none);
     EXPECT_EQ(station.satelliteWindowKey, key::kCtrlPageUp);
     for (int later : std::vector<int>{'a', 'r', 'n', 'l', 'o', 'u', 'f', 'h', 'w', 'z', 'm', 't', 12, 20, 2, 'q'}) {
-        EXPECT_EQ(press(later), 0) << later;
+        EXPECT_EQ(press(later), LoopExit::none) << later;
     }
     EXPECT_TRUE(commands.lines.empty());
 }

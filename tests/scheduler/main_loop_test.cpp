@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/files.h"
 #include "station/run_record.h"
@@ -33,6 +35,50 @@ PassRecord makePass(const char* name, std::int32_t aos, int minutes, int maxElev
     return p;
 }
 
+// The loop's parts as the tests see them: keys recorded (x leaves), the
+// alarm counted with the colour it found, the blink seen by the status
+// lines; what a test gives onKey, onCommandPage and onSatelliteWindow
+// takes the place of the key's command and those drawings.
+class FakeLoopParts final : public LoopParts {
+public:
+    LoopExit handleKey(Station& station, LoopState&, int key) override
+    {
+        if (onKey) return onKey(station, key);
+        keysHandled.push_back(key);
+        return key == 'x' ? LoopExit::exitProgram : LoopExit::none;
+    }
+    void drawCommandPage(Station& station, int step) override
+    {
+        if (onCommandPage) onCommandPage(station, step);
+    }
+    void drawStatusLines(Station& station, const std::string&) override
+    {
+        if (station.list.currentBlinks) sawBlink = true;
+    }
+    bool soundAlarm(Station& station) override
+    {
+        ++alarms;
+        blinkAtAlarm = station.list.currentBlinks;
+        return false;
+    }
+    bool drawSatelliteWindow(Station&, bool) override
+    {
+        ++windowDraws;
+        return false;
+    }
+    void saveWindowState(Station&) override {}
+    void reloadElementSets(Station&) override {}
+    void generateAfterChild(Station&) override {}
+
+    std::function<LoopExit(Station&, int key)> onKey;
+    std::function<void(Station&, int step)> onCommandPage;
+    std::vector<int> keysHandled;
+    int alarms = 0;
+    bool blinkAtAlarm = false;
+    bool sawBlink = false;
+    int windowDraws = 0;
+};
+
 class MainLoop : public ::testing::Test {
 protected:
     MainLoop() : machine(kNoon - 120), fake(machine.fake), host(fake.host()), station(host)
@@ -44,18 +90,6 @@ protected:
         loadPriorityFile(host, station.style, station.priorities, station.list, 1, 3, 0);
         station.list.passes = {makePass("UO-22", kNoon, 10, 40), makePass("AO-16", kNoon + 7200, 12, 25)};
         station.list.hasHeader = true;
-        parts.handleKey = [this](Station&, LoopState&, int key) {
-            keysHandled.push_back(key);
-            return key == 'x' ? kExitProgram : kNoLoopExit;
-        };
-        parts.soundAlarm = [this](Station& s) {
-            ++alarms;
-            colorAtAlarm = s.config.currentPassColor;
-            return 0;
-        };
-        parts.drawStatusLines = [this](Station& s, const std::string&) {
-            if (s.config.currentPassColor >= 128) sawBlink = true;
-        };
     }
 
     void run()
@@ -70,11 +104,11 @@ protected:
     platform::Host host;
     Station station;
     LoopState loop;
-    LoopParts parts;
-    std::vector<int> keysHandled;
-    int alarms = 0;
-    int colorAtAlarm = 0;
-    bool sawBlink = false;
+    FakeLoopParts parts;
+    std::vector<int>& keysHandled = parts.keysHandled;
+    int& alarms = parts.alarms;
+    bool& blinkAtAlarm = parts.blinkAtAlarm;
+    bool& sawBlink = parts.sawBlink;
 };
 
 TEST_F(MainLoop, HandsThePassOverInTheFirstSecondAfterItsStartPoint)
@@ -100,9 +134,9 @@ TEST_F(MainLoop, HandsThePassOverInTheFirstSecondAfterItsStartPoint)
     EXPECT_NE(saved.find("  UO-22 02DEC24 120000"), std::string::npos) << saved;
     EXPECT_NE(saved.find("  AO-16 02DEC24 140000"), std::string::npos) << saved;
     EXPECT_EQ(alarms, 1);
-    EXPECT_EQ(colorAtAlarm, 10);
+    EXPECT_FALSE(blinkAtAlarm);
     EXPECT_TRUE(sawBlink);
-    EXPECT_EQ(station.config.currentPassColor, 10);  // blink off again at the start
+    EXPECT_FALSE(station.list.currentBlinks);  // blink off again at the start
 }
 
 TEST_F(MainLoop, RefusedRunIsPassedByInTheSameTurn)
@@ -157,7 +191,7 @@ TEST_F(MainLoop, DuePassOfASatelliteMissingFromThePriorityFileIsPassedByWithABox
     s.priorities = station.priorities;
     s.list.passes = {makePass("RS-12", kNoon, 10, 40), makePass("AO-16", kNoon + 900, 12, 25)};
     s.list.hasHeader = true;
-    parts.drawCommandPage = [](Station& st, int) {
+    parts.onCommandPage = [](Station& st, int) {
         st.host.screen.gotoXY(1, 5);
         st.host.screen.write("command page");
     };
@@ -371,9 +405,9 @@ TEST_F(MainLoop, DailyBatchRunsOnceInTheFirstSecondAfterItsTime)
 
 TEST_F(MainLoop, ACommandThatLeavesNoPassEndsLikeRunningOutOfPasses)
 {
-    parts.handleKey = [](Station& s, LoopState&, int) {
+    parts.onKey = [](Station& s, int) {
         s.list.passes.clear();  // as menu choice 2 when the search finds nothing
-        return kNoLoopExit;
+        return LoopExit::none;
     };
     fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'g');
     run();
@@ -383,11 +417,7 @@ TEST_F(MainLoop, ACommandThatLeavesNoPassEndsLikeRunningOutOfPasses)
 
 TEST_F(MainLoop, NoSatelliteWindowWithTwentyTwoPassRows)
 {
-    int windowDraws = 0;
-    parts.drawSatelliteWindow = [&](Station&, bool) {
-        ++windowDraws;
-        return false;
-    };
+    const int& windowDraws = parts.windowDraws;
     station.config.passesToDisplay = 22;
     fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'x');
     run();  // the redraw of the start and a second of waiting

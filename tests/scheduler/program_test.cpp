@@ -78,8 +78,7 @@ protected:
 
     void run()
     {
-        wireProgramParts(parts, station);
-        runStation(station, loop, parts);
+        runStation(station, loop);
     }
 
     testing::ScratchDir dir;
@@ -88,7 +87,6 @@ protected:
     platform::Host host;
     Station station;
     LoopState loop;
-    ProgramParts parts;
     std::function<void()> childRun;  // what happens while track.bat runs
 };
 

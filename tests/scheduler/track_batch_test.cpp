@@ -67,10 +67,13 @@ struct TrackBatchTest : ::testing::Test {
                        makePass("RS-12", localInstant(1995, 3, 3, 13, 0, 0), 600, 30, 1)};
     }
 
-    int write(int kind, char suffix = 0, int lead = 30, int idlePass = 0)
+    OrFatal<TrackBatchResult> write(LoopExit kind, char suffix = 0, int lead = 30, int idlePass = 0)
     {
         HandOverContext context{host, style, config, suffix, daily, runChild};
-        return writeTrackBatch(context, list, table, TrackBatchRequest{kind, 0, idlePass, lead}, fatal);
+        OrFatal<TrackBatchResult> result =
+            writeTrackBatch(context, list, table, TrackBatchRequest{kind, 0, idlePass, lead});
+        if (result.isFatal()) fatal = result.fatal().message;
+        return result;
     }
     std::string track() const { return dir.read("track.bat"); }
 };
@@ -84,10 +87,10 @@ TEST_F(TrackBatchTest, DravelonPassWithAndWithoutSuffix)
     std::string dravelon = "dravelon L 12:14:10 " + num(list.passes[0].los - 30) + " 80 5 1 " +
                            num(list.passes[1].aos - 30) + " 2000 1\r\n";
 
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(track(), "call UO-22.bat\r\n" + dravelon + kPbLines + "call qvclean.bat UO-22");
 
-    ASSERT_EQ(write(kTrackPassStart, 'B'), 0);
+    ASSERT_EQ(write(LoopExit::passStart, 'B'), TrackBatchResult::written);
     EXPECT_EQ(track(), "call UO-22B.bat\r\n" + dravelon + kPbLines + "call qvcleanB.bat UO-22");
     EXPECT_FALSE(dir.exists("exitinfo.dat"));
 }
@@ -119,7 +122,7 @@ TEST_F(TrackBatchTest, DravelonLetterByAbortTimeAndIdleCase)
         schedule("UO-22", abortTime);
         list.passes[1] = makePass("RS-12", localInstant(1995, 3, 3, 12, 10, 0), 600, c.nextElevation, c.nextPriority);
         std::int32_t end = c.abort ? abortTime : list.passes[0].los;
-        ASSERT_EQ(write(kTrackPassStart), 0);
+        ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
         EXPECT_EQ(track(), std::string("call UO-22.bat\r\ndravelon ") + c.expected + num(end - 30) + " 80 5 1 " +
                                num(list.passes[1].aos - 30) + " 2000 1\r\n" + kPbLines + "call qvclean.bat UO-22");
     }
@@ -132,14 +135,14 @@ TEST_F(TrackBatchTest, OwnBatchPassWithBlankAfterTheAbortLineOnly)
     ASSERT_EQ(list.passes[0].name, "CAR~20");
     std::string tail = " 80 5 1 " + num(list.passes[1].aos - 30) + " 2000";
 
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(track(), "call CAR~20.bat L 12:14:10 " + num(list.passes[0].los - 30) + tail +
                            "\r\ncall qvclean.bat CAR~20");
 
     // No I form for an own batch file, even in the idle case.
     std::int32_t abortTime = localInstant(1995, 3, 3, 12, 9, 0);
     schedule("CAR~20", abortTime);
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(track(), "call CAR~20.bat A 12:09:00 " + num(abortTime - 30) + tail + " \r\ncall qvclean.bat CAR~20");
 }
 
@@ -149,12 +152,12 @@ TEST_F(TrackBatchTest, MorvanePassLeavesExitInfo)
     std::int32_t abortTime = localInstant(1995, 3, 3, 12, 9, 0);
 
     schedule("CAR-13");
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(track(), "call AR-13.bat\r\nmorvane mvAR-13.cfg 0 0\r\ncall qvclean.bat AR-13");
     EXPECT_EQ(dir.read("exitinfo.dat"), exitInfoBytes(0, 0, "AR-13"));
 
     schedule("CAR-13", abortTime);
-    ASSERT_EQ(write(kTrackPassStart, 'B'), 0);
+    ASSERT_EQ(write(LoopExit::passStart, 'B'), TrackBatchResult::written);
     // Seconds until the abort point: 12:09:00 - 30 s - 11:59:31.
     EXPECT_EQ(track(), "call AR-13B.bat\r\nmorvane mvAR-13B.cfg 539 0\r\ncall qvcleanB.bat AR-13");
     EXPECT_EQ(dir.read("exitinfo.dat"), exitInfoBytes(abortTime - 30, 0, "AR-13"));
@@ -163,7 +166,7 @@ TEST_F(TrackBatchTest, MorvanePassLeavesExitInfo)
     config.abortIdleSeconds = 7;
     schedule("CAR-13");
     list.passes[1] = makePass("RS-12", localInstant(1995, 3, 3, 12, 10, 0), 600, 30, 1);
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(track(), "call AR-13.bat\r\nmorvane mvAR-13.cfg 0 7\r\ncall qvclean.bat AR-13");
     EXPECT_EQ(dir.read("exitinfo.dat"), exitInfoBytes(0, list.passes[1].aos - 30, "AR-13"));
 }
@@ -177,10 +180,11 @@ TEST_F(TrackBatchTest, RunCheckFindsTheMorvaneRecordOfItsPass)
     schedule("CAR-13");
     list.passes[1] = makePass("RS-12", localInstant(1995, 3, 3, 12, 10, 0), 600, 30, 1);
     fake.clock.set(localInstant(1995, 3, 3, 12, 9, 45));
-    auto runCheck = [&] { return checkPassRun(host, style, list, table, 0, fake.clock.now(), 1, 30, true, fatal); };
+    RunCheckContext checkContext{host, style, list, table};
+    auto runCheck = [&] { return checkPassRun(checkContext, RunCheck{0, fake.clock.now(), 1, 30, true}); };
 
     ASSERT_EQ(runCheck(), 1);
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(runCheck(), 2);
 
     std::string finished = dir.read("exitinfo.dat");
@@ -195,11 +199,11 @@ TEST_F(TrackBatchTest, MorvaneConfigurationFromTheDirectoryFile)
     table.entries = {satellite("OSCAR-13", 2)};
     schedule("CAR-13");
     dir.write("morvane.dir", "; station's Morvane set-ups\r\nAO-16 mvao16.cfg\r\n\"OSCAR-13\" mvo13.cfg \"-x 4\"\r\n");
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(track(), "call AR-13.bat\r\nmorvane mvo13.cfg 0 0 -x 4\r\ncall qvclean.bat AR-13");
 
     // The suffix letter reads morvaneB.dir, which does not name the satellite.
-    ASSERT_EQ(write(kTrackPassStart, 'B'), 0);
+    ASSERT_EQ(write(LoopExit::passStart, 'B'), TrackBatchResult::written);
     EXPECT_EQ(track(), "call AR-13B.bat\r\nmorvane mvAR-13B.cfg 0 0\r\ncall qvcleanB.bat AR-13");
 }
 
@@ -207,7 +211,7 @@ TEST_F(TrackBatchTest, SatelliteOfAnotherTypeGetsOnlyTheCleanUp)
 {
     table.entries = {satellite("UO-22", 7)};
     schedule("UO-22");
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(track(), "call qvclean.bat UO-22");
 }
 
@@ -216,7 +220,7 @@ TEST_F(TrackBatchTest, LastPassHasNextStartZero)
     table.entries = {satellite("UO-22", 1)};
     schedule("UO-22");
     list.passes.pop_back();
-    ASSERT_EQ(write(kTrackPassStart), 0);
+    ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
     EXPECT_EQ(track(), "call UO-22.bat\r\ndravelon L 12:14:10 " + num(list.passes[0].los - 30) +
                            " 80 5 1 0 2000 1\r\n" + kPbLines + "call qvclean.bat UO-22");
 }
@@ -242,7 +246,7 @@ TEST_F(TrackBatchTest, TrackNowWritesTheNLineFirstForEveryType)
         SCOPED_TRACE(c.name);
         table.entries = {satellite(c.name, c.programKind)};
         dir.write("exitinfo.dat", "old");
-        ASSERT_EQ(write(kTrackNow), 0);
+        ASSERT_EQ(write(LoopExit::trackNow), TrackBatchResult::written);
         EXPECT_EQ(track(), c.expected);
         EXPECT_EQ(dir.read("exitinfo.dat"), c.programKind == 2 ? exitInfoBytes(0, 0, "AR-13") : "old");
     }
@@ -272,7 +276,7 @@ TEST_F(TrackBatchTest, IdleTaskRunTimeAndShortTime)
         // The task ends at 12:00:00, the lead (60 s) before the pass.
         fake.clock.set(localInstant(1995, 3, 3, 12, 0, 0) - c.timeLeft);
         list.passes[0].aos = localInstant(1995, 3, 3, 12, 1, 0);
-        ASSERT_EQ(write(kTrackIdleTask, c.suffix, 60), 0);
+        ASSERT_EQ(write(LoopExit::idleTask, c.suffix, 60), TrackBatchResult::written);
         EXPECT_EQ(track(), c.expected);
     }
 }
@@ -284,14 +288,14 @@ TEST_F(TrackBatchTest, IdleTaskCutShortForTheDailyBatch)
     std::int32_t start = localInstant(1995, 3, 3, 1, 0, 0);
     fake.clock.set(start);
     list.passes = {makePass("AO-16", start + 4 * 3600 + 30, 600)};
-    ASSERT_EQ(write(kTrackIdleTask), 0);
+    ASSERT_EQ(write(LoopExit::idleTask), TrackBatchResult::written);
     EXPECT_EQ(track(), "call idletsk.bat +01:30:22 02:30:00 " + num(start + 5400) + " daily_batch_file\r\n");
     EXPECT_TRUE(fake.commands.lines.empty());
 
     // Past the daily time, with enough room, the daily batch runs first and
     // the idle task gets the whole time.
     fake.clock.set(localInstant(1995, 3, 3, 2, 31, 0));
-    ASSERT_EQ(write(kTrackIdleTask), 0);
+    ASSERT_EQ(write(LoopExit::idleTask), TrackBatchResult::written);
     EXPECT_EQ(fake.commands.lines, std::vector<std::string>{"daily.bat"});
     EXPECT_EQ(track(), "call idletsk.bat +02:29:00 05:00:00 8940 AO-16\r\n");
 }
@@ -300,7 +304,7 @@ TEST_F(TrackBatchTest, IdleTaskCutShortForTheDailyBatch)
 
 TEST_F(TrackBatchTest, ExitAndOutOfPassesTexts)
 {
-    ASSERT_EQ(write(kTrackExit), 0);
+    ASSERT_EQ(write(LoopExit::exitProgram), TrackBatchResult::written);
     EXPECT_EQ(track(), "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n");
     ASSERT_TRUE(writeOutOfPassesBatch());
     EXPECT_EQ(track(), "cls\r\n@Echo Hit ^C to abort, out of passes\r\n@PAUSE\r\n");
@@ -309,7 +313,7 @@ TEST_F(TrackBatchTest, ExitAndOutOfPassesTexts)
 TEST_F(TrackBatchTest, UnwritableTrackBatIsFatal)
 {
     std::filesystem::create_directory(dir.path() / "track.bat");
-    EXPECT_EQ(write(kTrackExit), kTrackBatchFatal);
+    EXPECT_TRUE(write(LoopExit::exitProgram).isFatal());
     EXPECT_EQ(fatal, std::string("track.bat file could not be opened for write.\nrenaming .track.bat.tmp: ") +
                          std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fake.watcher.anyShown("Error, could not open track.bat for write!"));
@@ -322,7 +326,7 @@ TEST_F(TrackBatchTest, UnwritableExitInfoIsFatal)
     schedule("CAR-13");
     std::filesystem::create_directory(dir.path() / "exitinfo.dat");
     dir.write("track.bat", "previous");
-    EXPECT_EQ(write(kTrackPassStart), kTrackBatchFatal);
+    EXPECT_TRUE(write(LoopExit::passStart).isFatal());
     EXPECT_EQ(fatal, std::string("exitinfo.dat file could not be opened for write.\nrenaming .exitinfo.dat.tmp: ") +
                          std::strerror(EISDIR) + "\n");
     EXPECT_EQ(track(), "previous");  // the hand-over's track.bat was never made whole
@@ -332,9 +336,9 @@ TEST_F(TrackBatchTest, UnwritableExitInfoIsFatal)
 TEST_F(TrackBatchTest, RequestOutOfRangeWritesNothing)
 {
     dir.write("track.bat", "old");
-    EXPECT_EQ(write(kTrackNow), kTrackBatchBadRequest);  // empty table
-    EXPECT_EQ(write(kTrackPassStart), kTrackBatchBadRequest);  // empty list
-    EXPECT_EQ(write(kTrackIdleTask), kTrackBatchBadRequest);
+    EXPECT_EQ(write(LoopExit::trackNow), TrackBatchResult::badRequest);  // empty table
+    EXPECT_EQ(write(LoopExit::passStart), TrackBatchResult::badRequest);  // empty list
+    EXPECT_EQ(write(LoopExit::idleTask), TrackBatchResult::badRequest);
     EXPECT_EQ(track(), "old");
 }
 

@@ -103,32 +103,36 @@ TEST_F(PassWindowTest, MovingTheCurrentPassScrollsAndStopsTheBlink)
         int delta, current, top;
     };
     bool alarmDone = true;
-    config.currentPassColor = 10 + kBlinkBit;
+    list.currentBlinks = true;
     for (Step step : {Step{5, 5, 2}, Step{-4, 1, 1}, Step{-10, 0, 0}, Step{100, 9, 6}, Step{-3, 6, 6}}) {
         movePassCursor(host, config, list, step.delta, alarmDone, false);
         EXPECT_EQ(list.currentPass, step.current) << step.delta;
         EXPECT_EQ(list.windowTop, step.top) << step.delta;
         EXPECT_FALSE(alarmDone);
-        EXPECT_EQ(config.currentPassColor, 10);
+        EXPECT_FALSE(list.currentBlinks);
     }
     EXPECT_EQ(foreground(fake.screen, 28, 3), config.currentPassColor);  // pass 7 at the top row
 
     // While the screen saver shows nothing is drawn and the blink stays.
     FakeHost saver;
     platform::Host saverHost = saver.host();
-    config.currentPassColor = 10 + kBlinkBit;
+    list.currentBlinks = true;
     movePassCursor(saverHost, config, list, 1, alarmDone, true);
     EXPECT_EQ(list.currentPass, 7);
-    EXPECT_EQ(config.currentPassColor, 10 + kBlinkBit);
+    EXPECT_TRUE(list.currentBlinks);
     EXPECT_EQ(saver.screen.rowText(1), std::string(80, ' '));
 }
 
 TEST_F(PassWindowTest, RedrawClearsAndCallsEveryPartWithTheCountdown)
 {
-    std::vector<std::string> calls;
-    MainScreenPainters painters{[&] { calls.push_back("page"); }, [&] { calls.push_back("rotor"); },
-                                [&] { calls.push_back("satellites"); },
-                                [&](const std::string& countdown) { calls.push_back("status " + countdown); }};
+    struct Recording final : MainScreenParts {
+        std::vector<std::string> calls;
+        void drawCommandPage() override { calls.push_back("page"); }
+        void drawRotorBox() override { calls.push_back("rotor"); }
+        void drawSatelliteWindow() override { calls.push_back("satellites"); }
+        void drawStatusLines(const std::string& countdown) override { calls.push_back("status " + countdown); }
+    } painters;
+    std::vector<std::string>& calls = painters.calls;
     fake.screen.gotoXY(1, 10);
     fake.screen.write("stale");
     std::int32_t aos = list.passes[0].aos;
@@ -140,7 +144,7 @@ TEST_F(PassWindowTest, RedrawClearsAndCallsEveryPartWithTheCountdown)
 
     EXPECT_EQ(currentPassCountdown(list, aos + 10), "");  // in the pass
     EXPECT_EQ(currentPassCountdown(list, list.passes[0].los + 1), "\x7f");
-    redrawMainScreen(host, config, list, aos, MainScreenPainters{}, false);  // parts not there yet
+    redrawMainScreen(host, config, list, aos, painters, false);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(GarbageTest, PassFileLoadsAndSavesWhole)
         dir.write("pass.txt", bytes);
         PassList first;
         loadPassFile(host, style, first, now, kMaxPasses, 0);
-        ASSERT_EQ(savePassFile(host, style, first, now, 0, fatal), 1);
+        ASSERT_FALSE(savePassFile(host, style, first, now, 0));
         PassList second;
         loadPassFile(host, style, second, now, kMaxPasses, 0);
         EXPECT_TRUE(second.hasHeader);
@@ -112,6 +112,7 @@ TEST_F(GarbageTest, StateFilesReadAnyBytesAndWriteWholeRecords)
     std::string good = encodeRunRecord(RunRecord{"AO-16", pass.maxTime, now, 1}) +
                        encodeExitInfo(ExitInfoRecord{0, now, "AO-16", 0}) + std::string("\x02\x00\x01\x00", 4);
     Garbage garbage(good + good);
+    RunCheckContext context{host, style, list, table};
     int repeats = 0;
     for (int sample = 0; sample < kSamples; ++sample) {
         dir.write("quorvel.dat", garbage.next());
@@ -122,7 +123,9 @@ TEST_F(GarbageTest, StateFilesReadAnyBytesAndWriteWholeRecords)
         loadConsoleState(state);
         EXPECT_TRUE(state.commandPage >= 0 && state.commandPage < kCommandPages);
 
-        int result = checkPassRun(host, style, list, table, 0, now + 600, sample % 2, 30, true, fatal);
+        OrFatal<int> checked = checkPassRun(context, RunCheck{0, now + 600, sample % 2, 30, true});
+        ASSERT_FALSE(checked.isFatal()) << "sample " << sample;
+        int result = checked.value();
         ASSERT_GE(result, 0) << "sample " << sample;
         RunRecord stored;
         if (result > 0) {

@@ -34,9 +34,9 @@ TEST_F(PassFileNotices, SavingIsShownWhilePassTxtIsStillTheOldOne)
     dir.write("pass.txt", "old\r\n");
     std::vector<std::string> passTxtAtPresent;
     fake.screen.onPresent = [&] { passTxtAtPresent.push_back(dir.read("pass.txt")); };
-    std::string fatal;
 
-    ASSERT_EQ(savePassFile(host, style, list, kNow, 0, fatal), 1) << fatal;
+    MaybeFatal fatal = savePassFile(host, style, list, kNow, 0);
+    ASSERT_FALSE(fatal) << fatal->message;
 
     ASSERT_FALSE(fake.screen.presented.empty());
     EXPECT_NE(fake.screen.presented.front().find("Saving up to 2 passes in pass file."), std::string::npos)
@@ -49,8 +49,8 @@ TEST_F(PassFileNotices, LoadingIsShownBeforeAnyPassIsRead)
 {
     PassList saved;
     saved.passes = {testing::makePass("AO-16", kNow + 600, 600)};
-    std::string fatal;
-    ASSERT_EQ(savePassFile(host, style, saved, kNow, 0, fatal), 1) << fatal;
+    MaybeFatal fatal = savePassFile(host, style, saved, kNow, 0);
+    ASSERT_FALSE(fatal) << fatal->message;
     fake.screen.presented.clear();
 
     PassList list;

@@ -28,9 +28,12 @@ struct PassFileTest : ::testing::Test {
     console::ConsoleStyle style;
     std::string fatal;
 
-    int save(PassList& list, std::int32_t now, char suffix = 0)
+    // True when saved; the fatal message is kept otherwise.
+    bool save(PassList& list, std::int32_t now, char suffix = 0)
     {
-        return savePassFile(host, style, list, now, suffix, fatal);
+        MaybeFatal failed = savePassFile(host, style, list, now, suffix);
+        if (failed) fatal = failed->message;
+        return !failed;
     }
     PassList load(std::int32_t now, int maxCount = kMaxPasses, char suffix = 0)
     {
@@ -51,7 +54,7 @@ TEST_F(PassFileTest, WritesTheFixedLayoutThroughTmpAndBak)
                                    localInstant(1995, 3, 3, 13, 8, 0)));
     dir.write("pass.txt", "old\r\n");
 
-    EXPECT_EQ(save(list, now), 1);
+    EXPECT_TRUE(save(list, now));
     EXPECT_EQ(dir.read("pass.txt"),
               std::string("Quorvel Version 1.970 pass file, time is UTC-6\r\n") + kHeading +
                   "  5   AO-16 03MAR95 120030 120720 121410 03MAR95 45               \r\n"
@@ -61,13 +64,13 @@ TEST_F(PassFileTest, WritesTheFixedLayoutThroughTmpAndBak)
     EXPECT_TRUE(fake.commands.lines.empty());  // no child program puts it in place
 
     // The suffix letter names the files; the .bak is always the file before the last save.
-    EXPECT_EQ(save(list, now, 'B'), 1);
+    EXPECT_TRUE(save(list, now, 'B'));
     EXPECT_FALSE(dir.exists("passB.bak"));
     std::string first = dir.read("passB.txt");
     list.passes.pop_back();
-    EXPECT_EQ(save(list, now, 'B'), 1);
+    EXPECT_TRUE(save(list, now, 'B'));
     EXPECT_EQ(dir.read("passB.bak"), first);
-    EXPECT_EQ(save(list, now, 'B'), 1);
+    EXPECT_TRUE(save(list, now, 'B'));
     EXPECT_EQ(dir.read("passB.bak"), dir.read("passB.txt"));
     EXPECT_EQ(dir.read("pass.bak"), "old\r\n");
 }
@@ -82,7 +85,7 @@ TEST_F(PassFileTest, HeaderGivesTheOffsetInWholeHours)
                           Case{"IST-5:30", "UTC+5\r\n"}, Case{"NST3:30", "UTC-3\r\n"}}) {
         ZoneGuard zone(c.zone);
         PassList list;
-        ASSERT_EQ(save(list, localInstant(2024, 7, 1, 12, 0, 0)), 1);
+        ASSERT_TRUE(save(list, localInstant(2024, 7, 1, 12, 0, 0)));
         std::string text = dir.read("pass.txt");
         std::string firstLine = text.substr(0, text.find('\n') + 1);
         EXPECT_EQ(firstLine, std::string("Quorvel Version 1.970 pass file, time is ") + c.header) << c.zone;
@@ -105,7 +108,7 @@ TEST_F(PassFileTest, RoundTripKeepsEveryFieldAndDropsWhatIsOver)
                                    localInstant(2024, 3, 10, 4, 5, 0)));             // across the DST change
     list.skipOnSave = 4;
 
-    ASSERT_EQ(save(list, now), 1);
+    ASSERT_TRUE(save(list, now));
     EXPECT_EQ(list.skipOnSave, -1);
     PassList back = load(now);
     EXPECT_TRUE(back.hasHeader);
@@ -133,7 +136,7 @@ TEST_F(PassFileTest, AbortAtMidnightIsKept)
     std::int32_t midnight = localInstant(2024, 1, 5, 0, 0, 0);
     PassList list;
     list.passes.push_back(makePass("AO-16", midnight - 300, 900, 20, 1, midnight));
-    ASSERT_EQ(save(list, now), 1);
+    ASSERT_TRUE(save(list, now));
     EXPECT_NE(dir.read("pass.txt").find("000000 05JAN24"), std::string::npos);
     PassList back = load(now);
     ASSERT_EQ(back.count(), 1);
@@ -276,13 +279,13 @@ TEST_F(PassFileTest, RepeatedHourReadsBackAsTheInstantsWritten)
     };
     for (const Case& c : cases) {
         PassList saved = list;
-        ASSERT_EQ(save(saved, c.savedAt), 1);
+        ASSERT_TRUE(save(saved, c.savedAt));
         std::vector<PassRecord> expected;
         for (const PassRecord& pass : list.passes)
             if (pass.los >= c.loadedAt && (!pass.hasAbort() || pass.abortTime > c.loadedAt)) expected.push_back(pass);
         EXPECT_EQ(load(c.loadedAt).passes, expected) << c.savedAt << " " << c.loadedAt;
     }
-    ASSERT_EQ(save(list, edt(0, 30)), 1);
+    ASSERT_TRUE(save(list, edt(0, 30)));
     std::string text = dir.read("pass.txt");
     EXPECT_NE(text.find("  5   RS-12 01NOV26 014000"), std::string::npos);  // the file still holds local times
     EXPECT_NE(text.find("  8   AO-27 01NOV26 014000"), std::string::npos);
@@ -311,7 +314,7 @@ TEST_F(PassFileTest, AFailedSaveIsFatalAndLeavesPassTxt)
         std::filesystem::create_directories(scratch.path() / c.inTheWay);
         PassList list;
         list.passes.push_back(makePass("AO-16", 1800000000, 600));
-        EXPECT_EQ(save(list, 1700000000), kPassFileFatal);
+        EXPECT_FALSE(save(list, 1700000000));
         EXPECT_EQ(fatal, "pass.tmp file could not be opened for write.\n" + c.reason + "\n");
         EXPECT_EQ(scratch.read("pass.txt"), "old\r\n");
         EXPECT_EQ(scratch.exists("pass.tmp"), c.tmpLeft) << c.inTheWay;  // a folder stays; a file of ours goes

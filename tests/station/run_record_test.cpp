@@ -45,6 +45,7 @@ struct RunCheckTest : ::testing::Test {
     PriorityTable table;
     PassList list;
     std::string fatal;
+    RunCheckContext context{host, style, list, table};
     std::int32_t aos = localInstant(1995, 3, 3, 12, 0, 30);
 
     RunCheckTest()
@@ -53,9 +54,11 @@ struct RunCheckTest : ::testing::Test {
         table.entries.push_back(*parsePriorityLine("UO-22 3 2 1 10 0000-2359", 1, 3));
         list.passes = {makePass("AO-16", aos, 820, 45, 5), makePass("UO-22", aos + 3600, 600, 20, 3)};
     }
-    int check(std::int32_t now, bool record, int pass = 0, int abortWhenIdle = 0)
+    OrFatal<int> check(std::int32_t now, bool record, int pass = 0, int abortWhenIdle = 0)
     {
-        return checkPassRun(host, style, list, table, pass, now, abortWhenIdle, 30, record, fatal);
+        OrFatal<int> result = checkPassRun(context, RunCheck{pass, now, abortWhenIdle, 30, record});
+        if (result.isFatal()) fatal = result.fatal().message;
+        return result;
     }
 };
 
@@ -123,7 +126,7 @@ TEST_F(RunCheckTest, MissingFileConsultedIsCreatedWithCountZero)
 TEST_F(RunCheckTest, UnwritableRecordIsFatal)
 {
     std::filesystem::create_directory(dir.path() / "quorvel.dat");
-    EXPECT_EQ(check(aos - 30, true), kRunCheckFatal);
+    EXPECT_TRUE(check(aos - 30, true).isFatal());
     EXPECT_EQ(fatal, std::string("quorvel.dat file could not be opened for write.\nrenaming .quorvel.dat.tmp: ") +
                          std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fake.watcher.anyShown("Error, could not open quorvel.dat for write"));
@@ -181,7 +184,7 @@ TEST_F(RunCheckTest, APassWhoseMaximumIsAfterMidnightKnowsItsOwnRecord)
     std::int32_t start = localInstant(2024, 1, 4, 23, 55, 0);
     PassList saved;
     saved.passes = {makePass("AO-16", start, 840, 40, 5)};  // maximum at 00:02:00
-    ASSERT_EQ(savePassFile(host, style, saved, start - 600, 0, fatal), 1);
+    ASSERT_FALSE(savePassFile(host, style, saved, start - 600, 0));
     ASSERT_EQ(loadPassFile(host, style, list, start - 600, kMaxPasses, 0), 1);
     EXPECT_EQ(check(start - 30, true), 1);
     EXPECT_EQ(check(start + 100, true), 2);
