@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +179,33 @@ TEST(OrbitModel, ReproducesRecordedStatesOfRealSets)
         expectSame(a.subLongitude, e.subLongitude, true, "subLongitude", where);
         expectSame(a.altitude, e.altitude, false, "altitude", where);
         expectSame(a.doppler, e.doppler, false, "doppler", where);
+    }
+}
+
+// The model's reduction of an angle to one turn gives fmod's result to the
+// last bit (sign of zero included) on both sides of every turn boundary it
+// handles itself, and beyond them, where fmod does the work.
+TEST(OrbitModel, ReducedTurnIsFmodToTheLastBit)
+{
+    std::vector<double> angles = {0.0, 1e-300, 3.0, 100.0, 1e6, 5e15, std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (double turns : {1.0, 2.0, 3.0, 4.0}) {
+        double boundary = turns * kTwoPi;
+        for (double near : {boundary, std::nextafter(boundary, 0.0), std::nextafter(boundary, 100.0)})
+            angles.push_back(near);
+    }
+    for (int i = 0; i < 4000; ++i) angles.push_back(i * 0.0063 + i * 1e-13);  // 0 to 25.2, off every grid
+    for (double angle : angles) {
+        for (double value : {angle, -angle}) {
+            double want = std::fmod(value, kTwoPi);
+            double got = reducedTurn(value);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(got)) << value;
+                continue;
+            }
+            EXPECT_EQ(got, want) << std::hexfloat << value;
+            EXPECT_EQ(std::signbit(got), std::signbit(want)) << value;
+        }
     }
 }
 
