@@ -1,5 +1,7 @@
 // The orbit model's cost per evaluation (one satellite, successive instants,
-// as the pass search steps) and the cost of loading a 99-set element file.
+// as the pass search steps; items_per_second is evaluations per second of
+// CPU) and the cost of loading a 99-set element file. bench/orbit_figures.sh
+// reports the evaluations per second with the pass search's figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,6 +35,7 @@ void computeSatStateSuccessive(benchmark::State& state)
         benchmark::DoNotOptimize(s);
         t += 15.0 / 86400;  // the pass search's base step
     }
+    state.SetItemsProcessed(state.iterations());  // items_per_second: evaluations per CPU second
 }
 BENCHMARK(computeSatStateSuccessive);
 
