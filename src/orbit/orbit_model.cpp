@@ -155,7 +155,7 @@ OrbitConstants initOrbit(const KepSet& set, const Site& site, double t)
     c.raanRate = -k * c.inclinationTurn.cos;
     c.perigeeRate = k * (2 - 2.5 * sin2i);
     c.shapeFactor = std::sqrt(1 - e2);
-    c.orbitSpeed = std::sqrt(kGmVelocity / (c.semiMajorAxis * (1 - c.eccentricity * c.eccentricity)));
+    c.orbitSpeed = std::sqrt(kGmVelocity / (c.semiMajorAxis * (1 - e2)));
     c.latitudeTurn = turnOf(c.latitude);
     double sinLat = c.latitudeTurn.sin;
     double radius = kEquatorialRadius / std::sqrt(1 - kEllipsoidE2 * sinLat * sinLat);
