@@ -26,7 +26,10 @@ search_ms=$(median_column generation_bench generate48HoursFor15Satellites 4)
 awk -v e="$evaluations" 'BEGIN {printf "orbit model: %.2f M evaluations per CPU second\n", e / 1e6}'
 awk -v ms="$search_ms" 'BEGIN {printf "48-hour search of 15 satellites: %.2f ms CPU\n", ms}'
 
-skyfield=$(python3 bench/skyfield_events.py "$runs")
+# Debian's python3-skyfield is installed for Debian's own Python.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+skyfield=$("$python" bench/skyfield_events.py "$runs")
 echo "$skyfield"
 case $skyfield in
   *"ms CPU"*)
