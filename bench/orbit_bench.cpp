@@ -11,7 +11,7 @@
 #include "bench_station.h"
 #include "orbit/day_number.h"
 #include "orbit/orbit_model.h"
-#include "orbit/two_line_file.h"
+#include "station/element_files.h"
 
 namespace {
 

@@ -19,8 +19,7 @@
 
 #include "orbit/day_number.h"
 #include "orbit/orbit_model.h"
-#include "orbit/two_line_file.h"
-#include "orbit/verbose_file.h"
+#include "station/element_files.h"
 
 #include "support/test_data.h"
 
