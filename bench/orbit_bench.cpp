@@ -18,7 +18,10 @@ namespace {
 using namespace quorvel::orbit;
 using quorvel::bench::dataDosName;
 
-void computeSatStateSuccessive(benchmark::State& state)
+// One satellite at successive instants through evaluate (computeSatState,
+// or computeSkyPoint: what the pass search samples).
+template <typename Evaluate>
+void successiveEvaluations(benchmark::State& state, Evaluate evaluate)
 {
     KepTable table;
     readTwoLineFile(table, dataDosName("tle-amateur-2024.txt"), 0);
@@ -31,13 +34,18 @@ void computeSatStateSuccessive(benchmark::State& state)
     OrbitCache cache;
     double t = epochDayNumber(table.sets[index].epoch);
     for (auto _ : state) {
-        SatState s = computeSatState(cache, table.sets[index], index, site, t);
+        auto s = evaluate(cache, table.sets[index], index, site, t);
         benchmark::DoNotOptimize(s);
         t += 15.0 / 86400;  // the pass search's base step
     }
     state.SetItemsProcessed(state.iterations());  // items_per_second: evaluations per CPU second
 }
+
+void computeSatStateSuccessive(benchmark::State& state) { successiveEvaluations(state, computeSatState); }
 BENCHMARK(computeSatStateSuccessive);
+
+void computeSkyPointSuccessive(benchmark::State& state) { successiveEvaluations(state, computeSkyPoint); }
+BENCHMARK(computeSkyPointSuccessive);
 
 void load99SetFile(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The orbit figures, medians of several runs on one core:
-#   - the model's evaluations per second of CPU (orbit_bench);
+#   - the model's evaluations per second of CPU (orbit_bench), full states
+#     and the sky points the pass search samples;
 #   - the CPU time of the 48-hour pass generation for 15 satellites
 #     (generation_bench: searches, sort, abort times and pass file);
 #   - skyfield's find_events over the same sets, station and 48 hours, and its
@@ -22,8 +23,10 @@ median_column() {
 }
 
 evaluations=$(median_column orbit_bench computeSatStateSuccessive 7)
+sky_points=$(median_column orbit_bench computeSkyPointSuccessive 7)
 search_ms=$(median_column generation_bench generate48HoursFor15Satellites 4)
 awk -v e="$evaluations" 'BEGIN {printf "orbit model: %.2f M evaluations per CPU second\n", e / 1e6}'
+awk -v e="$sky_points" 'BEGIN {printf "orbit model, sky points as the pass search samples: %.2f M per CPU second\n", e / 1e6}'
 awk -v ms="$search_ms" 'BEGIN {printf "48-hour search of 15 satellites: %.2f ms CPU\n", ms}'
 
 # Debian's python3-skyfield is installed for Debian's own Python.

@@ -186,7 +186,21 @@ bool orbitUsable(const KepSet& set)
     return stateFinite(computeSatState(probe, set, -1, Site {}, epochDayNumber(set.epoch)));
 }
 
-SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double t)
+namespace {
+
+// One evaluation up to the station's view, shared by the full state and the
+// sky point so that both come from the very same arithmetic.
+struct Evaluation {
+    double meanAnomaly;  // radians, reduced to one turn
+    double sidereal;     // Greenwich sidereal angle, radians, not reduced
+    Vector pos;          // km, inertial
+    Vector rho;          // km, station to satellite
+    Vector relVel;       // km/s, relative to the station
+    Turn local;          // of the local sidereal angle
+};
+
+inline __attribute__((always_inline)) Evaluation evaluate(OrbitCache& cache, const KepSet& set, int tableIndex,
+                                                          const Site& site, double t)
 {
     if (!cacheHolds(cache, set, tableIndex, site, t)) {
         cache.constants = initOrbit(set, site, t);
@@ -198,14 +212,14 @@ SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, c
     }
     const OrbitConstants& c = cache.constants;
     const double e = c.eccentricity;
-    SatState state;
+    Evaluation v;
 
     double dt = t - c.epochDay;
     double n = c.motionRate * dt + c.meanMotion;
     double raan = c.raan + c.raanRate * dt;
     double argp = c.argPerigee + c.perigeeRate * dt;
     double m = reducedTurn(c.meanAnomaly + n * dt);
-    state.phase = truncatedTo<std::int16_t>(m * kRadiansToDegrees * 256 / 360 + 0.5);
+    v.meanAnomaly = m;
 
     // The true anomaly nu = 2 atan(sqrt((1 + e) / (1 - e)) tan(E / 2)) lies
     // within half a turn, so it needs no reduction; its cosine and sine come
@@ -229,35 +243,79 @@ SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, c
     Vector q {-cO * sw - sO * cw * ci, -sO * sw + cO * cw * ci, cw * si};
     Vector pos {x * p.x + y * q.x, x * p.y + y * q.y, x * p.z + y * q.z};
     Vector vel {vx * p.x + vy * q.x, vx * p.y + vy * q.y, vx * p.z + vy * q.z};
+    v.pos = pos;
 
-    double theta = greenwichSiderealAngle(cache, t);
-    double lst = reducedTurn(theta + c.longitude);
-
-    double subLon = -reducedTurn(theta - planeAngle(pos.y, pos.x));
-    if (subLon < -kPi) subLon += kTwoPi;
-    state.subLongitude = subLon * kRadiansToDegrees;
-    state.subLatitude = angleAbove(pos.z, std::sqrt(pos.x * pos.x + pos.y * pos.y));
-    state.altitude = std::sqrt(dot(pos, pos)) - kEquatorialRadius;
-
-    double sinLat = c.latitudeTurn.sin, cosLat = c.latitudeTurn.cos;
-    Turn local = turnOf(lst);
-    double sinL = local.sin, cosL = local.cos;
+    v.sidereal = greenwichSiderealAngle(cache, t);
+    v.local = turnOf(reducedTurn(v.sidereal + c.longitude));
+    double sinL = v.local.sin, cosL = v.local.cos;
     Vector obs {c.stationEquatorial * cosL, c.stationEquatorial * sinL, c.stationPolar};
     Vector obsVel {-kEarthRotation * obs.y, kEarthRotation * obs.x, 0};
 
-    Vector rho {pos.x - obs.x, pos.y - obs.y, pos.z - obs.z};
-    Vector relVel {vel.x - obsVel.x, vel.y - obsVel.y, vel.z - obsVel.z};
-    state.range = std::sqrt(dot(rho, rho));
-    state.rangeRate = dot(relVel, rho) / state.range;
+    v.rho = {pos.x - obs.x, pos.y - obs.y, pos.z - obs.z};
+    v.relVel = {vel.x - obsVel.x, vel.y - obsVel.y, vel.z - obsVel.z};
+    return v;
+}
+
+struct Horizontal {
+    double south, east, up;  // km
+};
+
+Horizontal horizontalOf(const OrbitConstants& c, const Evaluation& v)
+{
+    double sinLat = c.latitudeTurn.sin, cosLat = c.latitudeTurn.cos;
+    double sinL = v.local.sin, cosL = v.local.cos;
+    const Vector& rho = v.rho;
+    return {sinLat * cosL * rho.x + sinLat * sinL * rho.y - cosLat * rho.z, -sinL * rho.x + cosL * rho.y,
+            cosLat * cosL * rho.x + cosLat * sinL * rho.y + sinLat * rho.z};
+}
+
+double elevationOf(const Horizontal& h) { return angleAbove(h.up, std::sqrt(h.south * h.south + h.east * h.east)); }
+double rangeOf(const Evaluation& v) { return std::sqrt(dot(v.rho, v.rho)); }
+double rangeRateOf(const Evaluation& v, double range) { return dot(v.relVel, v.rho) / range; }
+double altitudeOf(const Evaluation& v) { return std::sqrt(dot(v.pos, v.pos)) - kEquatorialRadius; }
+
+}  // namespace
+
+SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double t)
+{
+    Evaluation v = evaluate(cache, set, tableIndex, site, t);
+    const OrbitConstants& c = cache.constants;
+    SatState state;
+    state.phase = truncatedTo<std::int16_t>(v.meanAnomaly * kRadiansToDegrees * 256 / 360 + 0.5);
+
+    const Vector& pos = v.pos;
+    double subLon = -reducedTurn(v.sidereal - planeAngle(pos.y, pos.x));
+    if (subLon < -kPi) subLon += kTwoPi;
+    state.subLongitude = subLon * kRadiansToDegrees;
+    state.subLatitude = angleAbove(pos.z, std::sqrt(pos.x * pos.x + pos.y * pos.y));
+    state.altitude = altitudeOf(v);
+
+    state.range = rangeOf(v);
+    state.rangeRate = rangeRateOf(v, state.range);
     state.doppler = -(c.beaconHz * state.rangeRate) / kSpeedOfLight;
     state.receivedHz = truncatedTo<std::int32_t>(c.beaconHz + state.doppler);
 
-    double south = sinLat * cosL * rho.x + sinLat * sinL * rho.y - cosLat * rho.z;
-    double east = -sinL * rho.x + cosL * rho.y;
-    double up = cosLat * cosL * rho.x + cosLat * sinL * rho.y + sinLat * rho.z;
-    state.elevation = angleAbove(up, std::sqrt(south * south + east * east));
-    state.azimuth = topocentricAzimuth(south, east);
+    Horizontal h = horizontalOf(c, v);
+    state.elevation = elevationOf(h);
+    state.azimuth = topocentricAzimuth(h.south, h.east);
     return state;
+}
+
+SkyPoint computeSkyPoint(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double t)
+{
+    Evaluation v = evaluate(cache, set, tableIndex, site, t);
+    Horizontal h = horizontalOf(cache.constants, v);
+    SkyPoint point;
+    point.elevation = elevationOf(h);
+    point.south = h.south;
+    point.east = h.east;
+    // A finite range and altitude bound every component of the satellite's
+    // place and of its place seen from the station, so sub-point, elevation,
+    // azimuth and Doppler are finite with them; only the range rate (a
+    // quotient by the range, with the velocity) needs its own look.
+    double range = rangeOf(v);
+    point.finite = std::isfinite(range) && std::isfinite(altitudeOf(v)) && std::isfinite(rangeRateOf(v, range));
+    return point;
 }
 
 double reducedTurn(double angle)

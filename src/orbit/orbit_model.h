@@ -133,6 +133,21 @@ double reducedTurn(double angle);
 // components; 0 at the zenith (both 0).
 double topocentricAzimuth(double south, double east);
 
+// What the pass search needs of a state at each sample: the elevation, the
+// topocentric components the azimuth comes from, and whether the full state
+// would be finite, all exactly as computeSatState has them (same arithmetic,
+// same bits) without the sub-point, phase and Doppler.
+struct SkyPoint {
+    double elevation = 0;  // degrees, as SatState::elevation
+    double south = 0;      // km, topocentric
+    double east = 0;       // km, topocentric
+    bool finite = false;   // stateFinite of computeSatState's state
+    double azimuth() const { return topocentricAzimuth(south, east); }
+};
+
+// The sky point of computeSatState's state (the same cache rules).
+SkyPoint computeSkyPoint(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double dayNumber);
+
 // Minimum elevation, whole degrees, at an azimuth (whole degrees) from the
 // 8-value mask for 0, 45, ... 315 degrees, interpolated linearly.
 std::int16_t horizonElevation(int azimuth, const std::array<std::int16_t, 8>& mask);

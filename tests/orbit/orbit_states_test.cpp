@@ -15,6 +15,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orbit/day_number.h"
@@ -179,6 +180,41 @@ TEST(OrbitModel, ReproducesRecordedStatesOfRealSets)
         expectSame(a.altitude, e.altitude, false, "altitude", where);
         expectSame(a.doppler, e.doppler, false, "doppler", where);
     }
+}
+
+// The pass search samples sky points: their elevation and azimuth must be
+// the full state's to the last bit and their finite flag stateFinite's, so
+// that every crossing is found where the full state would find it. Each
+// real set is sampled densely over two days (one cache each way, as the
+// search keeps one), and a set whose decay stops it leaves the model's range.
+TEST(OrbitModel, SkyPointIsTheFullStatesElevationAndAzimuthBitForBit)
+{
+    std::vector<std::pair<KepSet, Site>> sets;
+    for (const RecordedSet& rs : kRecordedSets) {
+        KepTable table;
+        KepSet set;
+        int index = -1;
+        ASSERT_TRUE(loadSet(table, rs.file, rs.name, set, index)) << rs.name;
+        sets.push_back({set, rs.site});
+    }
+    KepSet stopping = sets[0].first;
+    stopping.decayRate = -1;  // revolutions per day squared: the mean motion reaches 0 after about 12 days
+    sets.push_back({stopping, sets[0].second});
+    int notFinite = 0;
+    for (const auto& [set, site] : sets) {
+        OrbitCache full, sky;
+        double epoch = epochDayNumber(set.epoch);
+        for (double day = epoch - 1; day < epoch + 30; day += 0.0043) {
+            SatState state = computeSatState(full, set, 0, site, day);
+            SkyPoint point = computeSkyPoint(sky, set, 0, site, day);
+            ASSERT_EQ(point.finite, stateFinite(state)) << set.name << " at day " << day;
+            notFinite += point.finite ? 0 : 1;
+            if (!point.finite) continue;
+            ASSERT_EQ(point.elevation, state.elevation) << std::hexfloat << set.name << " at day " << day;
+            ASSERT_EQ(point.azimuth(), state.azimuth) << std::hexfloat << set.name << " at day " << day;
+        }
+    }
+    EXPECT_GT(notFinite, 0);
 }
 
 // The model's reduction of an angle to one turn gives fmod's result to the
