@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -15,6 +16,18 @@
 namespace quorvel::bench {
 
 inline std::string dataFile(const char* name) { return std::string(QUORVEL_SOURCE_DIR) + "/tests/data/" + name; }
+
+// The element readers take DOS names: a file of a folder as seen through a
+// drive letter mapped to that folder.
+inline std::string dosName(char drive, const std::string& folder, const char* name)
+{
+    ::setenv((std::string("QUORVEL_DRIVE_") + drive).c_str(), folder.c_str(), 1);
+    return std::string(1, drive) + ":\\" + name;
+}
+inline std::string dataDosName(const char* name)
+{
+    return dosName('T', std::string(QUORVEL_SOURCE_DIR) + "/tests/data", name);
+}
 
 // The 2026 bulletin's 97 sets followed by two of 2024: a full table of 99.
 inline std::string elementText99()

@@ -47,7 +47,7 @@ void generate48HoursFor15Satellites(benchmark::State& state)
     scheduler::GenerationSettings settings;
     settings.search.site = {52.21, 0.09, 20};  // the demo station
     settings.kepSearchHours = 48;
-    scheduler::Generation generation {host, style, kepTable, cache, settings, [](std::string_view) { return 0; }};
+    scheduler::Generation generation {host, style, kepTable, cache, settings};
     scheduler::PriorityTable table = fifteenSatellites();
     std::string fatal;
     int passes = 0;

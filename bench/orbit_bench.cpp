@@ -1,5 +1,7 @@
 // The orbit model's cost per evaluation (one satellite, successive instants,
-// as the pass search steps) and the cost of loading a 99-set element file.
+// as the pass search steps; items_per_second is evaluations per second of
+// CPU) and the cost of loading a 99-set element file. bench/orbit_figures.sh
+// reports the evaluations per second with the pass search's figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,36 +11,51 @@
 #include "bench_station.h"
 #include "orbit/day_number.h"
 #include "orbit/orbit_model.h"
-#include "orbit/two_line_file.h"
+#include "station/element_files.h"
 
 namespace {
 
 using namespace quorvel::orbit;
-using quorvel::bench::dataFile;
+using quorvel::bench::dataDosName;
 
-void computeSatStateSuccessive(benchmark::State& state)
+// One satellite at successive instants through evaluate (computeSatState,
+// or computeSkyPoint: what the pass search samples).
+template <typename Evaluate>
+void successiveEvaluations(benchmark::State& state, Evaluate evaluate)
 {
     KepTable table;
-    readTwoLineFile(table, dataFile("tle-amateur-2024.txt"), 0);
+    readTwoLineFile(table, dataDosName("tle-amateur-2024.txt"), 0);
     int index = findKepSet(table, "OSCAR 7");
+    if (index < 0) {
+        state.SkipWithError("no OSCAR 7 in the element file");
+        return;
+    }
     Site site;
     OrbitCache cache;
     double t = epochDayNumber(table.sets[index].epoch);
     for (auto _ : state) {
-        SatState s = computeSatState(cache, table.sets[index], index, site, t);
+        auto s = evaluate(cache, table.sets[index], index, site, t);
         benchmark::DoNotOptimize(s);
         t += 15.0 / 86400;  // the pass search's base step
     }
+    state.SetItemsProcessed(state.iterations());  // items_per_second: evaluations per CPU second
 }
+
+void computeSatStateSuccessive(benchmark::State& state) { successiveEvaluations(state, computeSatState); }
 BENCHMARK(computeSatStateSuccessive);
+
+void computeSkyPointSuccessive(benchmark::State& state) { successiveEvaluations(state, computeSkyPoint); }
+BENCHMARK(computeSkyPointSuccessive);
 
 void load99SetFile(benchmark::State& state)
 {
-    std::string path = (std::filesystem::temp_directory_path() / "quorvel-bench-99.txt").string();
+    std::string folder = std::filesystem::temp_directory_path().string();
+    std::string path = folder + "/quorvel-bench-99.txt";
     quorvel::bench::writeFile(path, quorvel::bench::elementText99());
+    std::string dosPath = quorvel::bench::dosName('U', folder, "quorvel-bench-99.txt");
     KepTable table;
     for (auto _ : state) {
-        int count = readTwoLineFile(table, path, 0);
+        int count = readTwoLineFile(table, dosPath, 0);
         if (count != 99) state.SkipWithError("the file did not give 99 sets");
         benchmark::DoNotOptimize(count);
     }

@@ -26,6 +26,18 @@ double angleAbove(double num, double den)
 
 double square(double x) { return x * x; }
 
+// atan2(y, x) through the cheaper atan away from the y axis (the two agree
+// to a few units in the last place); on the axis atan2 itself.
+double planeAngle(double y, double x)
+{
+    constexpr double kHalfTurn = 3.141592653589793;  // the true pi, as atan2 uses it
+    if (x > 0) return std::atan(y / x);
+    if (x < 0) return std::atan(y / x) + (std::signbit(y) ? -kHalfTurn : kHalfTurn);
+    return std::atan2(y, x);
+}
+
+Turn turnOf(double angle) { return {std::sin(angle), std::cos(angle)}; }
+
 double semiMajorAxis(double n, double inclination, double e)
 {
     double s = (1 - 1.5 * square(std::sin(inclination))) / std::pow(1 - e * e, 1.5);
@@ -39,15 +51,41 @@ double semiMajorAxis(double n, double inclination, double e)
     return a;
 }
 
-double eccentricAnomaly(double m, double e)
+// Sine and cosine of an angle delta away from one whose sine and cosine are
+// known. A small delta (a late Newton step, the node's drift over one orbit)
+// costs a few products of its powers, truncated where the next term is below
+// 1e-20; a larger one a new sine and cosine of the angle itself.
+constexpr double kSmallTurn = 0.01;
+
+inline __attribute__((always_inline)) Turn turnedBy(const Turn& from, double delta, double angle)
 {
-    double ea = m + e * std::sin(m) * (1 + e * std::cos(m));
+    if (!(std::fabs(delta) <= kSmallTurn)) return turnOf(angle);
+    double d2 = delta * delta;
+    double sinDelta = delta * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42))));
+    double cosDeltaLessOne = -d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30)));
+    return {from.sin + (from.sin * cosDeltaLessOne + from.cos * sinDelta),
+            from.cos + (from.cos * cosDeltaLessOne - from.sin * sinDelta)};
+}
+
+struct Anomaly {
+    double angle;
+    Turn turn;
+};
+
+// Kepler's equation by Newton's method from the mean anomaly m (with its sine
+// and cosine); the sine and cosine of each new estimate follow from the last.
+Anomaly eccentricAnomaly(double m, const Turn& mTurn, double e)
+{
+    double ea = m + e * mTurn.sin * (1 + e * mTurn.cos);
+    Turn turn = turnedBy(mTurn, ea - m, ea);
     for (int i = 0; i < kMaxIterations; ++i) {
-        double d = m - (ea - e * std::sin(ea));
-        ea = ea + d / (1 - e * std::cos(ea));
+        double d = m - (ea - e * turn.sin);
+        double next = ea + d / (1 - e * turn.cos);
+        turn = turnedBy(turn, next - ea, next);
+        ea = next;
         if (std::fabs(d) <= kConvergence) break;
     }
-    return ea;
+    return {ea, turn};
 }
 
 bool sameElements(const KepSet& a, const KepSet& b)
@@ -76,12 +114,18 @@ struct Vector {
 
 double dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-double greenwichSiderealAngle(double t)
+// Greenwich sidereal time in radians, not reduced: the classical polynomial
+// for 0h of the day (kept for the whole day) plus the turn of the day so far.
+double greenwichSiderealAngle(OrbitCache& cache, double t)
 {
     double whole = std::floor(t);
-    double centuries = (whole - 0.5) / 36525;
-    double g = (centuries * (0.00038708 * centuries + 36000.7689) + 99.6909833) / 360;
-    return kTwoPi * ((g - std::floor(g)) + (t - whole) * 1.00273790934);
+    if (!(whole == cache.siderealDay)) {
+        double centuries = (whole - 0.5) / 36525;
+        double g = (centuries * (0.00038708 * centuries + 36000.7689) + 99.6909833) / 360;
+        cache.siderealTurnsAtDayStart = g - std::floor(g);
+        cache.siderealDay = whole;
+    }
+    return kTwoPi * (cache.siderealTurnsAtDayStart + (t - whole) * 1.00273790934);
 }
 
 }  // namespace
@@ -106,9 +150,22 @@ OrbitConstants initOrbit(const KepSet& set, const Site& site, double t)
     double e2 = c.eccentricity * c.eccentricity;
     c.semiMajorAxis = semiMajorAxis(n, c.inclination, c.eccentricity);
     double k = kJ2Term * n / (square(c.semiMajorAxis) * square(1 - e2));
-    double sin2i = square(std::sin(c.inclination));
-    c.raanRate = -k * std::cos(c.inclination);
+    c.inclinationTurn = turnOf(c.inclination);
+    double sin2i = square(c.inclinationTurn.sin);
+    c.raanRate = -k * c.inclinationTurn.cos;
     c.perigeeRate = k * (2 - 2.5 * sin2i);
+    c.shapeFactor = std::sqrt(1 - e2);
+    c.orbitSpeed = std::sqrt(kGmVelocity / (c.semiMajorAxis * (1 - e2)));
+    c.latitudeTurn = turnOf(c.latitude);
+    double sinLat = c.latitudeTurn.sin;
+    double radius = kEquatorialRadius / std::sqrt(1 - kEllipsoidE2 * sinLat * sinLat);
+    c.stationEquatorial = (radius + c.heightKm) * c.latitudeTurn.cos;
+    c.stationPolar = (radius * kOneMinusE2 + c.heightKm) * sinLat;
+    double dt = t - c.epochDay;
+    c.raanAtStart = c.raan + c.raanRate * dt;
+    c.raanTurnAtStart = turnOf(c.raanAtStart);
+    c.argPerigeeAtStart = c.argPerigee + c.perigeeRate * dt;
+    c.argPerigeeTurnAtStart = turnOf(c.argPerigeeAtStart);
     return c;
 }
 
@@ -129,7 +186,21 @@ bool orbitUsable(const KepSet& set)
     return stateFinite(computeSatState(probe, set, -1, Site {}, epochDayNumber(set.epoch)));
 }
 
-SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double t)
+namespace {
+
+// One evaluation up to the station's view, shared by the full state and the
+// sky point so that both come from the very same arithmetic.
+struct Evaluation {
+    double meanAnomaly;  // radians, reduced to one turn
+    double sidereal;     // Greenwich sidereal angle, radians, not reduced
+    Vector pos;          // km, inertial
+    Vector rho;          // km, station to satellite
+    Vector relVel;       // km/s, relative to the station
+    Turn local;          // of the local sidereal angle
+};
+
+inline __attribute__((always_inline)) Evaluation evaluate(OrbitCache& cache, const KepSet& set, int tableIndex,
+                                                          const Site& site, double t)
 {
     if (!cacheHolds(cache, set, tableIndex, site, t)) {
         cache.constants = initOrbit(set, site, t);
@@ -141,59 +212,121 @@ SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, c
     }
     const OrbitConstants& c = cache.constants;
     const double e = c.eccentricity;
-    SatState state;
+    Evaluation v;
 
     double dt = t - c.epochDay;
     double n = c.motionRate * dt + c.meanMotion;
     double raan = c.raan + c.raanRate * dt;
     double argp = c.argPerigee + c.perigeeRate * dt;
-    double m = std::fmod(c.meanAnomaly + n * dt, kTwoPi);
-    state.phase = truncatedTo<std::int16_t>(m * kRadiansToDegrees * 256 / 360 + 0.5);
+    double m = reducedTurn(c.meanAnomaly + n * dt);
+    v.meanAnomaly = m;
 
-    double ea = eccentricAnomaly(m, e);
-    double nu = std::fmod(2 * std::atan(std::sqrt((1 + e) / (1 - e)) * std::tan(ea / 2)), kTwoPi);
+    // The true anomaly nu = 2 atan(sqrt((1 + e) / (1 - e)) tan(E / 2)) lies
+    // within half a turn, so it needs no reduction; its cosine and sine come
+    // from the eccentric anomaly E directly:
+    // cos nu = (cos E - e) / (1 - e cos E), sin nu = sqrt(1 - e^2) sin E / (1 - e cos E).
+    Anomaly ea = eccentricAnomaly(m, turnOf(m), e);
+    double oneLess = 1 - e * ea.turn.cos;
+    double perOneLess = 1 / oneLess;
+    double cosNu = (ea.turn.cos - e) * perOneLess, sinNu = c.shapeFactor * ea.turn.sin * perOneLess;
 
-    double r = c.semiMajorAxis * (1 - e * std::cos(ea));
-    double x = r * std::cos(nu), y = r * std::sin(nu);
-    double h = std::sqrt(kGmVelocity / (c.semiMajorAxis * (1 - e * e)));
-    double vx = -h * std::sin(nu), vy = h * (std::cos(nu) + e);
+    double r = c.semiMajorAxis * oneLess;
+    double x = r * cosNu, y = r * sinNu;
+    double h = c.orbitSpeed;
+    double vx = -h * sinNu, vy = h * (cosNu + e);
 
-    double cO = std::cos(raan), sO = std::sin(raan), cw = std::cos(argp), sw = std::sin(argp);
-    double ci = std::cos(c.inclination), si = std::sin(c.inclination);
+    Turn node = turnedBy(c.raanTurnAtStart, raan - c.raanAtStart, raan);
+    Turn perigee = turnedBy(c.argPerigeeTurnAtStart, argp - c.argPerigeeAtStart, argp);
+    double cO = node.cos, sO = node.sin, cw = perigee.cos, sw = perigee.sin;
+    double ci = c.inclinationTurn.cos, si = c.inclinationTurn.sin;
     Vector p {cO * cw - sO * sw * ci, sO * cw + cO * sw * ci, sw * si};
     Vector q {-cO * sw - sO * cw * ci, -sO * sw + cO * cw * ci, cw * si};
     Vector pos {x * p.x + y * q.x, x * p.y + y * q.y, x * p.z + y * q.z};
     Vector vel {vx * p.x + vy * q.x, vx * p.y + vy * q.y, vx * p.z + vy * q.z};
+    v.pos = pos;
 
-    double theta = greenwichSiderealAngle(t);
-    double lst = std::fmod(theta + c.longitude, kTwoPi);
+    v.sidereal = greenwichSiderealAngle(cache, t);
+    v.local = turnOf(reducedTurn(v.sidereal + c.longitude));
+    double sinL = v.local.sin, cosL = v.local.cos;
+    Vector obs {c.stationEquatorial * cosL, c.stationEquatorial * sinL, c.stationPolar};
+    Vector obsVel {-kEarthRotation * obs.y, kEarthRotation * obs.x, 0};
 
-    double subLon = -std::fmod(theta - std::atan2(pos.y, pos.x), kTwoPi);
+    v.rho = {pos.x - obs.x, pos.y - obs.y, pos.z - obs.z};
+    v.relVel = {vel.x - obsVel.x, vel.y - obsVel.y, vel.z - obsVel.z};
+    return v;
+}
+
+struct Horizontal {
+    double south, east, up;  // km
+};
+
+Horizontal horizontalOf(const OrbitConstants& c, const Evaluation& v)
+{
+    double sinLat = c.latitudeTurn.sin, cosLat = c.latitudeTurn.cos;
+    double sinL = v.local.sin, cosL = v.local.cos;
+    const Vector& rho = v.rho;
+    return {sinLat * cosL * rho.x + sinLat * sinL * rho.y - cosLat * rho.z, -sinL * rho.x + cosL * rho.y,
+            cosLat * cosL * rho.x + cosLat * sinL * rho.y + sinLat * rho.z};
+}
+
+double elevationOf(const Horizontal& h) { return angleAbove(h.up, std::sqrt(h.south * h.south + h.east * h.east)); }
+double rangeOf(const Evaluation& v) { return std::sqrt(dot(v.rho, v.rho)); }
+double rangeRateOf(const Evaluation& v, double range) { return dot(v.relVel, v.rho) / range; }
+double altitudeOf(const Evaluation& v) { return std::sqrt(dot(v.pos, v.pos)) - kEquatorialRadius; }
+
+}  // namespace
+
+SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double t)
+{
+    Evaluation v = evaluate(cache, set, tableIndex, site, t);
+    const OrbitConstants& c = cache.constants;
+    SatState state;
+    state.phase = truncatedTo<std::int16_t>(v.meanAnomaly * kRadiansToDegrees * 256 / 360 + 0.5);
+
+    const Vector& pos = v.pos;
+    double subLon = -reducedTurn(v.sidereal - planeAngle(pos.y, pos.x));
     if (subLon < -kPi) subLon += kTwoPi;
     state.subLongitude = subLon * kRadiansToDegrees;
     state.subLatitude = angleAbove(pos.z, std::sqrt(pos.x * pos.x + pos.y * pos.y));
-    state.altitude = std::sqrt(dot(pos, pos)) - kEquatorialRadius;
+    state.altitude = altitudeOf(v);
 
-    double sinLat = std::sin(c.latitude), cosLat = std::cos(c.latitude);
-    double sinL = std::sin(lst), cosL = std::cos(lst);
-    double radius = kEquatorialRadius / std::sqrt(1 - kEllipsoidE2 * sinLat * sinLat);
-    Vector obs {(radius + c.heightKm) * cosLat * cosL, (radius + c.heightKm) * cosLat * sinL,
-                (radius * kOneMinusE2 + c.heightKm) * sinLat};
-    Vector obsVel {-kEarthRotation * obs.y, kEarthRotation * obs.x, 0};
-
-    Vector rho {pos.x - obs.x, pos.y - obs.y, pos.z - obs.z};
-    Vector relVel {vel.x - obsVel.x, vel.y - obsVel.y, vel.z - obsVel.z};
-    state.range = std::sqrt(dot(rho, rho));
-    state.rangeRate = dot(relVel, rho) / state.range;
+    state.range = rangeOf(v);
+    state.rangeRate = rangeRateOf(v, state.range);
     state.doppler = -(c.beaconHz * state.rangeRate) / kSpeedOfLight;
     state.receivedHz = truncatedTo<std::int32_t>(c.beaconHz + state.doppler);
 
-    double south = sinLat * cosL * rho.x + sinLat * sinL * rho.y - cosLat * rho.z;
-    double east = -sinL * rho.x + cosL * rho.y;
-    double up = cosLat * cosL * rho.x + cosLat * sinL * rho.y + sinLat * rho.z;
-    state.elevation = angleAbove(up, std::sqrt(south * south + east * east));
-    state.azimuth = topocentricAzimuth(south, east);
+    Horizontal h = horizontalOf(c, v);
+    state.elevation = elevationOf(h);
+    state.azimuth = topocentricAzimuth(h.south, h.east);
     return state;
+}
+
+SkyPoint computeSkyPoint(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double t)
+{
+    Evaluation v = evaluate(cache, set, tableIndex, site, t);
+    Horizontal h = horizontalOf(cache.constants, v);
+    SkyPoint point;
+    point.elevation = elevationOf(h);
+    point.south = h.south;
+    point.east = h.east;
+    // A finite range and altitude bound every component of the satellite's
+    // place and of its place seen from the station, so sub-point, elevation,
+    // azimuth and Doppler are finite with them; only the range rate (a
+    // quotient by the range, with the velocity) needs its own look.
+    double range = rangeOf(v);
+    point.finite = std::isfinite(range) && std::isfinite(altitudeOf(v)) && std::isfinite(rangeRateOf(v, range));
+    return point;
+}
+
+double reducedTurn(double angle)
+{
+    double size = std::fabs(angle);
+    if (!(size < 4 * kTwoPi)) return std::fmod(angle, kTwoPi);
+    // Each subtraction is exact (the operands lie within a factor of two of
+    // each other), as fmod's result is.
+    if (size >= 2 * kTwoPi) size -= 2 * kTwoPi;
+    if (size >= kTwoPi) size -= kTwoPi;
+    return std::copysign(size, angle);
 }
 
 double topocentricAzimuth(double south, double east)

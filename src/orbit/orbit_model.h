@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "orbit/kep_set.h"
@@ -46,6 +47,12 @@ struct SatState {
     std::int32_t receivedHz = 0;  // beacon plus shift, truncated; 0 without a beacon
 };
 
+// Sine and cosine of one angle.
+struct Turn {
+    double sin = 0;
+    double cos = 1;
+};
+
 // The derived constants of one element set at one instant (angles in
 // radians, rates per day).
 struct OrbitConstants {
@@ -65,6 +72,22 @@ struct OrbitConstants {
     double latitude = 0;       // station, radians
     double longitude = 0;      // station, radians
     double heightKm = 0;       // station, whole km
+
+    // Worked out once here so that an evaluation does not repeat them; each
+    // is the very expression an evaluation used to compute, so results stay.
+    Turn inclinationTurn;      // of the inclination
+    double shapeFactor = 1;    // sqrt(1 - e^2): the minor axis over the major
+    double orbitSpeed = 0;     // km/s: sqrt(GM / (a (1 - e^2)))
+    Turn latitudeTurn;         // of the station's latitude
+    double stationEquatorial = 0;  // km: (N + h) cos(latitude), times cos and sin of the local sidereal time
+    double stationPolar = 0;       // km: (N (1 - e^2) + h) sin(latitude)
+    // Node and perigee at the instant the constants were computed, with their
+    // sines and cosines: an evaluation near it turns these by the small
+    // difference instead of taking new sines and cosines.
+    double raanAtStart = 0;
+    Turn raanTurnAtStart;
+    double argPerigeeAtStart = 0;
+    Turn argPerigeeTurnAtStart;
 };
 
 // The constants last computed, for the satellite evaluated last. The pass
@@ -77,6 +100,10 @@ struct OrbitCache {
     Site site;
     double computedAt = 0;     // day number the constants were computed for
     OrbitConstants constants;
+    // The sidereal angle at 0h of the whole day number siderealDay, in
+    // turns (the part that changes only once a day); NaN: none yet.
+    double siderealDay = std::numeric_limits<double>::quiet_NaN();
+    double siderealTurnsAtDayStart = 0;
 };
 
 OrbitConstants initOrbit(const KepSet& set, const Site& site, double dayNumber);
@@ -98,9 +125,28 @@ bool stateFinite(const SatState& state);
 // last initialisation comes in.
 SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double dayNumber);
 
+// fmod(angle, kTwoPi) to the last bit, without fmod's cost for the few
+// turns a sidereal angle spans.
+double reducedTurn(double angle);
+
 // Azimuth in degrees, 0 to 360, from the topocentric south and east
 // components; 0 at the zenith (both 0).
 double topocentricAzimuth(double south, double east);
+
+// What the pass search needs of a state at each sample: the elevation, the
+// topocentric components the azimuth comes from, and whether the full state
+// would be finite, all exactly as computeSatState has them (same arithmetic,
+// same bits) without the sub-point, phase and Doppler.
+struct SkyPoint {
+    double elevation = 0;  // degrees, as SatState::elevation
+    double south = 0;      // km, topocentric
+    double east = 0;       // km, topocentric
+    bool finite = false;   // stateFinite of computeSatState's state
+    double azimuth() const { return topocentricAzimuth(south, east); }
+};
+
+// The sky point of computeSatState's state (the same cache rules).
+SkyPoint computeSkyPoint(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double dayNumber);
 
 // Minimum elevation, whole degrees, at an azimuth (whole degrees) from the
 // 8-value mask for 0, 45, ... 315 degrees, interpolated linearly.

@@ -28,7 +28,7 @@ std::string shownName(const std::string& name)
 }
 
 struct Sample {
-    SatState state;
+    SkyPoint point;
     int thr = 0;      // threshold, whole degrees
     double diff = 0;  // elevation above the threshold, degrees
 };
@@ -46,14 +46,16 @@ public:
     {
     }
 
-    SatState stateAt(std::int32_t t) { return computeSatState(cache_, set_, tableIndex_, site_, days_.at(t)); }
+    SkyPoint pointAt(std::int32_t t) { return computeSkyPoint(cache_, set_, tableIndex_, site_, days_.at(t)); }
 
+    // A flat mask needs no azimuth; the crossings work theirs out when taken.
     Sample sampleAt(std::int64_t t)
     {
         Sample s;
-        s.state = stateAt(static_cast<std::int32_t>(t));
-        s.thr = std::max(maskElevation(mask_, flat_, s.state.azimuth), raiseTo_);
-        s.diff = s.state.elevation - s.thr;
+        s.point = pointAt(static_cast<std::int32_t>(t));
+        int maskThr = flat_ ? mask_[0] : maskElevation(mask_, false, s.point.azimuth());
+        s.thr = std::max(maskThr, raiseTo_);
+        s.diff = s.point.elevation - s.thr;
         return s;
     }
 
@@ -164,7 +166,7 @@ struct PassInProgress {
 void storeMaximum(Stepper& stepper, const PassInProgress& pass, FoundPass& found)
 {
     std::int32_t middle = static_cast<std::int32_t>((static_cast<std::int64_t>(found.aos) + found.los) / 2);
-    SatState atMiddle = stepper.stateAt(middle);
+    SkyPoint atMiddle = stepper.pointAt(middle);
     int middleRounded = roundedHalfUp(atMiddle.elevation);
     found.maxTime = middle;
     found.maxElevation = static_cast<std::int16_t>(middleRounded);
@@ -196,8 +198,8 @@ struct PassListing {
 void followMaximum(PassInProgress& pass, const Sample& s, std::int64_t t)
 {
     pass.runningMax = std::max(pass.runningMax, roundedHalfUp(s.diff));
-    if (pass.pending && s.state.elevation > pass.highestElevation) {
-        pass.highestElevation = s.state.elevation;
+    if (pass.pending && s.point.elevation > pass.highestElevation) {
+        pass.highestElevation = s.point.elevation;
         pass.highestTime = static_cast<std::int32_t>(t);
     }
 }
@@ -208,7 +210,8 @@ bool takeAos(PassListing& l, const Sample& s, std::int64_t& t)
 {
     PassInProgress& pass = l.pass;
     pass.aos = static_cast<std::int32_t>(t);
-    l.observer.aosSampled({l.list.count() + 1, l.shown, pass.aos, s.state.azimuth});
+    double azimuth = s.point.azimuth();
+    l.observer.aosSampled({l.list.count() + 1, l.shown, pass.aos, azimuth});
     if (l.stepper.overshot(s.diff, s.thr)) {
         l.stepper.retreat(t, true);
         l.observer.crossingMissed({true, l.shown, s.diff, l.stepper.step()});
@@ -216,8 +219,8 @@ bool takeAos(PassListing& l, const Sample& s, std::int64_t& t)
         return true;
     }
     pass.pending = true;
-    pass.aosAzimuth = s.state.azimuth;
-    pass.highestElevation = s.state.elevation;
+    pass.aosAzimuth = azimuth;
+    pass.highestElevation = s.point.elevation;
     pass.highestTime = pass.aos;
     l.stepper.crossingStands();
     return false;
@@ -241,7 +244,7 @@ void takeLos(PassListing& l, const Sample& s, std::int64_t& t)
     found.los = static_cast<std::int32_t>(t);
     storeMaximum(l.stepper, pass, found);
     l.list.append(found);
-    l.observer.passListed({l.list.count(), l.shown, found, pass.aosAzimuth, s.state.azimuth});
+    l.observer.passListed({l.list.count(), l.shown, found, pass.aosAzimuth, s.point.azimuth()});
     t = nextStart(l.set, l.stepper.base(), found);
     l.stepper.restart();
 }
@@ -269,10 +272,10 @@ PassSearchResult searchPasses(const SearchInputs& in, const SearchedSatellite& s
 
     for (;;) {
         Sample s = stepper.sampleAt(t);
-        if (!stateFinite(s.state)) break;
+        if (!s.point.finite) break;
         bool ended = false;  // a bad crossing or a LOS took the place of the ordinary step
         if (stepper.inStart()) {
-            pass.runningMax = roundedHalfUp(s.state.elevation);
+            pass.runningMax = roundedHalfUp(s.point.elevation);
             stepper.startSample(s, t);
         } else {
             followMaximum(pass, s, t);
@@ -311,7 +314,7 @@ std::int32_t nextEventTime(const SearchInputs& in, int tableIndex, const Watched
 
     for (;;) {
         Sample s = stepper.sampleAt(t);
-        if (!stateFinite(s.state)) return kEventStopped;
+        if (!s.point.finite) return kEventStopped;
         bool ended = false;
         if (stepper.inStart()) {
             stepper.startSample(s, t);

@@ -162,9 +162,10 @@ int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int 
         PassRecord& earlier = list.at(i);
         for (int j = 1; j <= lookahead && i + j < end; ++j) {
             const PassRecord& later = list.at(i + j);
+            // The plain comparisons first: most pairs fail them, and the name lookups are dearer.
+            if (earlier.abortFromFile || later.aos >= earlier.los || later.priority <= earlier.priority) continue;
+            if (!withinRunTimes(table, later, later.aos)) continue;
             int threshold = std::max(abortElevationMin, satelliteMinElevation(table, later.name));
-            if (earlier.abortFromFile || !withinRunTimes(table, later, later.aos)) continue;
-            if (later.aos >= earlier.los || later.priority <= earlier.priority) continue;
             if (later.maxElevation < threshold) continue;
             if (earlier.abortTime < 0 || static_cast<std::int64_t>(earlier.abortTime) + abortMin > later.aos) {
                 earlier.abortTime = later.aos;

@@ -89,8 +89,11 @@ int findPrioritySatellite(const PriorityTable& table, std::string_view passName)
 {
     std::string_view token = passNameToken(passName).substr(0, kPassNameLength);
     for (int i = 0; i < table.count(); ++i) {
-        std::string entryName = shortPassName(table.at(i).satName, kPassNameLength);
-        if (equalIgnoringCase(token, entryName)) return i;
+        const std::string& satName = table.at(i).satName;
+        // A pass name is as long as its satellite's name up to kPassNameLength:
+        // others are passed over without building their pass names.
+        if (std::min(satName.size(), kPassNameLength) != token.size()) continue;
+        if (equalIgnoringCase(token, shortPassName(satName, kPassNameLength))) return i;
     }
     return -1;
 }
