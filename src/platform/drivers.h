@@ -113,6 +113,16 @@ protected:
     virtual DriverRegisters interrupt(int vector, const DriverRegisters& in, std::span<const std::uint8_t> block) = 0;
 };
 
+// The way to a vector's drivers when they live in another process (the
+// daemon qvdrv): one request, one answer, each at most kMaxWireMessage bytes.
+// False when no answer came: nothing there, or not in time.
+inline constexpr std::size_t kMaxWireMessage = 512;
+class DriverTransport {
+public:
+    virtual ~DriverTransport() = default;
+    virtual bool exchange(int vector, const std::string& request, std::string& answer) = 0;
+};
+
 // Drivers for a host without any: every vector is empty.
 class NoDrivers : public Drivers {
 public:
