@@ -12,7 +12,7 @@
 int main(int argc, char** argv)
 {
     using namespace quorvel;
-    platform::SocketTransport transport;
+    platform::SocketTransport transport(platform::driverFolder(), 1000);  // the operator waits anyway
     tracking::WireDrivers drivers(transport);
     flip::VantorelIo io;
     io.write = [](std::string_view text) {

@@ -130,7 +130,7 @@ bool driverFolderIsPrivate(const std::string& folder, std::string& why)
     return true;
 }
 
-SocketTransport::SocketTransport(std::string folder) : folder_(std::move(folder)) {}
+SocketTransport::SocketTransport(std::string folder, int answerMs) : folder_(std::move(folder)), answerMs_(answerMs) {}
 
 SocketTransport::~SocketTransport()
 {
@@ -157,7 +157,7 @@ int SocketTransport::connection(int vector)
     return fd;
 }
 
-// One request and its answer within kDriverAnswerMs. A connection that broke
+// One request and its answer within answerMs_. A connection that broke
 // (the daemon restarted) is tried once afresh.
 bool SocketTransport::exchange(int vector, const std::string& request, std::string& answer)
 {
@@ -173,7 +173,7 @@ bool SocketTransport::exchange(int vector, const std::string& request, std::stri
         }
         char buffer[kMaxWireMessage + 1];
         while (true) {
-            int left = static_cast<int>(start + kDriverAnswerMs - monotonicMs());
+            int left = static_cast<int>(start + answerMs_ - monotonicMs());
             pollfd waiting {fd, POLLIN, 0};
             if (left <= 0 || poll(&waiting, 1, left) == 0) {
                 drop(vector);  // a late answer must not be taken for the next one

@@ -6,7 +6,8 @@
 // SocketTransport is the callers' side: it never holds its caller up. Each
 // exchange waits kDriverAnswerMs at most; after a time-out that vector's
 // drivers count as not resident for kDriverBackOffMs. Without a daemon there
-// are no drivers, at once and without a word.
+// are no drivers, at once and without a word. A program the operator waits
+// on anyway (Vantorel) may allow longer.
 #pragma once
 
 #include <csignal>
@@ -20,7 +21,7 @@
 
 namespace quorvel::platform {
 
-inline constexpr int kDriverAnswerMs = 20;
+inline constexpr int kDriverAnswerMs = 50;
 inline constexpr int kDriverBackOffMs = 10000;
 
 std::string driverFolder();
@@ -31,7 +32,7 @@ bool driverFolderIsPrivate(const std::string& folder, std::string& why);
 
 class SocketTransport : public DriverTransport {
 public:
-    explicit SocketTransport(std::string folder = driverFolder());
+    explicit SocketTransport(std::string folder = driverFolder(), int answerMs = kDriverAnswerMs);
     ~SocketTransport() override;
     SocketTransport(const SocketTransport&) = delete;
     SocketTransport& operator=(const SocketTransport&) = delete;
@@ -43,6 +44,7 @@ private:
     void drop(int vector);
 
     std::string folder_;
+    int answerMs_;
     std::map<int, int> sockets_;                // vector -> connected socket
     std::map<int, std::int64_t> backOffUntil_;  // vector -> monotonic ms
 };
