@@ -37,26 +37,33 @@ std::int64_t nowMs()
         .count();
 }
 
+// Starts a program with its standard input, output and error on the given
+// descriptors (-1: /dev/null) and NAME=value entries added to its environment.
+pid_t spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
+            int in, int out, int err)
+{
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    int null = open("/dev/null", O_RDWR);
+    dup2(in >= 0 ? in : null, 0);
+    dup2(out >= 0 ? out : null, 1);
+    dup2(err >= 0 ? err : null, 2);
+    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv {const_cast<char*>(path.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+}
+
 // A program in the background, its standard error read line by line.
 class Background {
 public:
     Background(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env)
     {
         int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(pipeFds[1], 2);
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
-            std::vector<char*> argv {const_cast<char*>(path.c_str())};
-            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        pid_ = spawn(path, args, env, -1, -1, pipeFds[1]);
         close(pipeFds[1]);
         err_ = pipeFds[0];
     }
@@ -110,20 +117,8 @@ Outcome runWithInput(const std::string& path, const std::vector<std::string>& ar
 {
     int in[2], out[2];
     Outcome outcome;
-    if (pipe(in) != 0 || pipe(out) != 0) return outcome;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[1]);
-        close(out[0]);
-        for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv {const_cast<char*>(path.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return outcome;
+    pid_t pid = spawn(path, args, env, in[0], out[1], 2);
     close(in[0]);
     close(out[1]);
     if (!input.empty() && write(in[1], input.data(), input.size()) < 0) outcome.output = "write failed";
@@ -136,6 +131,16 @@ Outcome runWithInput(const std::string& path, const std::vector<std::string>& ar
     waitpid(pid, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+// RotorDRV tracking on and a new target, as command n sends them.
+void aim(platform::Drivers& drivers, std::uint16_t azimuth, std::uint16_t elevation)
+{
+    drivers.call(0x63, platform::driverCall(0x09, 1));
+    platform::DriverRegisters target = platform::driverCall(0x04);
+    target.dx = azimuth;
+    target.cx = elevation;
+    drivers.call(0x63, target);
 }
 
 class QvdrvRuns : public ::testing::Test {
@@ -249,12 +254,25 @@ TEST_F(QvdrvRuns, CallerSeesTheDaemonsChain)
     EXPECT_EQ(tracking::handlerSignature(drivers, 0x63, top), "RotorDRV+FlipDRV");
     EXPECT_EQ(tracking::handlerSignature(drivers, 0x63, tracking::previousHandler(drivers, 0x63, top)),
               "RotorDRV+OrbitDR");
-    drivers.call(0x63, platform::driverCall(0x09, 1));
-    platform::DriverRegisters target = platform::driverCall(0x04);
-    target.dx = 400;
-    target.cx = 45;
-    drivers.call(0x63, target);
+    aim(drivers, 400, 45);
     EXPECT_TRUE(daemon->waitFor("RotorDRV tracking on"));
+}
+
+// A TCP socket bound on 127.0.0.1 at the port (0: any free one), which bound gets.
+int loopbackSocket(int port, int& bound)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    bound = ntohs(address.sin_port);
+    return fd;
 }
 
 // rotctld's network protocol, enough of it: P sets, p reads, S stops.
@@ -262,18 +280,8 @@ class RotctldStandIn {
 public:
     explicit RotctldStandIn(int port = 0)
     {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int yes = 1;
-        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listener_ = loopbackSocket(port, port_);
         listen(listener_, 4);
-        socklen_t size = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
     ~RotctldStandIn()
@@ -329,11 +337,7 @@ TEST_F(QvdrvRuns, RotctldThatGoesAwayAndComesBack)
     EXPECT_TRUE(daemon->waitFor("rotctld link up"));
     platform::SocketTransport transport(folder(), 2000);
     tracking::WireDrivers drivers(transport);
-    drivers.call(0x63, platform::driverCall(0x09, 1));
-    platform::DriverRegisters target = platform::driverCall(0x04);
-    target.dx = 120;
-    target.cx = 45;
-    drivers.call(0x63, target);
+    aim(drivers, 120, 45);
     for (std::int64_t end = nowMs() + 5000; standIn->targets == 0 && nowMs() < end;) daemon->waitFor("\x01", 50);
     EXPECT_DOUBLE_EQ(standIn->azimuth, 120);
     EXPECT_DOUBLE_EQ(standIn->elevation, 45);
@@ -356,15 +360,9 @@ namespace {
 
 int freePort()
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
+    int port = 0;
+    close(loopbackSocket(0, port));
+    return port;
 }
 
 // rotctl's position of Hamlib's dummy rotator behind rotctld; false when it does not answer.
@@ -387,11 +385,7 @@ TEST_F(QvdrvRuns, HamlibDummyRotatorFollowsARotorDrvCall)
     EXPECT_TRUE(daemon->waitFor("rotctld link up")) << daemon->errors;
     platform::SocketTransport transport(folder(), 2000);
     tracking::WireDrivers drivers(transport);
-    drivers.call(0x63, platform::driverCall(0x09, 1));
-    platform::DriverRegisters target = platform::driverCall(0x04);
-    target.dx = 14;
-    target.cx = 7;
-    drivers.call(0x63, target);
+    aim(drivers, 14, 7);
     for (std::int64_t end = nowMs() + 20000; nowMs() < end; rotctld.waitFor("\x01", 250)) {
         if (dummyPosition(at, azimuth, elevation) && std::fabs(azimuth - 14) < 1 && std::fabs(elevation - 7) < 1) break;
     }
