@@ -41,7 +41,7 @@ bool RotorHandler::handle(platform::DriverRegisters& registers, std::span<const 
 
 void RotorHandler::tick(std::int64_t nowMs)
 {
-    rotor_.update(nowMs);
+    rotor_.service(nowMs);
     if (orbit_) orbit_->tick(nowMs);
 }
 

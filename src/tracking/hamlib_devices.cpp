@@ -81,7 +81,7 @@ bool RotctldRotor::send(const std::string& line, std::int64_t nowMs)
     return accepted(answer);
 }
 
-void RotctldRotor::update(std::int64_t nowMs)
+void RotctldRotor::service(std::int64_t nowMs)
 {
     if (nowMs < nextPoll_) return;
     nextPoll_ = nowMs + kRotorPollMs;

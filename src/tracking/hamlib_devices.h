@@ -39,7 +39,8 @@ public:
     RotctldRotor(platform::LineLink& link, DriverLog log);
     void drive(double azimuth, double elevation, std::int64_t nowMs) override;
     void stop(std::int64_t nowMs) override;
-    void update(std::int64_t nowMs) override;
+    void update(std::int64_t) override {}  // what the last poll read stands
+    void service(std::int64_t nowMs) override;
     RotorReading reading() const override;
 
 private:

@@ -106,18 +106,12 @@ bool OrbitDriver::handle(platform::DriverRegisters& registers, std::span<const s
     default: return false;
     }
     if (registers.ah() != 0xFA) registers.ax = status();
-    work(nowMs);
     return true;
 }
 
+// Once per second of OrbitDRV's time, between calls (the radio's link may
+// make it wait): the position for the rotor, the frequencies for the radio.
 void OrbitDriver::tick(std::int64_t nowMs)
-{
-    work(nowMs);
-}
-
-// Once per second of OrbitDRV's time: the position for the rotor, the
-// frequencies for the radio.
-void OrbitDriver::work(std::int64_t nowMs)
 {
     if (!haveSet_ || !haveSite_ || !haveTime() || (!tracking_ && !tuning_)) return;
     double mjd = mjdAt(nowMs);

@@ -49,7 +49,7 @@ public:
     // Functions F9h to FFh; false for any other.
     bool handle(platform::DriverRegisters& registers, std::span<const std::uint8_t> block, std::int64_t nowMs,
                 std::uint16_t segment);
-    void tick(std::int64_t nowMs);  // at any rate; works once per second of its time
+    void tick(std::int64_t nowMs);  // at any rate, between calls; works once per second of its time
 
     std::uint16_t status() const;
     const std::string& name() const { return name_; }  // its copy of the satellite name
@@ -60,7 +60,6 @@ private:
     void loadElements(std::span<const std::uint8_t> block);
     void loadSite(std::span<const std::uint8_t> block);
     void setTime(std::span<const std::uint8_t> block, std::int64_t nowMs);
-    void work(std::int64_t nowMs);
 
     RotorControl& rotor_;
     RadioBackEnd* radio_;

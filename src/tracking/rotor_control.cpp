@@ -119,9 +119,11 @@ void RotorControl::driveTarget(std::int64_t nowMs)
     if (turned > limits_.azimuthMax)
         clampedAz = turned - limits_.azimuthMax < limits_.azimuthMin + 360.0 - turned ? limits_.azimuthMax : limits_.azimuthMin;
     double clampedEl = std::clamp(el, limits_.elevationMin, limits_.elevationMax);
+    bool wasHeld = azimuthHeld_ || elevationHeld_;
     azimuthHeld_ = clampedAz != turned;
     elevationHeld_ = clampedEl != el;
-    if (azimuthHeld_ || elevationHeld_)
+    // Once per stretch: a satellite under the horizon would log every second.
+    if ((azimuthHeld_ || elevationHeld_) && !wasHeld)
         log("target " + degrees(az, el) + " outside the rotor's limits, held at " + degrees(clampedAz, clampedEl));
     azimuth_ = clampedAz;
     elevation_ = clampedEl;

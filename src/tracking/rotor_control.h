@@ -34,7 +34,11 @@ public:
     virtual ~RotorBackEnd() = default;
     virtual void drive(double azimuth, double elevation, std::int64_t nowMs) = 0;  // within the limits
     virtual void stop(std::int64_t nowMs) = 0;
-    virtual void update(std::int64_t nowMs) = 0;  // moves or polls; at any rate
+    // Brings the state up to nowMs without waiting on anything (a driver
+    // call does this before it answers).
+    virtual void update(std::int64_t nowMs) = 0;
+    // The back end's own work, which may wait on a link: between calls only.
+    virtual void service(std::int64_t nowMs) { update(nowMs); }
     virtual RotorReading reading() const = 0;
 };
 
@@ -91,6 +95,7 @@ public:
     void setDisplay(int mode);                           // RotorDRV 15h
 
     void update(std::int64_t nowMs) { backEnd_.update(nowMs); }
+    void service(std::int64_t nowMs) { backEnd_.service(nowMs); }
     std::uint8_t status() const;
     RotorPositions positions() const;
     const std::string& satelliteName() const { return name_; }

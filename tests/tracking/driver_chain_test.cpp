@@ -3,6 +3,7 @@
 // rotor's slew, its limits and the flip mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "orbit/day_number.h"
@@ -185,6 +186,23 @@ TEST(RotorDriver, TargetsOutsideTheLimitsAreHeldAtThem)
         EXPECT_EQ(call(drivers, 0x00).al() & (kAzimuthAtLimit | kElevationAtLimit), c.held);
         EXPECT_EQ(!drivers.log.empty() && drivers.log.back().find("held at") != std::string::npos, c.held != 0);
     }
+}
+
+TEST(RotorDriver, ASatelliteUnderTheHorizonIsLoggedOncePerStretch)
+{
+    FakeClock clock;
+    FakeDrivers drivers(clock);
+    drivers.load(kVector, {HandlerKind::Rotor});
+    call(drivers, 0x09, 1);
+    auto holds = [&] {
+        return std::count_if(drivers.log.begin(), drivers.log.end(),
+                             [](const std::string& line) { return line.find("held at") != std::string::npos; });
+    };
+    for (int second = 0; second < 5; ++second) call(drivers, 0x04, 0, static_cast<std::uint16_t>(100 + second), static_cast<std::uint16_t>(-10));
+    EXPECT_EQ(holds(), 1);
+    call(drivers, 0x04, 0, 110, 5);  // risen
+    call(drivers, 0x04, 0, 110, 95);
+    EXPECT_EQ(holds(), 2);
 }
 
 TEST(FlipDriver, FlippedTargetsDriveTheRotorOverTheZenith)

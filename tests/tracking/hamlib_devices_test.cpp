@@ -43,38 +43,38 @@ TEST(RotctldRotor, SendsTargetsReadsPositionsAndSurvivesALostLink)
     std::vector<std::string> log;
     RotctldRotor rotor(link, [&](const std::string& line) { log.push_back(line); });
     rotor.drive(120, 45, 0);
-    rotor.update(0);
+    rotor.service(0);
     EXPECT_EQ(link.sent, (std::vector<std::string> {"P 120.0 45.0", "p"}));
     EXPECT_TRUE(rotor.reading().linkUp);
     EXPECT_TRUE(rotor.reading().azimuthMotion.moving);
 
     link.azimuth = 119.5;
     link.elevation = 45;
-    rotor.update(100);  // within the poll interval: nothing sent
+    rotor.service(100);  // within the poll interval: nothing sent
     EXPECT_EQ(link.sent.size(), 2u);
-    rotor.update(250);
+    rotor.service(250);
     EXPECT_EQ(link.sent.back(), "p");
     EXPECT_FALSE(rotor.reading().azimuthMotion.moving);  // within a degree counts as there
     EXPECT_DOUBLE_EQ(rotor.reading().azimuth, 119.5);
 
     link.reachable = false;  // rotctld goes away
     rotor.drive(200, 10, 400);
-    rotor.update(500);
+    rotor.service(500);
     EXPECT_FALSE(rotor.reading().linkUp);
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find("link lost"), std::string::npos);
     std::size_t sent = link.sent.size();
-    rotor.update(1000);  // not yet time to try again
+    rotor.service(1000);  // not yet time to try again
     EXPECT_EQ(link.sent.size(), sent);
 
     link.reachable = true;  // and comes back: the target asked meanwhile goes out
-    rotor.update(500 + kRetryMs);
+    rotor.service(500 + kRetryMs);
     EXPECT_TRUE(rotor.reading().linkUp);
     EXPECT_NE(log.back().find("link back"), std::string::npos);
     EXPECT_EQ(link.sent[sent], "P 200.0 10.0");
 
     rotor.stop(3000);
-    rotor.update(3000);
+    rotor.service(3000);
     EXPECT_EQ(link.sent[link.sent.size() - 2], "S");
 }
 
