@@ -1,0 +1,402 @@
+// The built qvdrv with Vantorel and the callers' socket side: the private
+// folder, the chain with and without FlipDRV, both answers to Vantorel's
+// question, a rotctld stand-in that goes away and comes back, and, where
+// Hamlib is installed, its dummy rotator moved by a RotorDRV call.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/driver_socket.h"
+#include "program_runs.h"
+#include "support/scratch_dir.h"
+#include "tracking/driver_headers.h"
+#include "tracking/driver_wire.h"
+
+namespace quorvel::e2e {
+namespace {
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Starts a program with its standard input, output and error on the given
+// descriptors (-1: /dev/null) and NAME=value entries added to its environment.
+pid_t spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
+            int in, int out, int err)
+{
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    int null = open("/dev/null", O_RDWR);
+    dup2(in >= 0 ? in : null, 0);
+    dup2(out >= 0 ? out : null, 1);
+    dup2(err >= 0 ? err : null, 2);
+    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv {const_cast<char*>(path.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+}
+
+// A program in the background, its standard error read line by line.
+class Background {
+public:
+    Background(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env)
+    {
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        pid_ = spawn(path, args, env, -1, -1, pipeFds[1]);
+        close(pipeFds[1]);
+        err_ = pipeFds[0];
+    }
+    ~Background()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (err_ >= 0) close(err_);
+    }
+    // Reads standard error until text appears after what was seen (limitMs at most).
+    bool waitFor(const std::string& text, int limitMs = 10000)
+    {
+        std::int64_t end = nowMs() + limitMs;
+        while (true) {
+            std::size_t found = errors.find(text, seen_);
+            if (found != std::string::npos) {
+                seen_ = found + text.size();
+                return true;
+            }
+            int left = static_cast<int>(end - nowMs());
+            pollfd waiting {err_, POLLIN, 0};
+            if (left <= 0 || poll(&waiting, 1, left) != 1) return false;
+            char buffer[1024];
+            ssize_t got = read(err_, buffer, sizeof buffer);
+            if (got <= 0) return false;
+            errors.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    int wait()  // for a program that ends by itself
+    {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        while (waitFor("\x01", 1)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string errors;
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
+    std::size_t seen_ = 0;
+};
+
+// A program given input on its standard input; its standard output and exit code.
+Outcome runWithInput(const std::string& path, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env, const std::string& input)
+{
+    int in[2], out[2];
+    Outcome outcome;
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return outcome;
+    pid_t pid = spawn(path, args, env, in[0], out[1], 2);
+    close(in[0]);
+    close(out[1]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) outcome.output = "write failed";
+    close(in[1]);
+    char buffer[1024];
+    ssize_t got;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, static_cast<std::size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// RotorDRV tracking on and a new target, as command n sends them.
+void aim(platform::Drivers& drivers, std::uint16_t azimuth, std::uint16_t elevation)
+{
+    drivers.call(0x63, platform::driverCall(0x09, 1));
+    platform::DriverRegisters target = platform::driverCall(0x04);
+    target.dx = azimuth;
+    target.cx = elevation;
+    drivers.call(0x63, target);
+}
+
+class QvdrvRuns : public ::testing::Test {
+protected:
+    std::string folder() const { return (dir.path() / "drivers").string(); }
+    std::vector<std::string> env() const { return {"QUORVEL_DRIVERS=" + folder()}; }
+    std::unique_ptr<Background> start(const std::vector<std::string>& args)
+    {
+        auto daemon = std::make_unique<Background>(program("qvdrv"), args, env());
+        EXPECT_TRUE(daemon->waitFor("serving vector")) << daemon->errors;
+        return daemon;
+    }
+    Outcome vantorel(const std::vector<std::string>& args, const std::string& input = "")
+    {
+        return runWithInput(program("vantorel"), args, env(), input);
+    }
+    testing::ScratchDir dir;
+};
+
+const std::string kBanner = "Vantorel version 0.6\n";
+const std::string kQuestion = "I can't find FlipDRV.  Shall I proceed anyway? (y/N) ";
+
+TEST_F(QvdrvRuns, VantorelWithFlipDrvBelowAndAboveOrbitDrv)
+{
+    for (const char* chain : {"flip,rotor+orbit", "rotor+orbit,flip"}) {
+        auto daemon = start({"--chain", chain});
+        Outcome on = vantorel({"on"});
+        EXPECT_EQ(on.exitCode, 0);
+        EXPECT_EQ(on.output, kBanner + "Flip mode is: inverted.\n") << chain;
+        EXPECT_TRUE(daemon->waitFor("flip mode on"));
+        EXPECT_EQ(vantorel({}).output, kBanner + "Flip mode is: inverted.\n");
+        EXPECT_EQ(vantorel({"OFF"}).output, kBanner + "Flip mode is: normal.\n");
+    }
+}
+
+TEST_F(QvdrvRuns, VantorelWithoutFlipDrvAsksFirst)
+{
+    EXPECT_EQ(vantorel({"on"}).output, kBanner + "No RotorDRV is installed.  Can't Vantorel without one!\n");
+    EXPECT_EQ(vantorel({"on"}).exitCode, 1);
+    auto daemon = start({"--chain", "rotor+orbit", "--vector", "60h"});
+    dir.write("it.ini", "kct_int_number=60\r\n");
+    Outcome no = vantorel({"on"}, "n\n");
+    EXPECT_EQ(no.exitCode, 0);
+    EXPECT_EQ(no.output, kBanner + kQuestion);
+    Outcome yes = vantorel({"on"}, "y\n");
+    EXPECT_EQ(yes.exitCode, 0);
+    EXPECT_EQ(yes.output, kBanner + kQuestion + "Flip mode is: normal.\n");  // nobody owns 7Fh and 7Eh
+}
+
+TEST_F(QvdrvRuns, RefusesAFolderOthersCanReachAndASecondDaemon)
+{
+    std::filesystem::create_directories(folder());
+    chmod(folder().c_str(), 0755);
+    Background open(program("qvdrv"), {}, env());
+    EXPECT_EQ(open.wait(), 1);
+    EXPECT_NE(open.errors.find("open to other users"), std::string::npos) << open.errors;
+
+    chmod(folder().c_str(), 0700);
+    auto first = start({});
+    Background second(program("qvdrv"), {}, env());
+    EXPECT_EQ(second.wait(), 1);
+    EXPECT_NE(second.errors.find("another qvdrv"), std::string::npos) << second.errors;
+    struct stat info;
+    ASSERT_EQ(lstat(platform::driverSocketPath(folder(), 0x63).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    Background bad(program("qvdrv"), {"--chain", "rotor,orbit"}, env());
+    EXPECT_EQ(bad.wait(), 2);
+}
+
+TEST_F(QvdrvRuns, HelpWarnsOfFlipDrvAboveOrbitDrv)
+{
+    EndedRun help = runExpectingEnd(program("qvdrv"), {"--help"}, env(), 10000);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("Quorvel's detection sees \"RotorDRV+FlipDRV\" on top and does not find OrbitDRV"),
+              std::string::npos)
+        << help.output;
+    for (const char* option : {"--vector", "--chain", "--rotor", "--slew", "--park", "--rotctld", "--az-range",
+                               "--el-range", "--rigctld", "--downlink", "--uplink"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+TEST_F(QvdrvRuns, CallersSideAnswersAtOnceWithoutADaemonAndBacksOffFromASilentOne)
+{
+    std::filesystem::create_directories(folder());
+    chmod(folder().c_str(), 0700);
+    platform::SocketTransport transport(folder());
+    tracking::WireDrivers drivers(transport);
+    EXPECT_EQ(drivers.vectorAddress(0x63), 0u);  // nothing there
+
+    std::string why;
+    int silent = platform::listenForDriverCalls(folder(), 0x63, why);  // takes calls, never answers
+    ASSERT_GE(silent, 0) << why;
+    EXPECT_EQ(drivers.vectorAddress(0x63), 0u);
+    EXPECT_EQ(drivers.call(0x63, platform::driverCall(0x00)).ax, 0);
+    // The time-out made the drivers not resident: the second call never connected.
+    int accepted = 0;
+    while (accept(silent, nullptr, nullptr) >= 0) ++accepted;
+    EXPECT_EQ(accepted, 1);
+    close(silent);
+}
+
+TEST_F(QvdrvRuns, CallerSeesTheDaemonsChain)
+{
+    auto daemon = start({"--chain", "rotor+orbit,flip", "--slew", "1000,1000"});
+    platform::SocketTransport transport(folder(), 2000);  // a loaded test machine
+    tracking::WireDrivers drivers(transport);
+    tracking::ChainWalk walk = tracking::walkRotorChain(drivers, 0x63);
+    EXPECT_TRUE(walk.flipFound);
+    platform::FarAddress top = drivers.vectorAddress(0x63);
+    EXPECT_EQ(tracking::handlerSignature(drivers, 0x63, top), "RotorDRV+FlipDRV");
+    EXPECT_EQ(tracking::handlerSignature(drivers, 0x63, tracking::previousHandler(drivers, 0x63, top)),
+              "RotorDRV+OrbitDR");
+    aim(drivers, 400, 45);
+    EXPECT_TRUE(daemon->waitFor("RotorDRV tracking on"));
+}
+
+// A TCP socket bound on 127.0.0.1 at the port (0: any free one), which bound gets.
+int loopbackSocket(int port, int& bound)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    bound = ntohs(address.sin_port);
+    return fd;
+}
+
+// rotctld's network protocol, enough of it: P sets, p reads, S stops.
+class RotctldStandIn {
+public:
+    explicit RotctldStandIn(int port = 0)
+    {
+        listener_ = loopbackSocket(port, port_);
+        listen(listener_, 4);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RotctldStandIn()
+    {
+        stop_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    int port() const { return port_; }
+    std::atomic<int> targets {0};
+    std::atomic<double> azimuth {0}, elevation {0};
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            int client = accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            std::string pending;
+            char buffer[256];
+            ssize_t got;
+            while (!stop_ && (got = recv(client, buffer, sizeof buffer, 0)) > 0) {
+                pending.append(buffer, static_cast<std::size_t>(got));
+                std::size_t end;
+                while ((end = pending.find('\n')) != std::string::npos) {
+                    std::string line = pending.substr(0, end), reply = "RPRT 0\n";
+                    pending.erase(0, end + 1);
+                    double az = 0, el = 0;
+                    if (std::sscanf(line.c_str(), "P %lf %lf", &az, &el) == 2) {
+                        azimuth = az;
+                        elevation = el;
+                        ++targets;
+                    } else if (line == "p") {
+                        reply = std::to_string(azimuth.load()) + "\n" + std::to_string(elevation.load()) + "\n";
+                    }
+                    send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+                }
+            }
+            close(client);
+        }
+    }
+    int listener_ = -1, port_ = 0;
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
+};
+
+TEST_F(QvdrvRuns, RotctldThatGoesAwayAndComesBack)
+{
+    auto standIn = std::make_unique<RotctldStandIn>();
+    int port = standIn->port();
+    auto daemon = start({"--rotor", "rotctld", "--rotctld", "127.0.0.1:" + std::to_string(port)});
+    EXPECT_TRUE(daemon->waitFor("rotctld link up"));
+    platform::SocketTransport transport(folder(), 2000);
+    tracking::WireDrivers drivers(transport);
+    aim(drivers, 120, 45);
+    for (std::int64_t end = nowMs() + 5000; standIn->targets == 0 && nowMs() < end;) daemon->waitFor("\x01", 50);
+    EXPECT_DOUBLE_EQ(standIn->azimuth, 120);
+    EXPECT_DOUBLE_EQ(standIn->elevation, 45);
+
+    standIn.reset();
+    EXPECT_TRUE(daemon->waitFor("rotctld link lost")) << daemon->errors;
+    EXPECT_EQ(drivers.call(0x63, platform::driverCall(0x00)).al() & 0x40, 0);  // "R": the rotor does not answer
+    standIn = std::make_unique<RotctldStandIn>(port);
+    EXPECT_TRUE(daemon->waitFor("rotctld link back")) << daemon->errors;
+    for (std::int64_t end = nowMs() + 5000; standIn->targets == 0 && nowMs() < end;) daemon->waitFor("\x01", 50);
+    EXPECT_DOUBLE_EQ(standIn->azimuth, 120);  // the target goes out again
+    EXPECT_NE(drivers.call(0x63, platform::driverCall(0x00)).al() & 0x40, 0);
+}
+
+}  // namespace
+}  // namespace quorvel::e2e
+
+namespace quorvel::e2e {
+namespace {
+
+int freePort()
+{
+    int port = 0;
+    close(loopbackSocket(0, port));
+    return port;
+}
+
+// rotctl's position of Hamlib's dummy rotator behind rotctld; false when it does not answer.
+bool dummyPosition(const std::string& at, double& azimuth, double& elevation)
+{
+    EndedRun run = runExpectingEnd("/usr/bin/rotctl", {"-m", "2", "-r", at, "p"}, {}, 5000);
+    return run.exitCode == 0 && std::sscanf(run.output.c_str(), "%lf %lf", &azimuth, &elevation) == 2;
+}
+
+TEST_F(QvdrvRuns, HamlibDummyRotatorFollowsARotorDrvCall)
+{
+    if (access("/usr/bin/rotctld", X_OK) != 0 || access("/usr/bin/rotctl", X_OK) != 0)
+        GTEST_SKIP() << "Hamlib's rotctld and rotctl are not installed (scripts/install-deps)";
+    std::string at = "127.0.0.1:" + std::to_string(freePort());
+    Background rotctld("/usr/bin/rotctld", {"-m", "1", "-T", "127.0.0.1", "-t", at.substr(at.find(':') + 1)}, {});
+    double azimuth = -1, elevation = -1;
+    for (std::int64_t end = nowMs() + 10000; !dummyPosition(at, azimuth, elevation) && nowMs() < end;)
+        rotctld.waitFor("\x01", 100);
+    auto daemon = start({"--chain", "rotor+orbit", "--rotor", "rotctld", "--rotctld", at});
+    EXPECT_TRUE(daemon->waitFor("rotctld link up")) << daemon->errors;
+    platform::SocketTransport transport(folder(), 2000);
+    tracking::WireDrivers drivers(transport);
+    aim(drivers, 14, 7);
+    for (std::int64_t end = nowMs() + 20000; nowMs() < end; rotctld.waitFor("\x01", 250)) {
+        if (dummyPosition(at, azimuth, elevation) && std::fabs(azimuth - 14) < 1 && std::fabs(elevation - 7) < 1) break;
+    }
+    EXPECT_NEAR(azimuth, 14, 1);
+    EXPECT_NEAR(elevation, 7, 1);
+    platform::DriverRegisters now = drivers.call(0x63, platform::driverCall(0x03));
+    for (std::int64_t end = nowMs() + 5000; now.bx != 14 && nowMs() < end; rotctld.waitFor("\x01", 250))
+        now = drivers.call(0x63, platform::driverCall(0x03));
+    EXPECT_EQ(now.bx, 14);  // RotorDRV reads back what rotctld reports
+    EXPECT_EQ(now.ax, 7);
+}
+
+}  // namespace
+}  // namespace quorvel::e2e
