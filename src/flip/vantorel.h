@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drivers.h"
+#include "host/drivers.h"
 
 namespace quorvel::flip {
 

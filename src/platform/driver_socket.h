@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/drivers.h"
+#include "host/drivers.h"
 
 namespace quorvel::platform {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/line_link.h"
+#include "host/line_link.h"
 
 namespace quorvel::platform {
 

@@ -13,7 +13,7 @@
 
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
-#include "platform/drivers.h"
+#include "host/drivers.h"
 
 namespace quorvel::tracking {
 

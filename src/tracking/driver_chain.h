@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drivers.h"
+#include "host/drivers.h"
 #include "tracking/orbit_driver.h"
 #include "tracking/rotor_control.h"
 

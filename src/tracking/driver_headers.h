@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/drivers.h"
+#include "host/drivers.h"
 
 namespace quorvel::tracking {
 

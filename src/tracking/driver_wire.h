@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/drivers.h"
+#include "host/drivers.h"
 #include "tracking/driver_chain.h"
 
 namespace quorvel::tracking {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/line_link.h"
+#include "host/line_link.h"
 #include "tracking/orbit_driver.h"
 #include "tracking/rotor_control.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "orbit/orbit_model.h"
-#include "platform/drivers.h"
+#include "host/drivers.h"
 #include "tracking/rotor_control.h"
 
 namespace quorvel::tracking {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivers.h"
+#include "host/drivers.h"
 #include "support/fakes.h"
 #include "tracking/driver_station.h"
 
