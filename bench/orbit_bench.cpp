@@ -23,9 +23,9 @@ void computeSatStateSuccessive(benchmark::State& state)
     int index = findKepSet(table, "OSCAR 7");
     Site site;
     OrbitCache cache;
-    double t = epochDayNumber(table.sets[index].epoch);
+    double t = epochDayNumber(table.sets[static_cast<std::size_t>(index)].epoch);
     for (auto _ : state) {
-        SatState s = computeSatState(cache, table.sets[index], index, site, t);
+        SatState s = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, site, t);
         benchmark::DoNotOptimize(s);
         t += 15.0 / 86400;  // the pass search's base step
     }

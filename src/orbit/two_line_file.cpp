@@ -80,7 +80,7 @@ int readTwoLineFile(KepTable& table, std::string_view fileName, int displaySatel
         Window window;
         while (count < kMaxKepSets && findSet(file, window)) {
             if (twoLineChecksumOk(window[1]) && twoLineChecksumOk(window[2]))
-                table.sets[count++] = setFromLines(window, displaySatelliteCaps);
+                table.sets[static_cast<std::size_t>(count++)] = setFromLines(window, displaySatelliteCaps);
         }
         std::fclose(file);
     }
