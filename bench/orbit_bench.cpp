@@ -32,7 +32,7 @@ void successiveEvaluations(benchmark::State& state, Evaluate evaluate)
     }
     Site site;
     OrbitCache cache;
-    double t = epochDayNumber(table.sets[index].epoch);
+    double t = epochDayNumber(table.sets[static_cast<std::size_t>(index)].epoch);
     for (auto _ : state) {
         auto s = evaluate(cache, table.sets[index], index, site, t);
         benchmark::DoNotOptimize(s);

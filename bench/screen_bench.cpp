@@ -21,7 +21,7 @@ void screenWriteLine(benchmark::State& state)
         screen.write(line);
         benchmark::DoNotOptimize(screen.image());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK(screenWriteLine);
 
@@ -43,7 +43,7 @@ void decodeKeySequences(benchmark::State& state)
         decoder.feed(bytes, ++now);
         while (decoder.keyReady()) benchmark::DoNotOptimize(decoder.takeKey());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(decodeKeySequences);
 

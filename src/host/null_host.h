@@ -15,7 +15,7 @@ namespace quorvel::platform {
 // A clock that stands where it is set; sleeping takes no time.
 class StoppedClock : public Clock {
 public:
-    explicit StoppedClock(std::int32_t seconds) : seconds(seconds) {}
+    explicit StoppedClock(std::int32_t start) : seconds(start) {}
     std::int32_t now() override { return seconds; }
     std::int64_t milliseconds() override { return static_cast<std::int64_t>(seconds) * 1000; }
     void sleepMs(int) override {}

@@ -16,7 +16,7 @@ void applyNameCase(std::string& name, int displaySatelliteCaps)
 
 void recaseKepNames(KepTable& table, int displaySatelliteCaps)
 {
-    for (int i = 0; i < table.count; ++i) applyNameCase(table.sets[i].name, displaySatelliteCaps);
+    for (int i = 0; i < table.count; ++i) applyNameCase(table.sets[static_cast<std::size_t>(i)].name, displaySatelliteCaps);
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
@@ -30,7 +30,7 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
 int findKepSet(const KepTable& table, std::string_view text)
 {
     for (int i = 0; i < table.count; ++i)
-        if (startsWithIgnoringCase(table.sets[i].name, text)) return i;
+        if (startsWithIgnoringCase(table.sets[static_cast<std::size_t>(i)].name, text)) return i;
     return -1;
 }
 

@@ -345,8 +345,9 @@ std::int16_t horizonElevation(int azimuth, const std::array<std::int16_t, 8>& ma
     // A full turn (360 from an azimuth just below north) reads as north.
     int az = ((azimuth % 360) + 360) % 360;
     int k = az / 45;
-    int next = (k + 1) % 8;
-    double value = mask[k] + (az - 45 * k) * ((mask[next] - mask[k]) / 45.0);
+    auto lower = static_cast<std::size_t>(k);
+    std::size_t upper = (lower + 1) % 8;
+    double value = mask[lower] + (az - 45 * k) * ((mask[upper] - mask[lower]) / 45.0);
     return truncatedTo<std::int16_t>(value);
 }
 

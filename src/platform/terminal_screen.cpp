@@ -79,7 +79,7 @@ void installSignalHandlers()
         if (previous.sa_handler == SIG_IGN) continue;  // e.g. HUP under nohup stays ignored
         struct sigaction action {};
         action.sa_handler = onEndingSignal;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = static_cast<int>(SA_RESETHAND);  // the flag is the sign bit
         sigemptyset(&action.sa_mask);
         ::sigaction(signalNumber, &action, nullptr);
     }
@@ -310,7 +310,7 @@ short TerminalScreen::colourPair(std::uint8_t attr, unsigned& cursesAttrs)
         else
             cursesAttrs |= A_BOLD;
     }
-    int key = (background << 4) | (sixteenColours_ ? foreground : foreground & 7);
+    auto key = static_cast<std::size_t>((background << 4) | (sixteenColours_ ? foreground : foreground & 7));
     if (pairs_[key] == 0) {
         if (nextPair_ >= COLOR_PAIRS) return 0;  // the terminal has no more pairs
         init_pair(nextPair_, cursesForeground, kCursesColour[background]);

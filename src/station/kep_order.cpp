@@ -53,9 +53,9 @@ void applyKepOrder(KepTable& table, std::string_view fileName)
     while (p < table.count && platform::readLine(file, text, kKepOrderLineLength)) {
         KepOrderLine line = parseKepOrderLine(text);
         for (int j = p; j < table.count; ++j) {
-            if (!namesSet(line, table.sets[j])) continue;
-            std::swap(table.sets[p], table.sets[j]);
-            if (line.number != 0) table.sets[p].displayMode = static_cast<std::uint8_t>(line.number);
+            if (!namesSet(line, table.sets[static_cast<std::size_t>(j)])) continue;
+            std::swap(table.sets[static_cast<std::size_t>(p)], table.sets[static_cast<std::size_t>(j)]);
+            if (line.number != 0) table.sets[static_cast<std::size_t>(p)].displayMode = static_cast<std::uint8_t>(line.number);
             ++p;
             break;
         }
@@ -67,7 +67,7 @@ bool writeKepOrder(const KepTable& table, std::string_view fileName)
 {
     std::string text;
     for (int i = 0; i < table.count; ++i) {
-        const std::string& name = table.sets[i].name;
+        const std::string& name = table.sets[static_cast<std::size_t>(i)].name;
         text += name.find(' ') == std::string::npos ? name + "\n" : "\"" + name + "\"\n";
     }
     return platform::replaceFile(fileName, platform::crlfText(text));

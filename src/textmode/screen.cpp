@@ -128,7 +128,7 @@ void Screen::restoreImage(const ScreenImage& image)
 Cell Screen::cellAt(int column, int row) const
 {
     if (!onScreen(column, row)) return Cell{};
-    return image_.cells[(row - 1) * kScreenColumns + (column - 1)];
+    return image_.cells[cellIndex(column, row)];
 }
 
 void Screen::putCellAt(int column, int row, Cell cell)

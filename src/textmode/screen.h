@@ -91,7 +91,12 @@ public:
     virtual void reclaimDisplay() {}   // take it back (and repaint everything)
 
 private:
-    Cell& at(int column, int row) { return image_.cells[(row - 1) * kScreenColumns + (column - 1)]; }
+    // Row-major position of an on-screen cell (both counted from 1).
+    static std::size_t cellIndex(int column, int row)
+    {
+        return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+    }
+    Cell& at(int column, int row) { return image_.cells[cellIndex(column, row)]; }
     void lineFeed();
     void scrollWindowUp();
 

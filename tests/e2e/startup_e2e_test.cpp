@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, StartupInTerminal,
                          ::testing::Values(Ending{"FatalExit", 0, 1}, Ending{"CtrlC", SIGINT, 128 + SIGINT},
                                            Ending{"Terminate", SIGTERM, 128 + SIGTERM},
                                            Ending{"HangUp", SIGHUP, 128 + SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace quorvel

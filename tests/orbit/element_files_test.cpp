@@ -26,7 +26,7 @@ TEST(TwoLineFile, ReadsRealFilesOfEveryEra)
     struct Case {
         const char* file;
         int count;
-        int index;
+        std::size_t index;
         const char* name;
     } cases[] = {
         {"tle-amateur-1994.txt", 19, 0, "ao13sm"},             // short names; ARSENE fails its checksum
@@ -314,7 +314,7 @@ TEST(LoadKepSets, ElementFileOnADriveWithoutAMappingIsNotFound)
 KepTable tableOf(std::initializer_list<const char*> names)
 {
     KepTable table;
-    for (const char* name : names) table.sets[table.count++].name = name;
+    for (const char* name : names) table.sets[static_cast<std::size_t>(table.count++)].name = name;
     return table;
 }
 
@@ -322,7 +322,8 @@ std::string namesOf(const KepTable& table)
 {
     std::string names;
     for (int i = 0; i < table.count; ++i)
-        names += table.sets[i].name + ":" + std::to_string(table.sets[i].displayMode) + (i + 1 < table.count ? " " : "");
+        names += table.sets[static_cast<std::size_t>(i)].name + ":" + std::to_string(table.sets[static_cast<std::size_t>(i)].displayMode) +
+                 (i + 1 < table.count ? " " : "");
     return names;
 }
 

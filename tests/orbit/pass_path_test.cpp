@@ -77,10 +77,10 @@ protected:
         ASSERT_EQ(loadKepSets(table, KepSettings {}, false), KepLoadResult::Loaded);
     }
 
-    int list(const PathPass& pass, int step, bool print, int stop, platform::Printer& printer)
+    int list(const PathPass& path, int step, bool print, int stop, platform::Printer& printer)
     {
         platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
-        return listPassPath(host, style, table, Site {}, pass, step, print, stop, printer);
+        return listPassPath(host, style, table, Site {}, path, step, print, stop, printer);
     }
 
     // Row text of a snapshot.

@@ -24,7 +24,7 @@ TEST_F(Alarm, SirenSweepsUpAndDownInStepsOfTheBeepSpeed)
     EXPECT_EQ(soundAlarm(station, runner), 0);
     ASSERT_EQ(tones().size(), 40u);
     std::vector<int> cycle;
-    for (int i = 0; i < 20; ++i) {
+    for (std::size_t i = 0; i < 20; ++i) {
         EXPECT_EQ(tones()[i].durationMs, 10);
         EXPECT_EQ(tones()[i].frequency, tones()[i + 20].frequency);
         cycle.push_back(tones()[i].frequency);

@@ -175,7 +175,7 @@ TEST_F(Generating, FillsSortsAndSavesFromNow)
     ASSERT_EQ(generatePassData(g, table, list, fatal), kGenerationDone);
     ASSERT_GT(list.count(), 4);
     EXPECT_TRUE(list.listChanged);
-    for (int i = 1; i < list.count(); ++i) EXPECT_LE(list.passes[i - 1].aos, list.passes[i].aos);
+    for (int i = 1; i < list.count(); ++i) EXPECT_LE(list.passes[static_cast<std::size_t>(i - 1)].aos, list.passes[static_cast<std::size_t>(i)].aos);
     for (const auto& p : list.passes) {
         EXPECT_TRUE(p.name == "ISS" || p.name == "SCAR~7") << p.name;  // priority 0 not searched
         EXPECT_LT(p.aos, kNoon + 12 * 3600);
@@ -186,7 +186,7 @@ TEST_F(Generating, FillsSortsAndSavesFromNow)
     std::int32_t lastLos = list.passes.back().los;
     ASSERT_EQ(generatePassData(g, table, list, fatal), kGenerationDone);
     EXPECT_GT(list.count(), before);
-    for (int i = before; i < list.count(); ++i) EXPECT_GT(list.passes[i].aos, lastLos - 3600);
+    for (int i = before; i < list.count(); ++i) EXPECT_GT(list.passes[static_cast<std::size_t>(i)].aos, lastLos - 3600);
 }
 
 TEST_F(Generating, ZeroPrioritySatellitesOnlyWhenAsked)

@@ -79,7 +79,7 @@ TEST_F(SatelliteWindowLinkTest, AnswersFromThePriorityTableAndThePassList)
 TEST_F(SatelliteWindowLinkTest, EventTimesFromTheRealSearch)
 {
     ASSERT_EQ(draw(), orbit::kWindowDone);
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_GT(window.eventTimes[i], kStart) << i;
         EXPECT_LT(window.eventTimes[i], kStart + 86400) << i;
     }

@@ -14,7 +14,7 @@ namespace quorvel::testing {
 
 class RecordingConsole : public platform::TextConsole {
 public:
-    void write(std::string_view text) override { this->text += text; }
+    void write(std::string_view piece) override { text += piece; }
     void setTextColor(int color) override { colors.push_back(color); }
     void clearScreen() override { ++clears; }
     void setCursorVisible(bool visible) override { cursorVisible = visible; }

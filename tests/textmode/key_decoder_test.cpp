@@ -93,7 +93,7 @@ TEST(KeyDecoder, RandomBytesNeverLeaveJunkOrCrash)
     for (int i = 0; i < 200000; ++i) {
         int b = byte(random);
         // Half the bytes from the characters of the sequences, so they nest and break often.
-        std::uint8_t c = (b & 1) ? static_cast<std::uint8_t>(alphabet[b % alphabet.size()]) : static_cast<std::uint8_t>(b);
+        std::uint8_t c = (b & 1) ? static_cast<std::uint8_t>(alphabet[static_cast<std::size_t>(b) % alphabet.size()]) : static_cast<std::uint8_t>(b);
         now += gap(random) < 70 ? 0 : gap(random);
         decoder.feed(c, now);
         while (decoder.keyReady()) {
