@@ -51,13 +51,13 @@ bool CommandInterpreter::runInternal(const std::string& word, std::string_view l
         {"cls", [](CommandInterpreter& self, std::string_view, Batch*) { self.clearScreen(); }},
         {"pause", [](CommandInterpreter& self, std::string_view, Batch*) { self.pause(); }},
         {"rem", [](CommandInterpreter&, std::string_view, Batch*) {}},
-        {"call", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.call(rest, batch); }},
+        {"call", [](CommandInterpreter& self, std::string_view rest, Batch* current) { self.call(rest, current); }},
         {"goto",
-         [](CommandInterpreter& self, std::string_view rest, Batch* batch) {
-             if (batch) self.jumpTo(*batch, firstWord(rest));
+         [](CommandInterpreter& self, std::string_view rest, Batch* current) {
+             if (current) self.jumpTo(*current, firstWord(rest));
          }},
-        {"if", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.conditional(rest, batch); }},
-        {"for", [](CommandInterpreter& self, std::string_view rest, Batch* batch) { self.forEach(rest, batch); }},
+        {"if", [](CommandInterpreter& self, std::string_view rest, Batch* current) { self.conditional(rest, current); }},
+        {"for", [](CommandInterpreter& self, std::string_view rest, Batch* current) { self.forEach(rest, current); }},
         {"set", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.setVariable(rest); }},
         {"type", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.typeFile(rest); }},
         {"mkdir", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.makeFolder(rest); }},
@@ -65,8 +65,8 @@ bool CommandInterpreter::runInternal(const std::string& word, std::string_view l
         {"rmdir", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.removeFolder(rest); }},
         {"rd", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.removeFolder(rest); }},
         {"shift",
-         [](CommandInterpreter&, std::string_view, Batch* batch) {
-             if (batch && !batch->args.empty()) batch->args.erase(batch->args.begin());
+         [](CommandInterpreter&, std::string_view, Batch* current) {
+             if (current && !current->args.empty()) current->args.erase(current->args.begin());
          }},
         {"chdir", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.changeFolder(rest); }},
         {"cd", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.changeFolder(rest); }},

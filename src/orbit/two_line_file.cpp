@@ -76,7 +76,7 @@ int readTwoLineSets(KepTable& table, TextLines& lines, int displaySatelliteCaps)
     Window window;
     while (count < kMaxKepSets && findSet(lines, window)) {
         if (twoLineChecksumOk(window[1]) && twoLineChecksumOk(window[2]))
-            table.sets[count++] = setFromLines(window, displaySatelliteCaps);
+            table.sets[static_cast<std::size_t>(count++)] = setFromLines(window, displaySatelliteCaps);
     }
     table.count = count;
     return count;

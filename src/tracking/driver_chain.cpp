@@ -79,7 +79,7 @@ std::string DriverChain::memoryOf(std::size_t index) const
     memory[1] = static_cast<char>(kOrbitNameOffset - 2);
     platform::FarAddress previous = index == 0 ? 0 : platform::farAddress(segmentOf(index - 1), 0);
     for (int i = 0; i < 4; ++i)
-        memory[platform::kHandlerPreviousOffset + i] = static_cast<char>(previous >> (8 * i));
+        memory[platform::kHandlerPreviousOffset + static_cast<std::size_t>(i)] = static_cast<char>(previous >> (8 * i));
     std::string_view signature = handlers_[index]->signature().substr(0, platform::kSignatureLength);
     memory.replace(platform::kHandlerSignatureOffset, signature.size(), signature);
     std::string name = handlers_[index]->residentName().substr(0, kOrbitNameSize - 1);

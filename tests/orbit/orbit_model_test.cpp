@@ -111,7 +111,7 @@ TEST(OrbitModel, MatchesIndependentlyWorkedNumbersForRealSatellites)
         ASSERT_GE(index, 0) << c.name;
         OrbitCache cache;
         for (const Reference& r : c.states) {
-            SatState s = computeSatState(cache, table.sets[index], index, c.site, console::dayNumberAt(r.time));
+            SatState s = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, c.site, console::dayNumberAt(r.time));
             const double actual[8] = {s.azimuth, s.elevation, s.range, s.rangeRate,
                                       s.subLatitude, s.subLongitude, s.altitude, s.doppler};
             const char* names[8] = {"azimuth", "elevation", "range", "rangeRate",
@@ -120,7 +120,7 @@ TEST(OrbitModel, MatchesIndependentlyWorkedNumbersForRealSatellites)
             EXPECT_EQ(s.phase, r.phase) << r.time;
             // Constants computed at this very instant, as the reference does.
             OrbitCache fresh;
-            SatState again = computeSatState(fresh, table.sets[index], index, c.site, console::dayNumberAt(r.time));
+            SatState again = computeSatState(fresh, table.sets[static_cast<std::size_t>(index)], index, c.site, console::dayNumberAt(r.time));
             expectRelative(again.range, r.values[2], "range, fresh constants", r.time);
         }
     }

@@ -65,7 +65,7 @@ bool loadSet(KepTable& table, const std::string& file, const std::string& name, 
     else readTwoLineFile(table, dosName, 0);
     index = findKepSet(table, name);
     if (index < 0) return false;
-    set = table.sets[index];
+    set = table.sets[static_cast<std::size_t>(index)];
     return true;
 }
 
@@ -87,7 +87,7 @@ bool parseLine(const std::string& line, Recorded& r)
     std::stringstream in(line);
     for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
     if (fields.size() != 16) return false;
-    auto number = [&](int i) { return std::strtod(fields[i].c_str(), nullptr); };
+    auto number = [&](int i) { return std::strtod(fields[static_cast<std::size_t>(i)].c_str(), nullptr); };
     r.file = fields[0];
     r.name = fields[1];
     r.site = {number(2), number(3), std::atoi(fields[4].c_str())};

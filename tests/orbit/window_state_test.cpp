@@ -20,7 +20,7 @@ protected:
     {
         dir.write("orbs120n.ele", twoLineSet("AO-7") + twoLineSet("RS 10", 18129));
         ASSERT_EQ(loadKepSets(table, KepSettings {}, false), KepLoadResult::Loaded);
-        for (int i = 0; i < kKepCapacity; ++i) saved[i] = 1733140800 + i;
+        for (int i = 0; i < kKepCapacity; ++i) saved[static_cast<std::size_t>(i)] = 1733140800 + i;
     }
 
     // Saves, then loads into fresh variables as the next run would.

@@ -34,7 +34,7 @@ std::string signatureAt(FakeDrivers& drivers, platform::FarAddress handler)
 platform::FarAddress previousOf(FakeDrivers& drivers, platform::FarAddress handler)
 {
     std::string bytes = drivers.readMemory(kVector, offsetBy(handler, 4), 4);
-    auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])); };
+    auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)])); };
     std::uint32_t offset = byte(0) | byte(1) << 8, segment = byte(2) | byte(3) << 8;
     return segment << 16 | offset;
 }
@@ -290,8 +290,8 @@ TEST(OrbitDriver, TracksAndTunesOnceASecondFromItsBlocks)
     EXPECT_EQ(aimed.targetElevation, std::lround(state.elevation));
     ASSERT_FALSE(drivers.radio(kVector).settings.empty());
     auto tuned = drivers.radio(kVector).settings.back();
-    EXPECT_NEAR(tuned.downlinkHz, 145800000.0 * (1 - state.rangeRate / orbit::kSpeedOfLight), 2);
-    EXPECT_NEAR(tuned.uplinkHz, 435100000.0 * (1 + state.rangeRate / orbit::kSpeedOfLight), 2);
+    EXPECT_NEAR(static_cast<double>(tuned.downlinkHz), 145800000.0 * (1 - state.rangeRate / orbit::kSpeedOfLight), 2);
+    EXPECT_NEAR(static_cast<double>(tuned.uplinkHz), 435100000.0 * (1 + state.rangeRate / orbit::kSpeedOfLight), 2);
     std::size_t settings = drivers.radio(kVector).settings.size();
     drivers.tick();  // the same second again: nothing new
     EXPECT_EQ(drivers.radio(kVector).settings.size(), settings);
