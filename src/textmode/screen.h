@@ -94,7 +94,8 @@ private:
     // Row-major position of an on-screen cell (both counted from 1).
     static std::size_t cellIndex(int column, int row)
     {
-        return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(kScreenColumns) +
+               static_cast<std::size_t>(column - 1);
     }
     Cell& at(int column, int row) { return image_.cells[cellIndex(column, row)]; }
     void lineFeed();
