@@ -2,12 +2,12 @@
 // a scratch folder as current directory and a host that never shows anything.
 #pragma once
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "host/host.h"
 #include "host/null_host.h"
@@ -79,7 +79,7 @@ struct NullHost {
     platform::StoppedClock clock;
     platform::SilentSpeaker speaker;
     platform::NoCommands commands;
-    platform::Host host() { return platform::Host {screen, keyboard, clock, speaker, commands}; }
+    platform::Host host() { return platform::Host{screen, keyboard, clock, speaker, commands}; }
 };
 
 }  // namespace quorvel::bench

@@ -8,8 +8,8 @@
 
 #include "bench_station.h"
 #include "console/toolkit.h"
-#include "orbit/pass_search.h"
 #include "host/host.h"
+#include "orbit/pass_search.h"
 #include "scheduler/pass_generation.h"
 
 namespace {
@@ -47,7 +47,7 @@ void generate48HoursFor15Satellites(benchmark::State& state)
     scheduler::GenerationSettings settings;
     settings.search.site = {52.21, 0.09, 20};  // the demo station
     settings.kepSearchHours = 48;
-    scheduler::Generation generation {host, style, kepTable, cache, settings};
+    scheduler::Generation generation{host, style, kepTable, cache, settings};
     scheduler::PriorityTable table = fifteenSatellites();
     std::string fatal;
     int passes = 0;

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_station.h"
+#include "host/host.h"
 #include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
 #include "orbit/satellite_window.h"
-#include "host/host.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
     BenchStation() { bench::writeFile("orbs999n.ele", bench::elementText99()); }
 
 private:
-    bench::ScratchFolder folder_ {"quorvel-window-bench"};
+    bench::ScratchFolder folder_{"quorvel-window-bench"};
 };
 
 // Every satellite in the priority table, none the current pass; the search
@@ -38,7 +38,7 @@ public:
     bool isCurrentPassSatellite(std::string_view) const override { return false; }
     std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
     {
-        return nextEventTime(host_, table_, cache_, settings_, tableIndex, WatchedPass {}, divisorFlag, minElevation);
+        return nextEventTime(host_, table_, cache_, settings_, tableIndex, WatchedPass{}, divisorFlag, minElevation);
     }
 
 private:

@@ -10,9 +10,9 @@
 // themselves twice per level down to the nesting limit; both are faithful
 // behaviour, not faults, so inputs that could do either are passed over:
 // a goto after any colon, or more than one call or nested interpreter.
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>

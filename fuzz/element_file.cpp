@@ -19,7 +19,7 @@ void modelEverySet(const orbit::KepTable& table, int count)
     for (int i = 0; i < count; ++i) {
         const orbit::KepSet& set = table.sets[static_cast<std::size_t>(i)];
         orbit::orbitUsable(set);
-        orbit::computeSatState(cache, set, i, orbit::Site {}, console::dayNumberAt(fuzzing::kFuzzNow));
+        orbit::computeSatState(cache, set, i, orbit::Site{}, console::dayNumberAt(fuzzing::kFuzzNow));
     }
 }
 

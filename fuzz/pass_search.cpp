@@ -23,8 +23,12 @@ namespace {
 
 double fuzzedValue(FuzzedDataProvider& in, double low, double high)
 {
-    constexpr double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity(), 0.0, -0.0, 1.0};
+    constexpr double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   0.0,
+                                   -0.0,
+                                   1.0};
     switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 4: return in.ConsumeFloatingPoint<double>();
     case 5: return kSpecial[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kSpecial) - 1)];
@@ -44,8 +48,9 @@ public:
 
 class NoSchedule : public orbit::WindowSchedule {
 public:
-    NoSchedule(const orbit::KepTable& table, const orbit::PassSearchSettings& search)
-        : table_(table), search_(search) {}
+    NoSchedule(const orbit::KepTable& table, const orbit::PassSearchSettings& search) : table_(table), search_(search)
+    {
+    }
     std::optional<int> minElevation(std::string_view) const override { return std::nullopt; }
     bool isCurrentPassSatellite(std::string_view) const override { return false; }
     std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override

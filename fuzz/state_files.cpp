@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "console/clock_upkeep.h"
-#include "station/window_state.h"
 #include "platform/files.h"
-#include "station/console_state.h"
 #include "scheduler/daily_batch.h"
+#include "station/console_state.h"
 #include "station/exit_info.h"
 #include "station/run_record.h"
+#include "station/window_state.h"
 #include "support/fuzz_support.h"
 
 using namespace quorvel;
@@ -33,7 +33,7 @@ void readWindowState()
     table.sets[0].name = "ao-91";
     table.count = 1;
     table.currentKepFile = "orbs280n.ele";
-    orbit::EventTimes times {};
+    orbit::EventTimes times{};
     std::int16_t firstRow = 0, sortFlag = 0;
     orbit::loadWindowState(table, times, firstRow, sortFlag);
     orbit::windowStateStale(table);
@@ -41,7 +41,7 @@ void readWindowState()
 
 void readDailyBatchTime()
 {
-    scheduler::DailyBatchSettings settings {"03:00", 60, 30, 0};
+    scheduler::DailyBatchSettings settings{"03:00", 60, 30, 0};
     scheduler::PassRecord next;
     next.aos = fuzzing::kFuzzNow + 86400;
     scheduler::DailyBatchState state;

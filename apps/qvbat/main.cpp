@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
 #include "dos/command_interpreter.h"
+#include "platform/child_process.h"
 #include "platform/dos_paths.h"
 #include "platform/system_clock.h"
 

@@ -65,7 +65,7 @@ Quorvel's detection sees "RotorDRV+FlipDRV" on top and does not find OrbitDRV
 
 struct Options {
     int vector = platform::kDefaultDriverVector;
-    std::vector<tracking::HandlerKind> chain {tracking::HandlerKind::Rotor};
+    std::vector<tracking::HandlerKind> chain{tracking::HandlerKind::Rotor};
     bool rotctld = false;
     double azimuthRate = 6, elevationRate = 6, parkAzimuth = 0, parkElevation = 0;
     std::string rotctldAt = "localhost:4533", rigctldAt;

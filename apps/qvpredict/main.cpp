@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "qvpredict/predict_tool.h"
+#include "host/host.h"
+#include "host/null_host.h"
 #include "platform/child_process.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
-#include "host/host.h"
-#include "host/null_host.h"
-#include "textmode/screen.h"
 #include "platform/system_clock.h"
+#include "qvpredict/predict_tool.h"
 #include "station/config.h"
 #include "station/priority_file.h"
+#include "textmode/screen.h"
 
 namespace {
 
@@ -36,9 +36,10 @@ orbit::PredictSettings stationSettings(platform::Host& host)
     if (platform::fileExists(scheduler::priorityFileName(0))) {
         scheduler::PriorityTable priorities;
         scheduler::PassList noPasses;
-        scheduler::loadPriorityFile(host, console::ConsoleStyle {}, priorities, noPasses, config.displaySatelliteCaps,
+        scheduler::loadPriorityFile(host, console::ConsoleStyle{}, priorities, noPasses, config.displaySatelliteCaps,
                                     config.maximumRuns, 0);
-        for (const auto& entry : priorities.entries) settings.minElevations.emplace_back(entry.satName, entry.minElevation);
+        for (const auto& entry : priorities.entries)
+            settings.minElevations.emplace_back(entry.satName, entry.minElevation);
     }
     return settings;
 }
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     platform::SystemClock clock;
     platform::SilentSpeaker speaker;
     platform::NoCommands commands;
-    platform::Host host {screen, keyboard, clock, speaker, commands};
+    platform::Host host{screen, keyboard, clock, speaker, commands};
     orbit::PredictSettings settings = stationSettings(host);
     std::vector<std::string> args(argv + 1, argv + argc);
     elementFileArgument(args);

@@ -14,8 +14,7 @@ namespace quorvel::orbit {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qvpredict state FILE NAME TIME... | qvpredict passes FILE NAME START END\n";
+constexpr const char* kUsage = "usage: qvpredict state FILE NAME TIME... | qvpredict passes FILE NAME START END\n";
 
 bool allDigits(std::string_view text)
 {
@@ -35,7 +34,7 @@ bool parseIsoInstant(std::string_view text, std::int32_t& calendarSeconds)
         bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
         if (shape[i] == 'd' ? !digit : std::toupper(static_cast<unsigned char>(text[i])) != shape[i]) return false;
     }
-    std::tm utc {};
+    std::tm utc{};
     utc.tm_year = integerValue(text.substr(0, 4)) - 1900;
     utc.tm_mon = integerValue(text.substr(5, 2)) - 1;
     utc.tm_mday = integerValue(text.substr(8, 2));
@@ -72,8 +71,8 @@ private:
     std::int32_t start_;
 };
 
-int printPasses(const KepTable& table, int index, const PredictSettings& settings, std::int32_t start,
-                std::int32_t end, std::FILE* out)
+int printPasses(const KepTable& table, int index, const PredictSettings& settings, std::int32_t start, std::int32_t end,
+                std::FILE* out)
 {
     PassSearchSettings search;
     search.site = settings.site;
@@ -83,13 +82,12 @@ int printPasses(const KepTable& table, int index, const PredictSettings& setting
     OrbitCache cache;
     CollectedPasses found;  // the tool watches no current pass
     // The search looks the set up by name; the set the tool found is the first of that name.
-    SearchedSatellite satellite {table.sets[static_cast<std::size_t>(index)].name,
-                                 minElevationFor(table, index, settings)};
+    SearchedSatellite satellite{table.sets[static_cast<std::size_t>(index)].name,
+                                minElevationFor(table, index, settings)};
     console::LocalZone zone;
     QuietSearch quiet(start);
     searchPasses({table, cache, search, zone}, satellite, start, end, found, quiet);
-    for (const FoundPass& p : found.passes)
-        std::fprintf(out, "%d %d %d %d\n", p.aos, p.los, p.maxTime, p.maxElevation);
+    for (const FoundPass& p : found.passes) std::fprintf(out, "%d %d %d %d\n", p.aos, p.los, p.maxTime, p.maxElevation);
     return 0;
 }
 
@@ -141,7 +139,7 @@ int runPredict(const std::vector<std::string>& args, const PredictSettings& sett
     }
 
     KepTable table;
-    KepSettings kepSettings {fileName, settings.twoLineKeps, settings.displaySatelliteCaps};
+    KepSettings kepSettings{fileName, settings.twoLineKeps, settings.displaySatelliteCaps};
     if (loadKepSets(table, kepSettings, false) == KepLoadResult::NoKepSets) {
         fail(err, table.currentKepFile.empty() ? "no element file " + fileName
                                                : "no element sets in " + table.currentKepFile);

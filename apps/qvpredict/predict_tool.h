@@ -22,9 +22,9 @@ struct PredictSettings {
     Site site;
     int twoLineKeps = 1;
     int displaySatelliteCaps = 0;
-    std::array<std::int16_t, 8> horizonMask {};  // genKepMinElevation, for the pass search
-    int minKepTimeStep = 15;                     // seconds
-    double aoslosAccuracy = 1.0;                 // degrees
+    std::array<std::int16_t, 8> horizonMask{};  // genKepMinElevation, for the pass search
+    int minKepTimeStep = 15;                    // seconds
+    double aoslosAccuracy = 1.0;                // degrees
     // quorvel.pri's satellites (name, minimum elevation in degrees), in file
     // order; the first whose name finds the same element set applies.
     std::vector<std::pair<std::string, int>> minElevations;

@@ -124,8 +124,8 @@ std::int32_t readHardwareClock(platform::Host& host, platform::HardwareClock& ha
     return readOnce(host, hardware);
 }
 
-int clockAdjust(platform::Host& host, const ConsoleStyle& style, platform::HardwareClock& hardware,
-                std::int16_t rate, bool debug)
+int clockAdjust(platform::Host& host, const ConsoleStyle& style, platform::HardwareClock& hardware, std::int16_t rate,
+                bool debug)
 {
     DriftStep step;
     if (rate != 0) step = takeDriftStep(host, style, readHardwareClock(host, hardware, false), rate);

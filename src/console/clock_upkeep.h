@@ -35,7 +35,7 @@ std::int32_t readHardwareClock(platform::Host& host, platform::HardwareClock& ha
 // box in place of the report (a correction that was due is then neither
 // recorded in QUORVEL4.DAT nor logged, so it is made next time).
 // With debug set, every correction is logged to quorvel.dbg.
-int clockAdjust(platform::Host& host, const ConsoleStyle& style, platform::HardwareClock& hardware,
-                std::int16_t rate, bool debug);
+int clockAdjust(platform::Host& host, const ConsoleStyle& style, platform::HardwareClock& hardware, std::int16_t rate,
+                bool debug);
 
 }  // namespace quorvel::console

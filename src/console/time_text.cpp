@@ -98,7 +98,8 @@ PassTimeText formatPassTime(std::int32_t calendarSeconds, PassTimeForm form)
     out.time = text;
     zeroFill(out.time);
     if (form.withDate) {
-        std::snprintf(text, sizeof text, "%2d%s%2d", t.tm_mday, kMonthAbbreviations[static_cast<std::size_t>(t.tm_mon % 12)], t.tm_year);
+        std::snprintf(text, sizeof text, "%2d%s%2d", t.tm_mday,
+                      kMonthAbbreviations[static_cast<std::size_t>(t.tm_mon % 12)], t.tm_year);
         out.date = text;
         zeroFill(out.date);
     }

@@ -29,8 +29,8 @@ std::int32_t tzOffsetAt(std::int32_t calendarSeconds);
 double utcOffsetDays(std::int32_t calendarSeconds);
 
 struct ZoneOffset {
-    std::int32_t tzOffset = 0;     // seconds west of UTC
-    double utcOffsetDays = 0.0;    // tzOffset / 86400
+    std::int32_t tzOffset = 0;   // seconds west of UTC
+    double utcOffsetDays = 0.0;  // tzOffset / 86400
 };
 // Start-up: takes up the zone setting (TZ) afresh and gives the offset in
 // force at now.

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kFrameTopLeft = 201, kFrameHorizontal = 205, kFrameTopRight = 187, kFrameVertical = 186,
               kFrameBottomLeft = 200, kFrameBottomRight = 188;
-constexpr int kMaxTextWidth = 76;   // widest text whose box still fits across 80 columns
-constexpr int kMaxTextRows = 23;    // text rows (with extra rows) whose box fits in 25 rows
+constexpr int kMaxTextWidth = 76;  // widest text whose box still fits across 80 columns
+constexpr int kMaxTextRows = 23;   // text rows (with extra rows) whose box fits in 25 rows
 constexpr int kEntryBackground = 1, kEntryForeground = 14;
 
 // Start offsets of the pieces a text is measured in: it is split at every
@@ -114,14 +114,14 @@ void drawFrame(Host& host, const ConsoleStyle& style, int left, int top, int rig
     screen.setTextColor(background == style.borderColor ? style.borderColor + 1 : style.borderColor);
     int width = screen.windowWidth(), height = screen.windowHeight();
     std::string horizontals(static_cast<std::size_t>(std::max(0, width - 2)), static_cast<char>(kFrameHorizontal));
-    writeAt(host, 1, 1, std::string(1, static_cast<char>(kFrameTopLeft)) + horizontals +
-                            static_cast<char>(kFrameTopRight));
+    writeAt(host, 1, 1,
+            std::string(1, static_cast<char>(kFrameTopLeft)) + horizontals + static_cast<char>(kFrameTopRight));
     for (int row = 2; row <= height; ++row) {
         writeAt(host, 1, row, std::string(1, static_cast<char>(kFrameVertical)));
         writeAt(host, width, row, std::string(1, static_cast<char>(kFrameVertical)));
     }
-    writeAt(host, 1, height, std::string(1, static_cast<char>(kFrameBottomLeft)) + horizontals +
-                                 static_cast<char>(kFrameBottomRight));
+    writeAt(host, 1, height,
+            std::string(1, static_cast<char>(kFrameBottomLeft)) + horizontals + static_cast<char>(kFrameBottomRight));
     screen.setTextColor(foreground);
     screen.setLineWrap(true);
 }
@@ -151,8 +151,8 @@ void closeBox(Host& host, int background, int foreground)
     host.screen.setLineWrap(false);
 }
 
-void messageBox(Host& host, const ConsoleStyle& style, std::string_view text, int mode, int background,
-                int foreground, int timeoutMs)
+void messageBox(Host& host, const ConsoleStyle& style, std::string_view text, int mode, int background, int foreground,
+                int timeoutMs)
 {
     int extraRows = mode == kMessageWaitKey ? 2 : 0;
     std::string shown = fitText(text, extraRows);

@@ -39,13 +39,13 @@ inline constexpr std::size_t kLineBufferSize = 300;
 // printf-style formatting into a text of at most kLineBufferSize - 1 characters.
 std::string formatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-void openBox(platform::Host& host, const ConsoleStyle& style, std::string_view text, int extraRows,
-             int background, int foreground, int minimumWidth);
+void openBox(platform::Host& host, const ConsoleStyle& style, std::string_view text, int extraRows, int background,
+             int foreground, int minimumWidth);
 void drawFrame(platform::Host& host, const ConsoleStyle& style, int left, int top, int right, int bottom,
                int background, int foreground);
 void closeBox(platform::Host& host, int background, int foreground);
-void messageBox(platform::Host& host, const ConsoleStyle& style, std::string_view text, int mode,
-                int background, int foreground, int timeoutMs);
+void messageBox(platform::Host& host, const ConsoleStyle& style, std::string_view text, int mode, int background,
+                int foreground, int timeoutMs);
 
 std::int16_t singleKeypressEntry(platform::Host& host, const ConsoleStyle& style, std::string_view prompt,
                                  bool hexDigits, bool keepBox);

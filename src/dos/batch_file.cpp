@@ -14,7 +14,8 @@ namespace {
 // %9, %% for a percent sign, %NAME% for the environment; a lone % is dropped.
 // The line stays within the batch line limit, so "set x=%x%%x%..." cannot
 // grow without end.
-std::string expandBatchLine(std::string_view line, const std::vector<std::string>& args, const EnvironmentBlock& environment)
+std::string expandBatchLine(std::string_view line, const std::vector<std::string>& args,
+                            const EnvironmentBlock& environment)
 {
     std::string out;
     for (std::size_t i = 0; i < line.size() && out.size() < kBatchLineLimit; ++i) {
@@ -33,7 +34,8 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
             ++i;
         } else {
             std::size_t close = line.find('%', i + 1);
-            std::string_view name = close == std::string_view::npos ? std::string_view() : line.substr(i + 1, close - i - 1);
+            std::string_view name =
+                close == std::string_view::npos ? std::string_view() : line.substr(i + 1, close - i - 1);
             if (!name.empty() && name.find_first_of(" \t") == std::string_view::npos) {
                 out += environment.value(name);
                 i = close;

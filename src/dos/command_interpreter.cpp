@@ -20,8 +20,10 @@ int CommandInterpreter::run(const std::string& commandLine)
     environment_ = EnvironmentBlock::ofProcess();
     echoOn_ = true;
     exitRequested_ = false;
-    if (trimCommand(commandLine).empty()) startShell();
-    else execute(commandLine, nullptr);
+    if (trimCommand(commandLine).empty())
+        startShell();
+    else
+        execute(commandLine, nullptr);
     return errorlevel_;
 }
 
@@ -49,9 +51,12 @@ void CommandInterpreter::execute(std::string_view line, Batch* batch)
     // A remark is never read for redirection: its text may hold any sign.
     if (lowerCase(firstWord(line)) == "rem") return;
     std::optional<std::vector<CommandStage>> stages = splitPipeline(line);
-    if (!stages) complain("Syntax error");
-    else if (!redirects(*stages)) executeCommand(line, batch);
-    else runStages(*stages, batch);
+    if (!stages)
+        complain("Syntax error");
+    else if (!redirects(*stages))
+        executeCommand(line, batch);
+    else
+        runStages(*stages, batch);
 }
 
 void CommandInterpreter::executeCommand(std::string_view command, Batch* batch)

@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "dos/redirection.h"
 #include "host/commands.h"
+#include "platform/child_process.h"
 #include "platform/environment_block.h"
 #include "platform/files.h"
-#include "dos/redirection.h"
 
 namespace quorvel::platform {
 
@@ -49,9 +49,9 @@ private:
     struct Streams {
         std::FILE* out;
         std::FILE* in;
-        int childInput = -1;   // -1: programs take the process's own
+        int childInput = -1;  // -1: programs take the process's own
         int childOutput = -1;
-        bool toFile = false;   // text lines then end in CR LF, as DOS wrote them
+        bool toFile = false;  // text lines then end in CR LF, as DOS wrote them
     };
 
     void execute(std::string_view line, Batch* batch);

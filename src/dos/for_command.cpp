@@ -3,10 +3,10 @@
 
 #include <cctype>
 
-#include "text/command_words.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
 #include "text/case_blind.h"
+#include "text/command_words.h"
 
 namespace quorvel::platform {
 

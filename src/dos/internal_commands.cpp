@@ -33,7 +33,7 @@ bool dosNameExists(std::string_view name)
 
 bool CommandInterpreter::runInternal(const std::string& word, std::string_view line, Batch* batch)
 {
-    using Handler = void (*)(CommandInterpreter&, std::string_view rest, Batch* batch);
+    using Handler = void (*)(CommandInterpreter&, std::string_view rest, Batch * batch);
     struct Internal {
         const char* name;
         Handler handler;
@@ -56,7 +56,8 @@ bool CommandInterpreter::runInternal(const std::string& word, std::string_view l
          [](CommandInterpreter& self, std::string_view rest, Batch* current) {
              if (current) self.jumpTo(*current, firstWord(rest));
          }},
-        {"if", [](CommandInterpreter& self, std::string_view rest, Batch* current) { self.conditional(rest, current); }},
+        {"if",
+         [](CommandInterpreter& self, std::string_view rest, Batch* current) { self.conditional(rest, current); }},
         {"for", [](CommandInterpreter& self, std::string_view rest, Batch* current) { self.forEach(rest, current); }},
         {"set", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.setVariable(rest); }},
         {"type", [](CommandInterpreter& self, std::string_view rest, Batch*) { self.typeFile(rest); }},
@@ -89,11 +90,16 @@ void CommandInterpreter::echo(std::string_view rest)
 {
     std::string_view text = trimCommand(rest);
     std::string lower = lowerCase(text);
-    if (!rest.empty() && !isBlank(rest.front())) say(rest.substr(1));  // echo. echo/ echo\ .
-    else if (text.empty()) say(echoOn_ ? "ECHO is on" : "ECHO is off");
-    else if (lower == "off") echoOn_ = false;
-    else if (lower == "on") echoOn_ = true;
-    else say(rest.substr(1));
+    if (!rest.empty() && !isBlank(rest.front()))
+        say(rest.substr(1));  // echo. echo/ echo\ .
+    else if (text.empty())
+        say(echoOn_ ? "ECHO is on" : "ECHO is off");
+    else if (lower == "off")
+        echoOn_ = false;
+    else if (lower == "on")
+        echoOn_ = true;
+    else
+        say(rest.substr(1));
 }
 
 void CommandInterpreter::pause()
@@ -179,8 +185,10 @@ void CommandInterpreter::changeFolder(std::string_view rest)
         return;
     }
     if (!onValidDrive(target)) return;
-    if (target.size() == 2 && target[1] == ':') say(dosFolderOfDrive(target[0]));
-    else if (!changeDosFolder(target)) complain("Invalid directory");
+    if (target.size() == 2 && target[1] == ':')
+        say(dosFolderOfDrive(target[0]));
+    else if (!changeDosFolder(target))
+        complain("Invalid directory");
 }
 
 void CommandInterpreter::changeDrive(char letter)

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "text/command_words.h"
 #include "platform/dos_paths.h"
+#include "text/command_words.h"
 
 namespace quorvel::platform {
 
@@ -24,8 +24,10 @@ std::string renamedPart(std::string_view pattern, std::string_view source)
             if (i < source.size()) out += source.substr(i);
             break;
         }
-        if (pattern[i] != '?') out.push_back(pattern[i]);
-        else if (i < source.size()) out.push_back(source[i]);
+        if (pattern[i] != '?')
+            out.push_back(pattern[i]);
+        else if (i < source.size())
+            out.push_back(source[i]);
     }
     return out;
 }
@@ -40,8 +42,10 @@ std::string patternedTarget(std::string_view target, std::string_view sourceName
 
 bool sameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool copyContents(const std::string& from, const std::string& to, bool append)
@@ -115,8 +119,10 @@ void CommandInterpreter::copyFiles(std::string_view rest)
     std::string joined = hostPath(target);
     for (const FoundFile& source : sources) {
         std::string destination = joined;
-        if (intoFolder) destination = hostPath(dosNameInFolder(target, source.name));
-        else if (patterned) destination = hostPath(patternedTarget(target, source.name));
+        if (intoFolder)
+            destination = hostPath(dosNameInFolder(target, source.name));
+        else if (patterned)
+            destination = hostPath(patternedTarget(target, source.name));
         if (sameFile(source.hostPath, destination)) {
             complain(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
             continue;
@@ -144,7 +150,8 @@ std::vector<FoundFile> CommandInterpreter::findCopySources(const std::string& so
         std::string piece = sourceNames.substr(pos, plus - pos);
         pos = plus + 1;
         if (piece.empty()) continue;
-        std::vector<FoundFile> found = findFiles(isDirectory(piece) ? dosNameInFolder(piece, "*.*") : piece, FindKind::Files);
+        std::vector<FoundFile> found =
+            findFiles(isDirectory(piece) ? dosNameInFolder(piece, "*.*") : piece, FindKind::Files);
         if (found.empty()) complain("File not found - " + piece);
         sources.insert(sources.end(), found.begin(), found.end());
     }
@@ -206,7 +213,8 @@ void CommandInterpreter::removeFolder(std::string_view rest)
     }
     bool driveRootNamed = false;  // a drive's root is never removed, even when empty
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (!driveRoot(letter).empty() && std::filesystem::equivalent(path, driveRoot(letter), ignored)) driveRootNamed = true;
+        if (!driveRoot(letter).empty() && std::filesystem::equivalent(path, driveRoot(letter), ignored))
+            driveRootNamed = true;
     if (driveRootNamed || ::rmdir(path.c_str()) != 0) {
         complain("Invalid path, not directory,");
         complain("or directory not empty");
@@ -224,7 +232,8 @@ void CommandInterpreter::typeFile(std::string_view rest)
         return;
     }
     std::string text;
-    for (int c = std::fgetc(file); c != EOF && c != kEndOfFile; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
+    for (int c = std::fgetc(file); c != EOF && c != kEndOfFile; c = std::fgetc(file))
+        text.push_back(static_cast<char>(c));
     std::fclose(file);
     std::fwrite(text.data(), 1, text.size(), streams_.out);
     std::fflush(streams_.out);

@@ -3,9 +3,9 @@
 
 #include <fcntl.h>
 
-#include "text/command_words.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
+#include "text/command_words.h"
 
 namespace quorvel::platform {
 

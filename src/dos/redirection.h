@@ -16,9 +16,9 @@ namespace quorvel::platform {
 // One command of a pipeline with its own redirections taken out.
 struct CommandStage {
     std::string command;
-    std::string input;        // DOS name after "<", empty for none
-    std::string output;       // DOS name after ">" or ">>", empty for none
-    bool append = false;      // ">>"
+    std::string input;    // DOS name after "<", empty for none
+    std::string output;   // DOS name after ">" or ">>", empty for none
+    bool append = false;  // ">>"
 };
 
 // The stages of a line in order; nothing when a "|" has no command on one

@@ -19,7 +19,7 @@ void sendMorseChar(platform::Host& host, const console::ConsoleStyle& style, cha
                    int spaceMs);
 // Sends the text; stops after the character during which a key came and
 // returns 1 (the key stays waiting), else 0.
-int sendMorse(platform::Host& host, const console::ConsoleStyle& style, std::string_view text, int toneHz,
-              int markMs, int spaceMs);
+int sendMorse(platform::Host& host, const console::ConsoleStyle& style, std::string_view text, int toneHz, int markMs,
+              int spaceMs);
 
 }  // namespace quorvel::effects

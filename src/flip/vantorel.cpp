@@ -15,10 +15,7 @@ constexpr std::size_t kIniLineLength = 127;
 constexpr std::size_t kInstantTrackLength = 40;
 constexpr std::string_view kKey = "kct_int_number";
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view skipBlanks(std::string_view text)
 {

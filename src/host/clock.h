@@ -11,8 +11,8 @@ namespace quorvel::platform {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual std::int32_t now() = 0;               // calendar seconds, UTC based
-    virtual std::int64_t milliseconds() = 0;      // ms on the same time line as now()
+    virtual std::int32_t now() = 0;           // calendar seconds, UTC based
+    virtual std::int64_t milliseconds() = 0;  // ms on the same time line as now()
     virtual void sleepMs(int ms) = 0;
     // Sets the clock to the given calendar second. 0 on success, else an errno
     // value; *why gets a short operator-readable reason.

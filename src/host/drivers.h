@@ -60,16 +60,16 @@ inline DriverRegisters driverCall(std::uint8_t ah, std::uint8_t al = 0)
 // host the bytes travel with the call; the driver keeps its own copy.
 // Numbers little-endian, reals IEEE 754.
 struct OrbitElementBlock {  // OrbitDRV FBh
-    std::array<std::uint8_t, 124> bytes {};
+    std::array<std::uint8_t, 124> bytes{};
 };
 struct OrbitSiteBlock {  // OrbitDRV FCh
-    std::array<std::uint8_t, 44> bytes {};
+    std::array<std::uint8_t, 44> bytes{};
 };
 struct RotorNameBlock {  // RotorDRV 0Bh
-    std::array<std::uint8_t, 8> bytes {};
+    std::array<std::uint8_t, 8> bytes{};
 };
 struct ModifiedJulianBlock {  // OrbitDRV FAh: now, as a Modified Julian Date
-    std::array<std::uint8_t, 8> bytes {};
+    std::array<std::uint8_t, 8> bytes{};
 };
 inline constexpr std::size_t kMaxDriverBlock = sizeof(OrbitElementBlock::bytes);
 

@@ -13,15 +13,15 @@ namespace quorvel::launcher {
 inline constexpr int kLauncherArgumentCount = 9;
 
 struct LauncherArguments {
-    char mode = 0;                       // first letter of argument 1: A abort time, I idle, L LOS, N now
-    std::string endTime;                 // local time of day "HH:MM:SS" at which the pass ends
-    std::int32_t stopTime = 0;           // calendar seconds; no program is started at or after it
-    std::int16_t injectI = 0;            // seconds before PB gets its first key
-    std::int16_t maxPgCycles = 0;        // PG runs at most
-    std::int16_t abortIdleSeconds = 0;   // seconds of PB idling before it is told to quit
-    std::int32_t nextStart = 0;          // calendar seconds: next pass's AOS less the lead
-    std::int16_t keyWaitMs = 0;          // how long every prompt waits for a key
-    std::int16_t renameXulToOut = 0;     // not 0: *.xul files are renamed to *.out
+    char mode = 0;                      // first letter of argument 1: A abort time, I idle, L LOS, N now
+    std::string endTime;                // local time of day "HH:MM:SS" at which the pass ends
+    std::int32_t stopTime = 0;          // calendar seconds; no program is started at or after it
+    std::int16_t injectI = 0;           // seconds before PB gets its first key
+    std::int16_t maxPgCycles = 0;       // PG runs at most
+    std::int16_t abortIdleSeconds = 0;  // seconds of PB idling before it is told to quit
+    std::int32_t nextStart = 0;         // calendar seconds: next pass's AOS less the lead
+    std::int16_t keyWaitMs = 0;         // how long every prompt waits for a key
+    std::int16_t renameXulToOut = 0;    // not 0: *.xul files are renamed to *.out
 };
 
 // Decimal as the C library's atoi reads it: leading blanks, a sign, digits up

@@ -27,8 +27,7 @@ std::string delayText(std::int64_t seconds)
 std::string pbKeys(const LauncherArguments& arguments, std::int32_t now)
 {
     switch (arguments.mode) {
-    case 'A':
-        return "=" + arguments.endTime + " 'Q'";
+    case 'A': return "=" + arguments.endTime + " 'Q'";
     case 'I': {
         // Wide arithmetic: the arguments are outside input and may be anything.
         std::int64_t untilNext = static_cast<std::int64_t>(arguments.nextStart) - now;
@@ -37,10 +36,8 @@ std::string pbKeys(const LauncherArguments& arguments, std::int32_t now)
         if (firstKey < untilNext) keys += formatDelay(untilNext - firstKey + 1, kKeyEnter);
         return keys + kPbIdleTrigger + formatQuitDelay(arguments.abortIdleSeconds);
     }
-    case 'L':
-        return formatDelay(arguments.injectI, kKeyI) + "\n";
-    default:
-        return "";
+    case 'L': return formatDelay(arguments.injectI, kKeyI) + "\n";
+    default: return "";
     }
 }
 

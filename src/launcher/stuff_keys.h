@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "launcher/launcher_arguments.h"
 #include "host/text_console.h"
+#include "launcher/launcher_arguments.h"
 
 namespace quorvel::launcher {
 

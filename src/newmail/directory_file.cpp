@@ -18,7 +18,7 @@ constexpr std::size_t kFieldsUsed = 7;
 // (less a closing quote).
 std::array<std::string_view, kFieldsUsed> splitFields(std::string_view line)
 {
-    std::array<std::string_view, kFieldsUsed> fields {};
+    std::array<std::string_view, kFieldsUsed> fields{};
     std::size_t quote = line.find('"');
     if (quote == std::string_view::npos) return fields;
     std::size_t start = quote + 1;

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/files.h"
-#include "text/line_tokens.h"
 #include "text/case_blind.h"
+#include "text/line_tokens.h"
 
 namespace quorvel::newmail {
 

@@ -16,13 +16,13 @@ void applyNameCase(std::string& name, int displaySatelliteCaps)
 
 void recaseKepNames(KepTable& table, int displaySatelliteCaps)
 {
-    for (int i = 0; i < table.count; ++i) applyNameCase(table.sets[static_cast<std::size_t>(i)].name, displaySatelliteCaps);
+    for (int i = 0; i < table.count; ++i)
+        applyNameCase(table.sets[static_cast<std::size_t>(i)].name, displaySatelliteCaps);
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
 }

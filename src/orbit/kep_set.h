@@ -22,14 +22,14 @@ struct KepSet {
     double inclination = 0;     // degrees
     double raan = 0;            // right ascension of the ascending node, degrees
     double eccentricity = 0;
-    double argPerigee = 0;      // degrees
-    double meanAnomaly = 0;     // degrees
-    double meanMotion = 0;      // revolutions per day
-    double decayRate = 0;       // revolutions per day squared, the file's value unconverted
-    std::int32_t epochRev = 0;  // revolution number at epoch
-    double beaconMHz = 0;       // 0: no beacon (only the verbose form gives one)
-    std::int32_t checksum = 0;  // verbose form's checksum, kept and never checked
-    double semiMajorAxis = 0;   // verbose form's value in km, kept and never used
+    double argPerigee = 0;         // degrees
+    double meanAnomaly = 0;        // degrees
+    double meanMotion = 0;         // revolutions per day
+    double decayRate = 0;          // revolutions per day squared, the file's value unconverted
+    std::int32_t epochRev = 0;     // revolution number at epoch
+    double beaconMHz = 0;          // 0: no beacon (only the verbose form gives one)
+    std::int32_t checksum = 0;     // verbose form's checksum, kept and never checked
+    double semiMajorAxis = 0;      // verbose form's value in km, kept and never used
     std::uint8_t displayMode = 0;  // from keporder.txt: 0 normal, 2 show altitude, other: no event times
 };
 
@@ -44,7 +44,7 @@ inline constexpr std::size_t kShownNameLength = 12;
 
 // The table lives for the whole run; other parts keep a satellite's table index.
 struct KepTable {
-    std::array<KepSet, kKepCapacity> sets {};
+    std::array<KepSet, kKepCapacity> sets{};
     int count = 0;               // entries filled, 0 to 99; entries above it are stale
     std::string currentKepFile;  // folder part of the pattern + the file chosen; empty before the first pick
     bool loadAttempted = false;  // a failed first load is retried only when forced

@@ -98,8 +98,7 @@ bool sameElements(const KepSet& a, const KepSet& b)
 
 bool sameSite(const Site& a, const Site& b)
 {
-    return a.siteLatitude == b.siteLatitude && a.siteLongitude == b.siteLongitude &&
-           a.siteElevation == b.siteElevation;
+    return a.siteLatitude == b.siteLatitude && a.siteLongitude == b.siteLongitude && a.siteElevation == b.siteElevation;
 }
 
 bool cacheHolds(const OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double t)
@@ -183,7 +182,7 @@ bool orbitUsable(const KepSet& set)
         if (!std::isfinite(value)) return false;
     if (!(set.meanMotion > 0) || !(set.eccentricity >= 0 && set.eccentricity < 1)) return false;
     OrbitCache probe;
-    return stateFinite(computeSatState(probe, set, -1, Site {}, epochDayNumber(set.epoch)));
+    return stateFinite(computeSatState(probe, set, -1, Site{}, epochDayNumber(set.epoch)));
 }
 
 namespace {
@@ -239,17 +238,17 @@ inline __attribute__((always_inline)) Evaluation evaluate(OrbitCache& cache, con
     Turn perigee = turnedBy(c.argPerigeeTurnAtStart, argp - c.argPerigeeAtStart, argp);
     double cO = node.cos, sO = node.sin, cw = perigee.cos, sw = perigee.sin;
     double ci = c.inclinationTurn.cos, si = c.inclinationTurn.sin;
-    Vector p {cO * cw - sO * sw * ci, sO * cw + cO * sw * ci, sw * si};
-    Vector q {-cO * sw - sO * cw * ci, -sO * sw + cO * cw * ci, cw * si};
-    Vector pos {x * p.x + y * q.x, x * p.y + y * q.y, x * p.z + y * q.z};
-    Vector vel {vx * p.x + vy * q.x, vx * p.y + vy * q.y, vx * p.z + vy * q.z};
+    Vector p{cO * cw - sO * sw * ci, sO * cw + cO * sw * ci, sw * si};
+    Vector q{-cO * sw - sO * cw * ci, -sO * sw + cO * cw * ci, cw * si};
+    Vector pos{x * p.x + y * q.x, x * p.y + y * q.y, x * p.z + y * q.z};
+    Vector vel{vx * p.x + vy * q.x, vx * p.y + vy * q.y, vx * p.z + vy * q.z};
     v.pos = pos;
 
     v.sidereal = greenwichSiderealAngle(cache, t);
     v.local = turnOf(reducedTurn(v.sidereal + c.longitude));
     double sinL = v.local.sin, cosL = v.local.cos;
-    Vector obs {c.stationEquatorial * cosL, c.stationEquatorial * sinL, c.stationPolar};
-    Vector obsVel {-kEarthRotation * obs.y, kEarthRotation * obs.x, 0};
+    Vector obs{c.stationEquatorial * cosL, c.stationEquatorial * sinL, c.stationPolar};
+    Vector obsVel{-kEarthRotation * obs.y, kEarthRotation * obs.x, 0};
 
     v.rho = {pos.x - obs.x, pos.y - obs.y, pos.z - obs.z};
     v.relVel = {vel.x - obsVel.x, vel.y - obsVel.y, vel.z - obsVel.z};
@@ -335,8 +334,10 @@ double topocentricAzimuth(double south, double east)
     // west (south 0) the quotient below has no finite value.
     if (south == 0) return east == 0 ? 0.0 : east > 0 ? 90.0 : 270.0;
     double azimuth = -std::atan(east / south) * kRadiansToDegrees;
-    if (south > 0) azimuth += 180;
-    else if (east < 0) azimuth += 360;
+    if (south > 0)
+        azimuth += 180;
+    else if (east < 0)
+        azimuth += 360;
     return azimuth;
 }
 

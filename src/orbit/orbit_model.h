@@ -17,33 +17,33 @@ inline constexpr double kPi = 3.1415926535;
 inline constexpr double kTwoPi = 6.283185307;
 inline constexpr double kDegreesToRadians = 0.017453292519444445;
 inline constexpr double kRadiansToDegrees = 57.29577951471995;
-inline constexpr double kSqrtGm = 54548481.1;            // K, km^1.5 per day
-inline constexpr double kJ2Term = 65915.3446;            // C = 1.5 J2 R^2, km^2
+inline constexpr double kSqrtGm = 54548481.1;               // K, km^1.5 per day
+inline constexpr double kJ2Term = 65915.3446;               // C = 1.5 J2 R^2, km^2
 inline constexpr double kSqrtGmJ2Term = 3595581929113.087;  // K C as stored
-inline constexpr double kGmVelocity = 398600.0;          // km^3/s^2, for velocities
-inline constexpr double kEquatorialRadius = 6378.16;     // km
+inline constexpr double kGmVelocity = 398600.0;             // km^3/s^2, for velocities
+inline constexpr double kEquatorialRadius = 6378.16;        // km
 inline constexpr double kEllipsoidE2 = 0.006694541854587637;
 inline constexpr double kOneMinusE2 = 0.9933054581454124;
 inline constexpr double kEarthRotation = 7.29211585501966e-05;  // radians per second
-inline constexpr double kSpeedOfLight = 299792.5;        // km/s
+inline constexpr double kSpeedOfLight = 299792.5;               // km/s
 inline constexpr double kConvergence = 1e-8;
 
 struct Site {
-    double siteLatitude = 33.08;     // geodetic, degrees, north positive
-    double siteLongitude = -97.15;   // degrees, east positive
+    double siteLatitude = 33.08;       // geodetic, degrees, north positive
+    double siteLongitude = -97.15;     // degrees, east positive
     std::int32_t siteElevation = 206;  // metres above the ellipsoid
 };
 
 struct SatState {
-    std::int16_t phase = 0;     // mean anomaly in 256ths of a revolution, rounded
-    double elevation = 0;       // degrees, negative below the horizon
-    double azimuth = 0;         // degrees from true north through east, 0 to 360 (0 at the zenith)
-    double range = 0;           // km
-    double rangeRate = 0;       // km/s, positive when the range grows
-    double subLatitude = 0;     // geocentric, degrees
-    double subLongitude = 0;    // degrees east
-    double altitude = 0;        // km above a sphere of the equatorial radius
-    double doppler = 0;         // Hz, shift of the beacon frequency; 0 without a beacon
+    std::int16_t phase = 0;       // mean anomaly in 256ths of a revolution, rounded
+    double elevation = 0;         // degrees, negative below the horizon
+    double azimuth = 0;           // degrees from true north through east, 0 to 360 (0 at the zenith)
+    double range = 0;             // km
+    double rangeRate = 0;         // km/s, positive when the range grows
+    double subLatitude = 0;       // geocentric, degrees
+    double subLongitude = 0;      // degrees east
+    double altitude = 0;          // km above a sphere of the equatorial radius
+    double doppler = 0;           // Hz, shift of the beacon frequency; 0 without a beacon
     std::int32_t receivedHz = 0;  // beacon plus shift, truncated; 0 without a beacon
 };
 
@@ -56,7 +56,7 @@ struct Turn {
 // The derived constants of one element set at one instant (angles in
 // radians, rates per day).
 struct OrbitConstants {
-    double epochDay = 0;       // t0, day number
+    double epochDay = 0;  // t0, day number
     double inclination = 0;
     double raan = 0;
     double argPerigee = 0;
@@ -69,16 +69,16 @@ struct OrbitConstants {
     double raanRate = 0;       // radians per day
     double perigeeRate = 0;    // radians per day
     std::int32_t beaconHz = 0;
-    double latitude = 0;       // station, radians
-    double longitude = 0;      // station, radians
-    double heightKm = 0;       // station, whole km
+    double latitude = 0;   // station, radians
+    double longitude = 0;  // station, radians
+    double heightKm = 0;   // station, whole km
 
     // Worked out once here so that an evaluation does not repeat them; each
     // is the very expression an evaluation used to compute, so results stay.
-    Turn inclinationTurn;      // of the inclination
-    double shapeFactor = 1;    // sqrt(1 - e^2): the minor axis over the major
-    double orbitSpeed = 0;     // km/s: sqrt(GM / (a (1 - e^2)))
-    Turn latitudeTurn;         // of the station's latitude
+    Turn inclinationTurn;          // of the inclination
+    double shapeFactor = 1;        // sqrt(1 - e^2): the minor axis over the major
+    double orbitSpeed = 0;         // km/s: sqrt(GM / (a (1 - e^2)))
+    Turn latitudeTurn;             // of the station's latitude
     double stationEquatorial = 0;  // km: (N + h) cos(latitude), times cos and sin of the local sidereal time
     double stationPolar = 0;       // km: (N (1 - e^2) + h) sin(latitude)
     // Node and perigee at the instant the constants were computed, with their
@@ -94,11 +94,11 @@ struct OrbitConstants {
 // search evaluates one satellite many times in a row, so the
 // semi-major-axis iteration runs at most once per period.
 struct OrbitCache {
-    bool valid = false;        // false until the first evaluation
-    int tableIndex = -1;       // the set's KepTable index (-1 for a set outside a table)
-    KepSet set;                // copy of the set the constants belong to
+    bool valid = false;   // false until the first evaluation
+    int tableIndex = -1;  // the set's KepTable index (-1 for a set outside a table)
+    KepSet set;           // copy of the set the constants belong to
     Site site;
-    double computedAt = 0;     // day number the constants were computed for
+    double computedAt = 0;  // day number the constants were computed for
     OrbitConstants constants;
     // The sidereal angle at 0h of the whole day number siderealDay, in
     // turns (the part that changes only once a day); NaN: none yet.

@@ -136,11 +136,11 @@ private:
     double accuracy_;
     double prevDiff_ = 0;
     int prevThr_ = 0;
-    double lastStep_ = 0;  // N, seconds
-    bool start_ = true;          // the next sample only sets up the comparison values
-    bool afterStart_ = false;    // the last step began at a start sample
+    double lastStep_ = 0;      // N, seconds
+    bool start_ = true;        // the next sample only sets up the comparison values
+    bool afterStart_ = false;  // the last step began at a start sample
     std::int64_t startSampleTime_ = 0;
-    bool limited_ = false;       // a bad crossing has not stood yet
+    bool limited_ = false;  // a bad crossing has not stood yet
 };
 
 constexpr std::int64_t kLastInstant = std::numeric_limits<std::int32_t>::max();
@@ -152,12 +152,12 @@ constexpr std::int64_t kEventSearchSpan = 10 * 86400;
 
 // The pass in progress and the running maximum of searchPasses.
 struct PassInProgress {
-    bool pending = false;            // an AOS stood and no LOS yet
+    bool pending = false;  // an AOS stood and no LOS yet
     std::int32_t aos = 0;
     double aosAzimuth = 0;
-    int runningMax = 0;              // degrees, rounded
-    std::int32_t highestTime = 0;    // the highest sample since the AOS
-    double highestElevation = -90;   // degrees
+    int runningMax = 0;             // degrees, rounded
+    std::int32_t highestTime = 0;   // the highest sample since the AOS
+    double highestElevation = -90;  // degrees
 };
 
 // The maximum of a finished pass: the middle of the pass, unless the
@@ -265,7 +265,7 @@ PassSearchResult searchPasses(const SearchInputs& in, const SearchedSatellite& s
     const KepSet& set = in.table.sets[static_cast<std::size_t>(index)];
     if (!orbitUsable(set)) return PassSearchResult::NoOrbit;
     Stepper stepper(in, set, index, satellite.minElevation);
-    PassListing listing {observer, set, shownName(set.name), stepper, list, {}};
+    PassListing listing{observer, set, shownName(set.name), stepper, list, {}};
     PassInProgress& pass = listing.pass;
     std::int64_t t = startTime;
     bool interrupted = false;

@@ -26,9 +26,9 @@ namespace quorvel::orbit {
 // The settings both searches read from the station's configuration.
 struct PassSearchSettings {
     Site site;
-    int minKepTimeStep = 15;                     // base step, seconds; below 1 counts as 1
-    double aoslosAccuracy = 1.0;                 // degrees a crossing may miss the threshold by
-    std::array<std::int16_t, 8> horizonMask {};  // genKepMinElevation: degrees at 0, 45, ... 315
+    int minKepTimeStep = 15;                    // base step, seconds; below 1 counts as 1
+    double aoslosAccuracy = 1.0;                // degrees a crossing may miss the threshold by
+    std::array<std::int16_t, 8> horizonMask{};  // genKepMinElevation: degrees at 0, 45, ... 315
 };
 
 // What every search works on: the element sets, the model's cache, the
@@ -82,8 +82,8 @@ public:
 
 // The satellite as the priority file gives it.
 struct SearchedSatellite {
-    std::string_view name;   // the first element set whose name begins with it (case-blind) is used
-    int minElevation = 0;    // degrees; the threshold is raised to it
+    std::string_view name;  // the first element set whose name begins with it (case-blind) is used
+    int minElevation = 0;   // degrees; the threshold is raised to it
 };
 
 enum class PassSearchResult {

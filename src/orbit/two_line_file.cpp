@@ -62,8 +62,10 @@ bool twoLineChecksumOk(std::string_view line)
     if (line.size() < 69) return false;
     int sum = 0;
     for (char c : line.substr(0, 68)) {
-        if (c >= '1' && c <= '9') sum += c - '0';
-        else if (c == '-') sum += 1;
+        if (c >= '1' && c <= '9')
+            sum += c - '0';
+        else if (c == '-')
+            sum += 1;
     }
     return line[68] == static_cast<char>('0' + sum % 10);
 }

@@ -18,7 +18,8 @@ struct Keyword {
 };
 
 const Keyword kKeywords[] = {
-    {"CATALOG NUMBER:", [](KepSet& s, std::string_view w) { s.catalogNumber = std::string(w.substr(0, kMaxCatalogLength)); }},
+    {"CATALOG NUMBER:",
+     [](KepSet& s, std::string_view w) { s.catalogNumber = std::string(w.substr(0, kMaxCatalogLength)); }},
     {"EPOCH TIME:", [](KepSet& s, std::string_view w) { s.epoch = decimalValue(w); }},
     {"INCLINATION:", [](KepSet& s, std::string_view w) { s.inclination = decimalValue(w); }},
     {"RA OF NODE:", [](KepSet& s, std::string_view w) { s.raan = decimalValue(w); }},

@@ -27,7 +27,8 @@ void skipEscapeSequence(int fd)
     if (introducer == 'O') {
         next();
     } else if (introducer == '[') {
-        for (int byte = next(); byte != EOF && !(byte >= 0x40 && byte <= 0x7E); byte = next()) {}
+        for (int byte = next(); byte != EOF && !(byte >= 0x40 && byte <= 0x7E); byte = next()) {
+        }
     }
 }
 
@@ -36,7 +37,7 @@ void skipEscapeSequence(int fd)
 int readAnyKey(std::FILE* in)
 {
     int fd = ::fileno(in);
-    termios saved {};
+    termios saved{};
     if (fd < 0 || !::isatty(fd) || ::tcgetattr(fd, &saved) != 0) return std::fgetc(in);
     termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);

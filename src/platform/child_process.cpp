@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text/command_words.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
 #include "platform/system_clock.h"
 #include "text/case_blind.h"
+#include "text/command_words.h"
 
 namespace quorvel::platform {
 
@@ -44,8 +44,7 @@ int startErrorOf(int error)
 // Runs in the forked child: only calls that are safe after fork; argv
 // and envp are made before the fork.
 [[noreturn]] void execChild(const std::string& path, const std::vector<char*>& argv, const std::vector<char*>& envp,
-                            const ChildSetup& setup,
-                            int reportFd)
+                            const ChildSetup& setup, int reportFd)
 {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
@@ -129,8 +128,10 @@ ProgramRun runProgram(const std::string& hostPath, const std::vector<std::string
     while (got < 0 && errno == EINTR);
     ::close(report[0]);
     int exitCode = waitForChild(pid);
-    if (got == static_cast<ssize_t>(sizeof error)) run.startError = startErrorOf(error);
-    else run.exitCode = exitCode;
+    if (got == static_cast<ssize_t>(sizeof error))
+        run.startError = startErrorOf(error);
+    else
+        run.exitCode = exitCode;
     return run;
 }
 
@@ -210,7 +211,8 @@ std::vector<std::string> searchFolders(std::string_view searchPath)
     std::vector<std::string> folders;
     for (std::string_view piece : cutAt(searchPath, ';')) {
         bool dos = (piece.size() >= 2 && piece[1] == ':') || piece.find('\\') != std::string_view::npos;
-        if (dos) folders.push_back(hostPath(piece));
+        if (dos)
+            folders.push_back(hostPath(piece));
         else
             for (std::string_view folder : cutAt(piece, ':')) folders.emplace_back(folder);
     }

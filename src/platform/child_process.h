@@ -99,7 +99,6 @@ private:
 // Returns 0 when the interpreter was started, else its start error.
 int runThroughInterpreter(Commands& commands, std::string_view command);
 
-
 // Starts a command line's first word as a program (found as findProgram
 // finds it) with the rest as its tail (runProgramWithTail), without any
 // interpreter.
@@ -116,7 +115,7 @@ std::string findProgram(std::string_view name);
 // findProgram with the PATH folders given (an interpreter's own PATH).
 std::string findProgramOnPath(std::string_view name, std::string_view searchPath);
 
-std::string currentDirectory();                 // empty when it cannot be read
+std::string currentDirectory();  // empty when it cannot be read
 bool changeDirectory(const std::string& hostPath);
 std::string environmentValue(const char* name);  // empty when unset
 void writeStandardError(std::string_view text);

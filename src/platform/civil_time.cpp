@@ -9,7 +9,7 @@ namespace quorvel::platform {
 std::tm localBreakdown(std::int32_t calendarSeconds)
 {
     std::time_t t = calendarSeconds;
-    std::tm out {};
+    std::tm out{};
     ::localtime_r(&t, &out);
     return out;
 }
@@ -17,7 +17,7 @@ std::tm localBreakdown(std::int32_t calendarSeconds)
 std::tm utcBreakdown(std::int32_t calendarSeconds)
 {
     std::time_t t = calendarSeconds;
-    std::tm out {};
+    std::tm out{};
     ::gmtime_r(&t, &out);
     return out;
 }

@@ -1,8 +1,8 @@
 // The real host of the companion programs; see companion_runner.h.
 #include "platform/companion_runner.h"
 
-#include "platform/child_process.h"
 #include "dos/command_interpreter.h"
+#include "platform/child_process.h"
 #include "platform/dos_paths.h"
 #include "platform/plain_console.h"
 #include "platform/system_clock.h"

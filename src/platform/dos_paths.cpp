@@ -294,7 +294,8 @@ bool namesDevice(std::string_view dosName, std::string_view device)
 {
     std::string_view leaf = dosName.substr(dosFolderPart(dosName).size());
     std::string_view base = leaf.substr(0, leaf.find('.'));
-    return base.size() == 3 && upperChar(base[0]) == device[0] && upperChar(base[1]) == device[1] && upperChar(base[2]) == device[2];
+    return base.size() == 3 && upperChar(base[0]) == device[0] && upperChar(base[1]) == device[1] &&
+           upperChar(base[2]) == device[2];
 }
 
 }  // namespace

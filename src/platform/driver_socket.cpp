@@ -15,7 +15,6 @@
 #include <ctime>
 #include <vector>
 
-
 namespace quorvel::platform {
 
 namespace {
@@ -70,10 +69,7 @@ void stopOnTermination(volatile std::sig_atomic_t& stop)
     signal(SIGPIPE, SIG_IGN);
 }
 
-void removeDriverSocket(const std::string& folder, int vector)
-{
-    unlink(driverSocketPath(folder, vector).c_str());
-}
+void removeDriverSocket(const std::string& folder, int vector) { unlink(driverSocketPath(folder, vector).c_str()); }
 
 std::int64_t monotonicMs()
 {
@@ -167,14 +163,15 @@ bool SocketTransport::exchange(int vector, const std::string& request, std::stri
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = connection(vector);
         if (fd < 0) return false;
-        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(request.size())) {
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+            static_cast<ssize_t>(request.size())) {
             drop(vector);
             continue;
         }
         char buffer[kMaxWireMessage + 1];
         while (true) {
             int left = static_cast<int>(start + answerMs_ - monotonicMs());
-            pollfd waiting {fd, POLLIN, 0};
+            pollfd waiting{fd, POLLIN, 0};
             if (left <= 0 || poll(&waiting, 1, left) == 0) {
                 drop(vector);  // a late answer must not be taken for the next one
                 backOffUntil_[vector] = monotonicMs() + kDriverBackOffMs;
@@ -226,7 +223,7 @@ int listenForDriverCalls(const std::string& folder, int vector, std::string& why
 void serveDriverCalls(int listener, const std::function<std::string(std::string_view)>& answer,
                       const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop)
 {
-    std::vector<pollfd> fds {{listener, POLLIN, 0}};
+    std::vector<pollfd> fds{{listener, POLLIN, 0}};
     std::int64_t nextTick = monotonicMs();
     char buffer[kMaxWireMessage + 1];
     while (!stop) {

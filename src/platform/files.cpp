@@ -20,8 +20,8 @@ namespace quorvel::platform {
 
 namespace {
 
-using text::lowerChar;
 using text::equalIgnoringCase;
+using text::lowerChar;
 using text::upperChar;
 
 bool pathExists(const std::string& path)
@@ -224,13 +224,15 @@ std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind)
         file.hidden = name[0] == '.';
         file.size = static_cast<std::uint32_t>(st.st_size);
         file.modified = st.st_mtime;
-        bool wanted = kind == FindKind::Everything ||
-                      (kind == FindKind::Directories ? file.directory
-                                                     : !file.directory && (kind == FindKind::FilesAndHidden || !file.hidden));
+        bool wanted =
+            kind == FindKind::Everything ||
+            (kind == FindKind::Directories ? file.directory
+                                           : !file.directory && (kind == FindKind::FilesAndHidden || !file.hidden));
         if (wanted) found.push_back(std::move(file));
     }
     ::closedir(dir);
-    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return dosNameOrder(a.name, b.name); });
+    std::sort(found.begin(), found.end(),
+              [](const FoundFile& a, const FoundFile& b) { return dosNameOrder(a.name, b.name); });
     return found;
 }
 
@@ -241,7 +243,7 @@ bool takeFileStamp(std::string_view dosName, FileStamp& stamp)
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     std::time_t modified = st.st_mtime;
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&modified, &local);
     stamp[21] = 0x20;  // archive
     std::uint16_t time = packedTime(local), date = packedDate(local);
@@ -327,7 +329,8 @@ std::int16_t getI16(const std::uint8_t* b) { return static_cast<std::int16_t>(b[
 std::int32_t getI32(const std::uint8_t* b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                     (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+                                     (static_cast<std::uint32_t>(b[2]) << 16) |
+                                     (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
 bool readI16(std::FILE* file, std::int16_t& value)

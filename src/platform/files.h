@@ -23,7 +23,7 @@ namespace quorvel::platform {
 std::string hostPath(std::string_view dosName);
 // A host path (no drive rule) with its existing components found whatever their case.
 std::string caseBlindPath(std::string_view path);
-bool fileExists(std::string_view dosName);       // a file or folder of that name exists
+bool fileExists(std::string_view dosName);  // a file or folder of that name exists
 bool isDirectory(std::string_view dosName);
 
 // A name's base and extension, split at its last dot; a name without a dot,
@@ -39,10 +39,10 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 enum class FindKind { Files, Directories, FilesAndHidden, Everything };
 
 struct FoundFile {
-    std::string name;        // as stored on the host
-    std::string hostPath;    // full host path
+    std::string name;      // as stored on the host
+    std::string hostPath;  // full host path
     bool directory = false;
-    bool hidden = false;     // host names that begin with '.'
+    bool hidden = false;  // host names that begin with '.'
     std::uint32_t size = 0;
     std::int64_t modified = 0;  // calendar seconds
 };

@@ -22,11 +22,11 @@ std::optional<std::tm> readRtc(const std::string& device)
 {
     int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    rtc_time rtc {};
+    rtc_time rtc{};
     int result = ::ioctl(fd, RTC_RD_TIME, &rtc);
     ::close(fd);
     if (result != 0) return std::nullopt;
-    std::tm t {};
+    std::tm t{};
     t.tm_sec = rtc.tm_sec;
     t.tm_min = rtc.tm_min;
     t.tm_hour = rtc.tm_hour;

@@ -16,7 +16,7 @@ namespace {
 
 // The terminal settings in force before a key wait, restored by a signal that
 // ends the program during the wait so the shell does not inherit echo off.
-termios savedTerminal {};
+termios savedTerminal{};
 volatile std::sig_atomic_t terminalSaved = 0;
 
 void restoreTerminalAndDie(int signalNumber)
@@ -61,7 +61,8 @@ public:
 
 private:
     bool active_ = false;
-    struct sigaction oldInt_ {}, oldTerm_ {}, oldHup_ {};
+    struct sigaction oldInt_ {
+    }, oldTerm_{}, oldHup_{};
 };
 
 bool isControl(unsigned char c)
@@ -134,7 +135,7 @@ bool PlainKeyboard::pollKey(int timeoutMs)
         return false;
     }
     RawInput raw;
-    pollfd input {STDIN_FILENO, POLLIN, 0};
+    pollfd input{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&input, 1, timeoutMs);
     if (ready <= 0 || !(input.revents & POLLIN)) return false;
     unsigned char byte = 0;
@@ -148,7 +149,7 @@ bool PlainKeyboard::pollKey(int timeoutMs)
 // its Esc: the whole key then reads as one Esc instead of a burst of letters.
 void PlainKeyboard::discardSequence()
 {
-    pollfd input {STDIN_FILENO, POLLIN, 0};
+    pollfd input{STDIN_FILENO, POLLIN, 0};
     unsigned char byte = 0;
     while (::poll(&input, 1, 0) > 0 && (input.revents & POLLIN) && ::read(STDIN_FILENO, &byte, 1) == 1) {
     }

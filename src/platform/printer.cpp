@@ -177,8 +177,9 @@ bool PrinterStream::close(std::string* why)
         if (ok && !(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             ok = false;
             if (why)
-                *why = ended && WIFEXITED(status) ? name + " ended with exit code " + std::to_string(WEXITSTATUS(status))
-                                                  : name + " did not end normally";
+                *why = ended && WIFEXITED(status)
+                           ? name + " ended with exit code " + std::to_string(WEXITSTATUS(status))
+                           : name + " did not end normally";
         }
     }
     return ok;

@@ -4,9 +4,9 @@
 // when it starts with ">", a file the text is appended to.
 #pragma once
 
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace quorvel::platform {
 
@@ -47,8 +47,8 @@ private:
     void abandon();
 
     std::string target_;
-    int fd_ = -1;       // file or pipe to the command; -1 when no job is open
-    pid_t child_ = -1;  // the printer command; -1 for the file form
+    int fd_ = -1;         // file or pipe to the command; -1 when no job is open
+    pid_t child_ = -1;    // the printer command; -1 for the file form
     int writeError_ = 0;  // errno of the first failed write of this job; 0 none
 };
 

@@ -53,10 +53,9 @@ std::optional<std::int64_t> parseStartInstant(std::string_view text)
         !expect(text, pos, ':') || !readNumber(text, pos, 2, second))
         return std::nullopt;
     if (pos < text.size() && !expect(text, pos, 'Z')) return std::nullopt;
-    if (pos != text.size() || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 60)
+    if (pos != text.size() || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
-    std::tm utc {};
+    std::tm utc{};
     utc.tm_year = year - 1900;
     utc.tm_mon = month - 1;
     utc.tm_mday = day;
@@ -91,7 +90,7 @@ int SystemClock::setTime(std::int32_t calendarSeconds, std::string* why)
         offsetMs_ = static_cast<std::int64_t>(calendarSeconds) * 1000 - hostMilliseconds();
         return 0;
     }
-    timespec ts {calendarSeconds, 0};
+    timespec ts{calendarSeconds, 0};
     if (::clock_settime(CLOCK_REALTIME, &ts) == 0) return 0;
     int error = errno;
     if (why) *why = error == EPERM ? "no permission to set the system clock" : std::strerror(error);

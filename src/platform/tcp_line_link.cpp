@@ -34,10 +34,7 @@ TcpLineLink::TcpLineLink(std::string host, std::string port, int timeoutMs)
 {
 }
 
-TcpLineLink::~TcpLineLink()
-{
-    close();
-}
+TcpLineLink::~TcpLineLink() { close(); }
 
 void TcpLineLink::close()
 {
@@ -49,7 +46,7 @@ void TcpLineLink::close()
 bool TcpLineLink::open()
 {
     close();
-    addrinfo hints {};
+    addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
@@ -59,7 +56,7 @@ bool TcpLineLink::open()
         if (fd < 0) continue;
         bool done = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
         if (!done && errno == EINPROGRESS) {
-            pollfd waiting {fd, POLLOUT, 0};
+            pollfd waiting{fd, POLLOUT, 0};
             int error = 0;
             socklen_t size = sizeof error;
             done = poll(&waiting, 1, timeoutMs_) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
@@ -86,7 +83,7 @@ bool TcpLineLink::readLine(std::string& line, std::int64_t deadline)
         }
         if (pending_.size() > kMaxAnswerLine) pending_.clear();  // junk without line ends
         int left = static_cast<int>(deadline - monotonicMs());
-        pollfd waiting {fd_, POLLIN, 0};
+        pollfd waiting{fd_, POLLIN, 0};
         if (left <= 0 || poll(&waiting, 1, left) != 1) return false;
         char buffer[512];
         ssize_t got = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);

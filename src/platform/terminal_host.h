@@ -6,8 +6,8 @@
 // after beforeFatalEnd when given.
 #pragma once
 
-#include "platform/child_process.h"
 #include "host/host.h"
+#include "platform/child_process.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_check.h"
 #include "platform/terminal_keyboard.h"

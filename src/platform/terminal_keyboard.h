@@ -4,8 +4,8 @@
 // presented, so what the operator sees is current whenever the program waits.
 #pragma once
 
-#include "textmode/key_decoder.h"
 #include "host/keyboard.h"
+#include "textmode/key_decoder.h"
 #include "textmode/screen.h"
 
 namespace quorvel::platform {

@@ -154,8 +154,8 @@ void setProgramModes()
 }
 
 // PC colour numbers (blue first) to curses ones (red first).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool cellsFit(int columns, int rows) { return columns >= kScreenColumns && rows >= kScreenRows; }
 

@@ -51,15 +51,15 @@ private:
 
     bool open_ = false;
     bool released_ = false;
-    void* terminal_ = nullptr;  // the ncurses SCREEN
+    void* terminal_ = nullptr;                                // the ncurses SCREEN
     std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // what the terminal shows
     bool shownValid_ = false;
     bool noticeShown_ = false;  // the terminal shows the size notice, not the cells
     int shownCursorColumn_ = 0, shownCursorRow_ = 0;
-    int shownCursorVisible_ = -1;  // -1 not yet set
+    int shownCursorVisible_ = -1;     // -1 not yet set
     std::array<short, 128> pairs_{};  // colour pair per (background << 4 | foreground); 0 not made yet
     short nextPair_ = 1;
-    bool sixteenColours_ = false;     // else bright foregrounds are drawn bold
+    bool sixteenColours_ = false;  // else bright foregrounds are drawn bold
 };
 
 }  // namespace quorvel::platform

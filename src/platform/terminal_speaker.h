@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "textmode/screen.h"
 #include "host/speaker.h"
+#include "textmode/screen.h"
 
 namespace quorvel::platform {
 

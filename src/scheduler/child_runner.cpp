@@ -4,9 +4,9 @@
 #include <cfenv>
 #include <cstdio>
 
+#include "console/notices.h"
 #include "platform/child_process.h"
 #include "saver/screen_saver.h"
-#include "console/notices.h"
 #include "tracking/resident_drivers.h"
 
 namespace quorvel::scheduler {

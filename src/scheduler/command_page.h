@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "station/config.h"
-#include "screens/pass_window.h"
 #include "scheduler/station.h"
+#include "screens/pass_window.h"
+#include "station/config.h"
 
 namespace quorvel::scheduler {
 
@@ -29,8 +29,7 @@ void drawStatusLines(Station& station, const std::string& countdown, std::int32_
 
 // The logo with its top left at (column, row): the call text above the
 // product line, or a single-line frame around both when framed.
-void drawLogo(platform::Host& host, const Config& config, int column, int row, bool framed,
-              std::string_view callText);
+void drawLogo(platform::Host& host, const Config& config, int column, int row, bool framed, std::string_view callText);
 
 // The last kPageTextWidth characters of a configured text.
 std::string shownText(std::string_view text);

@@ -5,19 +5,19 @@
 #include <array>
 #include <cstdlib>
 
+#include "console/notices.h"
 #include "console/toolkit.h"
-#include "orbit/kep_set.h"
 #include "host/keyboard.h"
+#include "orbit/kep_set.h"
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
-#include "station/config.h"
-#include "console/notices.h"
-#include "station/pass_file.h"
 #include "scheduler/pass_generation.h"
 #include "scheduler/pass_timing.h"
 #include "screens/pass_window.h"
-#include "station/priority_file.h"
 #include "screens/rotor_box.h"
+#include "station/config.h"
+#include "station/pass_file.h"
+#include "station/priority_file.h"
 
 namespace quorvel::scheduler {
 
@@ -250,9 +250,10 @@ void listOnePass(CommandContext& context)
     closeAndRedraw(context);
     if (number < 1 || number > s.list.count()) return;
     const PassRecord& pass = s.list.at(number - 1);
-    answer = console::formatLine("Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\n"
-                                 "Your Entry? ",
-                                 pass.name.c_str());
+    answer = console::formatLine(
+        "Pass Az/El Data for %s:\r\nEnter number of seconds to step by [60 default].\r\n"
+        "Your Entry? ",
+        pass.name.c_str());
     int step = std::atoi(console::textEntry(host, s.style, answer, kLongEntryLength, 0).c_str());
     if (step <= 0) step = kDefaultPathStep;
     closeAndRedraw(context);

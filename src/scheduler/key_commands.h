@@ -50,14 +50,14 @@ enum Redraw : unsigned {
 struct CommandResult {
     LoopExit exit = LoopExit::none;
     unsigned redraw = kRedrawNothing;
-    MaybeFatal fatal;        // the program ends through the fatal-error exit (after the box)
+    MaybeFatal fatal;  // the program ends through the fatal-error exit (after the box)
 };
 
 using CommandHandler = CommandResult (*)(CommandContext&, int key);
 
 struct KeyCommand {
-    int key;                  // code after lower-casing
-    std::string_view what;    // what the command does, as the key table names it
+    int key;                // code after lower-casing
+    std::string_view what;  // what the command does, as the key table names it
     CommandHandler handler;
 };
 

@@ -4,16 +4,16 @@
 #include <cctype>
 
 #include "console/clock_upkeep.h"
-#include "console/time_text.h"
-#include "station/console_state.h"
 #include "console/notices.h"
+#include "console/time_text.h"
+#include "scheduler/pass_timing.h"
+#include "scheduler/track_batch.h"
+#include "screens/pass_window.h"
+#include "screens/rotor_box.h"
+#include "station/console_state.h"
 #include "station/pass_file.h"
 #include "station/pass_log.h"
-#include "scheduler/pass_timing.h"
-#include "screens/pass_window.h"
 #include "station/run_record.h"
-#include "scheduler/track_batch.h"
-#include "screens/rotor_box.h"
 
 namespace quorvel::scheduler {
 
@@ -46,10 +46,7 @@ private:
     bool withSatelliteWindow_;
 };
 
-PassRecord& currentPass(Station& station)
-{
-    return station.list.at(station.list.currentPass);
-}
+PassRecord& currentPass(Station& station) { return station.list.at(station.list.currentPass); }
 
 // The run check; a fatal answer ends the program and counts as a refusal.
 int runCheck(Station& station, bool record, std::int32_t now)
@@ -74,8 +71,8 @@ void blinkCurrentPass(Station& station, bool on)
 // Writes track.bat for the request; false when a fatal error ends the program.
 bool writeHandOverBatch(Station& station, const TrackBatchRequest& request)
 {
-    HandOverContext context{station.host, station.style, station.config, station.suffix, station.daily,
-                            station.childRun};
+    HandOverContext context{station.host,   station.style, station.config,
+                            station.suffix, station.daily, station.childRun};
     OrFatal<TrackBatchResult> written = writeTrackBatch(context, station.list, station.priorities, request);
     if (written.isFatal()) {
         station.fatalExit(written.fatal());
@@ -237,7 +234,8 @@ void saveExitState(Station& station, LoopParts& parts)
 
 bool savePasses(Station& station)
 {
-    MaybeFatal fatal = savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix);
+    MaybeFatal fatal =
+        savePassFile(station.host, station.style, station.list, station.host.clock.now(), station.suffix);
     if (fatal) station.fatalExit(*fatal);
     return !fatal;
 }
@@ -277,8 +275,7 @@ TrackBatchRequest handOverRequest(Station& station, LoopExit exit)
     case LoopExit::passStart:
         return {LoopExit::passStart, findPrioritySatellite(station.priorities, currentPass(station).name), -1,
                 config.beforeAOS};
-    case LoopExit::trackNow:
-        return {LoopExit::trackNow, station.chosenSatellite, -1, config.beforeAOS};
+    case LoopExit::trackNow: return {LoopExit::trackNow, station.chosenSatellite, -1, config.beforeAOS};
     default: {
         int lead = (!station.style.soundMuted && config.beepBefore > 0) ? config.beepBefore : config.beforeAOS;
         int idlePass =
@@ -348,8 +345,7 @@ LoopExit handleWaitingKey(Station& station, LoopState& loop, LoopParts& parts)
 void redrawBeforeHandOver(Station& station, LoopState& loop, LoopParts& parts, LoopExit exit)
 {
     drawPassWindow(station.host, station.config, station.list);
-    if (exit != LoopExit::trackNow && satelliteWindowShown(station.config) &&
-        parts.drawSatelliteWindow(station, false))
+    if (exit != LoopExit::trackNow && satelliteWindowShown(station.config) && parts.drawSatelliteWindow(station, false))
         loop.pendingKey = kSatelliteWindowKeyMarker;
     parts.drawCommandPage(station, 0);
 }
@@ -421,7 +417,7 @@ int offerInterrupt(Host& host, LoopExit kind, int timeoutMs)
     screen.setTextColor(kPromptColor);
     screen.gotoXY(1, 1);
     screen.write(kind == LoopExit::passStart ? "Press Cmd Key (+) Now to  \n\rinterrupt pass execution!"
-                                    : "Press Any Key Now to      \n\rinterrupt idle task!     ");
+                                             : "Press Any Key Now to      \n\rinterrupt idle task!     ");
     int key = console::waitForKey(host, timeoutMs);
     screen.gotoXY(1, 1);
     screen.write("                          \n\r                         ");
@@ -461,8 +457,7 @@ void startOfRun(Station& station, LoopState& loop, LoopParts& parts)
     }
     if (station.end.ended) return;
     int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
-    if (!isPassDue(loop.now, station.list.at(next), config.beepBefore,
-                   dueSettings(config)))
+    if (!isPassDue(loop.now, station.list.at(next), config.beepBefore, dueSettings(config)))
         redrawMain(station, parts, true);
 }
 

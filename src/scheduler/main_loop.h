@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "screens/pass_window.h"
 #include "scheduler/station.h"
+#include "screens/pass_window.h"
 
 namespace quorvel::scheduler {
 
@@ -22,10 +22,10 @@ public:
     virtual LoopExit handleKey(Station& station, LoopState& loop, int key) = 0;
     virtual void drawCommandPage(Station& station, int step) = 0;  // step +1, -1, or 0 in place
     virtual void drawStatusLines(Station& station, const std::string& countdown) = 0;
-    virtual bool soundAlarm(Station& station) = 0;                            // true when a key stopped it
+    virtual bool soundAlarm(Station& station) = 0;                             // true when a key stopped it
     virtual bool drawSatelliteWindow(Station& station, bool reloadState) = 0;  // true when a key was typed
     virtual void saveWindowState(Station& station) = 0;
-    virtual void reloadElementSets(Station& station) = 0;  // forced, after a child run
+    virtual void reloadElementSets(Station& station) = 0;   // forced, after a child run
     virtual void generateAfterChild(Station& station) = 0;  // too few passes: priority file read, passes added
 };
 

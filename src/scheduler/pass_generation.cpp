@@ -22,7 +22,7 @@ constexpr const char* kGenerationMenuPrompt =
 std::int32_t clampedTime(std::int64_t t)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 // The schedule as the pass search sees it: found passes become records of
@@ -112,21 +112,17 @@ orbit::PassSearchResult searchSatellitePasses(Generation& generation, const Prio
         return orbit::PassSearchResult::NoKepSets;
     const SatellitePriority& entry = table.at(satellite);
     int last = findLastPass(table, satellite, list);
-    std::int32_t start = last >= 0
-        ? clampedTime(static_cast<std::int64_t>(list.at(last).los) + kRestartAfterLos)
-        : generation.host.clock.now();
+    std::int32_t start = last >= 0 ? clampedTime(static_cast<std::int64_t>(list.at(last).los) + kRestartAfterLos)
+                                   : generation.host.clock.now();
     ListForSearch sink(list, entry);
-    orbit::SearchedSatellite searchedSatellite {entry.satName, entry.minElevation};
+    orbit::SearchedSatellite searchedSatellite{entry.satName, entry.minElevation};
     console::LocalZone zone;
     GenerationProgress progress(generation.host, generation.settings.soundMuted);
     return orbit::searchPasses({generation.kepTable, generation.cache, generation.settings.search, zone},
                                searchedSatellite, start, endTime, sink, progress);
 }
 
-int comparePassAos(const PassRecord& a, const PassRecord& b)
-{
-    return a.aos < b.aos ? -1 : (a.aos > b.aos ? 1 : 0);
-}
+int comparePassAos(const PassRecord& a, const PassRecord& b) { return a.aos < b.aos ? -1 : (a.aos > b.aos ? 1 : 0); }
 
 void sortPassesByAos(PassList& list, const PriorityTable& table)
 {
@@ -135,7 +131,7 @@ void sortPassesByAos(PassList& list, const PriorityTable& table)
     std::vector<int> rank(passes.size());
     for (std::size_t i = 0; i < passes.size(); ++i) rank[i] = tableOrder(table, passes[i]);
     std::vector<std::size_t> order(passes.size());
-    std::iota(order.begin(), order.end(), std::size_t {0});
+    std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         int byAos = comparePassAos(passes[a], passes[b]);
         return byAos != 0 ? byAos < 0 : rank[a] < rank[b];
@@ -183,9 +179,9 @@ std::optional<std::pair<int, int>> findListedRange(const PriorityTable& table, c
         int last = findLastPass(table, s, list);
         if (last < 0) continue;
         if (!range)
-            range = std::pair {last, last};
+            range = std::pair{last, last};
         else
-            range = std::pair {std::min(range->first, last), std::max(range->second, last)};
+            range = std::pair{std::min(range->first, last), std::max(range->second, last)};
     }
     return range;
 }

@@ -11,15 +11,15 @@
 #include <utility>
 
 #include "console/toolkit.h"
+#include "host/host.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
-#include "host/host.h"
+#include "screens/generation_screen.h"
 #include "station/config.h"
+#include "station/kep_loader.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
-#include "screens/generation_screen.h"
-#include "station/kep_loader.h"
 
 namespace quorvel::scheduler {
 
@@ -48,8 +48,8 @@ struct Generation {
 
 enum GeneratePassDataResult {
     kGenerationDone = 0,
-    kGenerationNoRoom = 1,   // fewer than 5 free slots: nothing searched or saved
-    kGenerationFatal = -1,   // the pass file could not be written; fatalMessage says why
+    kGenerationNoRoom = 1,  // fewer than 5 free slots: nothing searched or saved
+    kGenerationFatal = -1,  // the pass file could not be written; fatalMessage says why
 };
 
 // The index of the last pass of the satellite (priority table entry) in the
@@ -60,8 +60,8 @@ int findLastPass(const PriorityTable& table, int satellite, const PassList& list
 // its last listed pass (or from now) to endTime, its progress on the
 // generation screen. The element sets are loaded first (at start-up this
 // is their first load). Results as searchPasses.
-orbit::PassSearchResult searchSatellitePasses(Generation& generation, const PriorityTable& table, int satellite, PassList& list,
-                          std::int32_t endTime);
+orbit::PassSearchResult searchSatellitePasses(Generation& generation, const PriorityTable& table, int satellite,
+                                              PassList& list, std::int32_t endTime);
 
 // -1, 0 or 1 by the sign of a's AOS - b's AOS.
 int comparePassAos(const PassRecord& a, const PassRecord& b);

@@ -30,7 +30,8 @@ int nextRunnablePass(const PassList& list, const PriorityTable& table, int from,
     int last = list.count() - 1;
     for (int i = from < 0 ? 0 : from; i <= last; ++i) {
         const PassRecord& pass = list.at(i);
-        if (pass.maxElevation >= satelliteMinElevation(table, pass.name) && pass.maxElevation >= startElevationMin && pass.priority != 0)
+        if (pass.maxElevation >= satelliteMinElevation(table, pass.name) && pass.maxElevation >= startElevationMin &&
+            pass.priority != 0)
             return i;
     }
     return last;

@@ -1,16 +1,16 @@
 // Wiring and the start-up order; see program.h.
 #include "scheduler/program.h"
 
-#include "station/kep_loader.h"
-#include "screens/pass_path.h"
-#include "station/window_state.h"
 #include "platform/printer.h"
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
 #include "scheduler/pass_generation.h"
-#include "screens/pass_window.h"
 #include "scheduler/satellite_window_link.h"
 #include "scheduler/schedule_startup.h"
+#include "screens/pass_path.h"
+#include "screens/pass_window.h"
+#include "station/kep_loader.h"
+#include "station/window_state.h"
 
 namespace quorvel::scheduler {
 
@@ -69,14 +69,15 @@ void ProgramParts::saveWindowState(Station& station)
 
 void ProgramParts::reloadElementSets(Station& station)
 {
-    orbit::loadKepSets(station.keps, generationSettings(station.config, station.suffix, station.style.soundMuted).kep, true);
+    orbit::loadKepSets(station.keps, generationSettings(station.config, station.suffix, station.style.soundMuted).kep,
+                       true);
 }
 
 // After a child run left too few passes: the priority file again, then new passes.
 void ProgramParts::generateAfterChild(Station& station)
 {
-    loadPriorityFile(station.host, station.style, station.priorities, station.list,
-                     station.config.displaySatelliteCaps, station.config.maximumRuns, station.suffix);
+    loadPriorityFile(station.host, station.style, station.priorities, station.list, station.config.displaySatelliteCaps,
+                     station.config.maximumRuns, station.suffix);
     Generation generation = generationOf(station);
     std::string fatalMessage;
     if (generatePassData(generation, station.priorities, station.list, fatalMessage) == kGenerationFatal)

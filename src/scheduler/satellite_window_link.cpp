@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "screens/pass_path.h"
 #include "scheduler/pass_generation.h"
+#include "screens/pass_path.h"
 
 namespace quorvel::scheduler {
 
@@ -81,15 +81,14 @@ std::int32_t SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, in
 }
 
 int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
-                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
-                          int passIndex, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer)
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list, int passIndex,
+                          int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer)
 {
     if (passIndex < 0 || passIndex >= list.count()) return orbit::kPathNoKepSet;
     const PassRecord& pass = list.at(passIndex);
     int satellite = findPrioritySatellite(priorities, pass.name);
     std::string_view lookupName =
-        satellite >= 0 ? std::string_view(priorities.at(satellite).satName)
-                       : std::string_view(pass.name);
+        satellite >= 0 ? std::string_view(priorities.at(satellite).satName) : std::string_view(pass.name);
     orbit::PathPass path{pass.name, lookupName, pass.aos, pass.los};
     return orbit::listPassPath(host, style, table, site, path, stepSeconds, print, stopAzimuth, printer);
 }

@@ -10,12 +10,12 @@
 
 #include "console/local_zone.h"
 #include "console/toolkit.h"
+#include "host/host.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
-#include "screens/satellite_window.h"
-#include "host/host.h"
 #include "platform/printer.h"
+#include "screens/satellite_window.h"
 #include "station/config.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
@@ -54,8 +54,8 @@ private:
 // found it by; a pass whose satellite is not in the table by its pass name.
 // kPathNoKepSet also for an index outside the list.
 int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
-                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list,
-                          int passIndex, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer);
+                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list, int passIndex,
+                          int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer);
 
 // The generation menu's choice 3: with at least one satellite in the
 // priority table, asks for the pass number (0 aborts), the step in seconds

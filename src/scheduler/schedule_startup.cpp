@@ -2,8 +2,8 @@
 #include "scheduler/schedule_startup.h"
 
 #include "console/notices.h"
-#include "station/pass_file.h"
 #include "screens/pass_window.h"
+#include "station/pass_file.h"
 #include "station/run_record.h"
 
 namespace quorvel::scheduler {
@@ -17,15 +17,16 @@ int noPasses(platform::Host& host, const console::ConsoleStyle& style, std::stri
               "KepSearchHours may be too small,\r\n"
               "or priority file may missing or empty",
               console::kMessageTimed);
-    fatalMessage = "\r\nSort file failure:\r\n"
-                   "  Check kepFileName for accuracy,\r\n"
-                   "  KepSearchHours may be too small to find a satellite pass,\r\n"
-                   "  Priority file may missing or empty.";
+    fatalMessage =
+        "\r\nSort file failure:\r\n"
+        "  Check kepFileName for accuracy,\r\n"
+        "  KepSearchHours may be too small to find a satellite pass,\r\n"
+        "  Priority file may missing or empty.";
     return kScheduleFatal;
 }
 
-int readPriorities(platform::Host& host, const console::ConsoleStyle& style, const Config& config,
-                   char suffix, ScheduleAtStart& schedule)
+int readPriorities(platform::Host& host, const console::ConsoleStyle& style, const Config& config, char suffix,
+                   ScheduleAtStart& schedule)
 {
     return loadPriorityFile(host, style, schedule.priorities, schedule.list, config.displaySatelliteCaps,
                             config.maximumRuns, suffix);
@@ -33,9 +34,8 @@ int readPriorities(platform::Host& host, const console::ConsoleStyle& style, con
 
 }  // namespace
 
-int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config,
-                        char suffix, StartUpGeneration& generation, ScheduleAtStart& schedule,
-                        std::string& fatalMessage)
+int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config, char suffix,
+                        StartUpGeneration& generation, ScheduleAtStart& schedule, std::string& fatalMessage)
 {
     std::int32_t now = host.clock.now();
     schedule.lastRunText = buildLastRunText();

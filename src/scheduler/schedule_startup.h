@@ -8,9 +8,9 @@
 
 #include "console/toolkit.h"
 #include "host/host.h"
+#include "scheduler/pass_generation.h"
 #include "station/config.h"
 #include "station/console_state.h"
-#include "scheduler/pass_generation.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
 
@@ -31,8 +31,7 @@ struct ScheduleAtStart {
 // Returns 0, or kScheduleFatal with fatalMessage set (after the boxes that
 // explain it). generation is the program's GenerationAtStart (checks give
 // a fake).
-int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config,
-                        char suffix, StartUpGeneration& generation, ScheduleAtStart& schedule,
-                        std::string& fatalMessage);
+int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config, char suffix,
+                        StartUpGeneration& generation, ScheduleAtStart& schedule, std::string& fatalMessage);
 
 }  // namespace quorvel::scheduler

@@ -1,14 +1,14 @@
 // Start-up and the fatal-error exit; see startup.h.
 #include "scheduler/startup.h"
 
+#include "console/notices.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
-#include "station/config.h"
-#include "console/notices.h"
 #include "scheduler/program.h"
 #include "scheduler/startup_config.h"
 #include "scheduler/track_batch.h"
+#include "station/config.h"
 
 namespace quorvel::scheduler {
 

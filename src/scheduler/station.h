@@ -8,19 +8,19 @@
 #include <string>
 
 #include "console/toolkit.h"
-#include "orbit/kep_set.h"
-#include "orbit/orbit_model.h"
-#include "screens/satellite_window.h"
 #include "host/hardware_clock.h"
 #include "host/host.h"
+#include "orbit/kep_set.h"
+#include "orbit/orbit_model.h"
 #include "scheduler/child_runner.h"
+#include "scheduler/daily_batch.h"
+#include "screens/satellite_window.h"
 #include "station/config.h"
 #include "station/console_state.h"
-#include "scheduler/daily_batch.h"
-#include "station/pass_list.h"
-#include "station/priority_file.h"
 #include "station/fatal.h"
 #include "station/loop_exit.h"
+#include "station/pass_list.h"
+#include "station/priority_file.h"
 #include "swap/swap_execute.h"
 
 namespace quorvel::scheduler {
@@ -50,26 +50,26 @@ struct Station {
 
     platform::Host& host;
     Config config;
-    char suffix = 0;                  // suffix letter from the command line; 0 none
-    console::ConsoleStyle style;      // backgroundColor, borderColor and soundMuted for every box
-    int commandPage = 0;              // 0-4, shown as 1-5
+    char suffix = 0;              // suffix letter from the command line; 0 none
+    console::ConsoleStyle style;  // backgroundColor, borderColor and soundMuted for every box
+    int commandPage = 0;          // 0-4, shown as 1-5
     PassList list;
     PriorityTable priorities;
     orbit::KepTable keps;
     orbit::OrbitCache orbitCache;
-    std::string lastRunText;          // "Last:" line from quorvel.dat
-    bool alarmDone = false;           // the AOS alarm has sounded for the current pass
-    bool saverShowing = false;        // the screen saver has the screen
-    int rotorSatelliteIndex = -1;     // element-set index steered by the rotor; -1 none
-    orbit::SatelliteWindow window;    // the satellite window's rows, event times and samples
-    int satelliteWindowKey = 0;       // Ctrl key waiting for the next satellite-window update; 0 none
-    int chosenSatellite = -1;         // priority-table index chosen by command s
-    ResidentDrivers drivers;          // set by the driver detection
+    std::string lastRunText;                           // "Last:" line from quorvel.dat
+    bool alarmDone = false;                            // the AOS alarm has sounded for the current pass
+    bool saverShowing = false;                         // the screen saver has the screen
+    int rotorSatelliteIndex = -1;                      // element-set index steered by the rotor; -1 none
+    orbit::SatelliteWindow window;                     // the satellite window's rows, event times and samples
+    int satelliteWindowKey = 0;                        // Ctrl key waiting for the next satellite-window update; 0 none
+    int chosenSatellite = -1;                          // priority-table index chosen by command s
+    ResidentDrivers drivers;                           // set by the driver detection
     platform::HardwareClock* hardwareClock = nullptr;  // for the clock upkeep; none: no upkeep
-    DailyBatchState daily;            // time of the last daily batch
-    swap::SwapState swap;             // the swap medium of child runs
-    ChildRunner runner;               // the one way to run a child program
-    ProgramEnd end;                   // set when the program must end
+    DailyBatchState daily;                             // time of the last daily batch
+    swap::SwapState swap;                              // the swap medium of child runs
+    ChildRunner runner;                                // the one way to run a child program
+    ProgramEnd end;                                    // set when the program must end
     ChildRun childRun = [this](std::string_view command) { return runChild(command); };
 
     // Runs one child program from the main screen (folder kept, terminal handed over).
@@ -84,12 +84,12 @@ struct Station {
 
 // The main loop's own values (they live for the whole process).
 struct LoopState {
-    int pendingKey = 0;            // a key read elsewhere, or the marker 1 from the satellite window
-    int lastKey = 0;               // last key handled, or the key typed at the pass or idle prompt
-    bool idleHeldBack = false;     // the idle prompt was interrupted: no idle task until a track.bat ran
-    bool promptShown = false;      // startOfRun has shown the pass prompt already
-    int runCount = 0;              // run check's answer for the pass being handed over
-    std::int32_t now = 0;          // calendar seconds of the last clock reading
+    int pendingKey = 0;                        // a key read elsewhere, or the marker 1 from the satellite window
+    int lastKey = 0;                           // last key handled, or the key typed at the pass or idle prompt
+    bool idleHeldBack = false;                 // the idle prompt was interrupted: no idle task until a track.bat ran
+    bool promptShown = false;                  // startOfRun has shown the pass prompt already
+    int runCount = 0;                          // run check's answer for the pass being handed over
+    std::int32_t now = 0;                      // calendar seconds of the last clock reading
     std::int32_t lastResidentClockAdjust = 0;  // 0 until the first loop turn
 };
 

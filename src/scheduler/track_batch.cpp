@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "console/notices.h"
 #include "console/time_text.h"
 #include "platform/files.h"
 #include "station/exit_info.h"
 #include "station/morvane_dir.h"
-#include "console/notices.h"
 #include "station/pass_time.h"
 #include "station/station_names.h"
 
@@ -128,8 +128,8 @@ struct TrackWriter {
 // gives a pass up for.
 bool idleCase(const PassRecord& pass, const PassRecord* next, const Config& config)
 {
-    return !pass.hasAbort() && next && next->aos < pass.los && next->priority <= pass.priority &&
-           next->priority >= 1 && next->maxElevation >= config.startElevationMin && config.abortWhenIdle != 0;
+    return !pass.hasAbort() && next && next->aos < pass.los && next->priority <= pass.priority && next->priority >= 1 &&
+           next->maxElevation >= config.startElevationMin && config.abortWhenIdle != 0;
 }
 
 bool TrackWriter::passStart(const PassRecord& pass, int programKind)
@@ -147,8 +147,8 @@ bool TrackWriter::passStart(const PassRecord& pass, int programKind)
                 (pass.hasAbort() ? " \n" : "\n");
     } else if (programKind == kDravelonProgram) {
         char letter = pass.hasAbort() ? 'A' : idle ? 'I' : 'L';
-        text += callText + "\n" + "dravelon " + withRename(passArguments(letter, timeOfEnd, stop, nextStart())) +
-                kPbLines;
+        text +=
+            callText + "\n" + "dravelon " + withRename(passArguments(letter, timeOfEnd, stop, nextStart())) + kPbLines;
     } else if (programKind == kMorvaneProgram) {
         ExitInfoRecord record;
         record.root = root;
@@ -190,8 +190,8 @@ std::string runTimeText(std::int32_t seconds)
 {
     std::int32_t hours = seconds / 3600;
     std::int32_t rest = seconds - hours * 3600;
-    std::string runTime = console::formatLine("+%2ld:%2ld:%2ld", static_cast<long>(hours),
-                                              static_cast<long>(rest / 60), static_cast<long>(rest % 60));
+    std::string runTime = console::formatLine("+%2ld:%2ld:%2ld", static_cast<long>(hours), static_cast<long>(rest / 60),
+                                              static_cast<long>(rest % 60));
     console::zeroFill(runTime);
     return runTime;
 }
@@ -212,12 +212,10 @@ void TrackWriter::idleTask(const PassRecord& idlePass)
         std::int32_t dailyTime = shifted(now, untilDaily);
         text += console::formatLine("%s %s %s %ld %s\n", callText.c_str(),
                                     runTimeText(untilDaily + kDailyBatchOverrun).c_str(),
-                                    colonTimeText(dailyTime).c_str(), static_cast<long>(dailyTime),
-                                    "daily_batch_file");
+                                    colonTimeText(dailyTime).c_str(), static_cast<long>(dailyTime), "daily_batch_file");
     } else {
         text += console::formatLine("%s %s %s %ld %s\n", callText.c_str(), runTimeText(timeLeft).c_str(),
-                                    colonTimeText(taskEnd).c_str(), static_cast<long>(timeLeft),
-                                    idlePass.name.c_str());
+                                    colonTimeText(taskEnd).c_str(), static_cast<long>(timeLeft), idlePass.name.c_str());
     }
 }
 
@@ -251,17 +249,13 @@ OrFatal<TrackBatchResult> writeTrackBatch(HandOverContext& context, const PassLi
 
     bool made = true;
     const SatellitePriority* satellite = nullptr;
-    if (validIndex(request.priorityIndex, table.count()))
-        satellite = &table.at(request.priorityIndex);
+    if (validIndex(request.priorityIndex, table.count())) satellite = &table.at(request.priorityIndex);
     switch (request.kind) {
     case LoopExit::passStart:
-        made = writer.passStart(list.at(list.currentPass),
-                                satellite ? satellite->programKind : -1);
+        made = writer.passStart(list.at(list.currentPass), satellite ? satellite->programKind : -1);
         break;
     case LoopExit::trackNow: made = writer.trackNow(*satellite); break;
-    case LoopExit::idleTask:
-        writer.idleTask(list.at(request.idlePass));
-        break;
+    case LoopExit::idleTask: writer.idleTask(list.at(request.idlePass)); break;
     default: writer.text = kExitText; break;
     }
     if (!made) return Fatal{writer.fatalMessage};
@@ -271,10 +265,7 @@ OrFatal<TrackBatchResult> writeTrackBatch(HandOverContext& context, const PassLi
 
 namespace {
 
-bool writePauseBatch(const char* text)
-{
-    return platform::replaceFile(kTrackBatchFileName, platform::crlfText(text));
-}
+bool writePauseBatch(const char* text) { return platform::replaceFile(kTrackBatchFileName, platform::crlfText(text)); }
 
 }  // namespace
 

@@ -11,12 +11,12 @@
 
 #include "console/toolkit.h"
 #include "host/host.h"
-#include "station/config.h"
 #include "scheduler/daily_batch.h"
-#include "station/pass_list.h"
-#include "station/priority_file.h"
+#include "station/config.h"
 #include "station/fatal.h"
 #include "station/loop_exit.h"
+#include "station/pass_list.h"
+#include "station/priority_file.h"
 
 namespace quorvel::scheduler {
 
@@ -30,9 +30,10 @@ enum class TrackBatchResult {
 
 struct TrackBatchRequest {
     LoopExit kind = LoopExit::exitProgram;  // what the hand-over is for; none writes the pause as well
-    int priorityIndex = -1;  // passStart, trackNow: the satellite's priority-table entry (-1 with passStart: no program line)
-    int idlePass = -1;       // idleTask: nextRunnablePass from the current pass
-    int lead = 30;           // seconds before AOS: beforeAOS for passStart and trackNow, the loop's choice for idleTask
+    int priorityIndex =
+        -1;  // passStart, trackNow: the satellite's priority-table entry (-1 with passStart: no program line)
+    int idlePass = -1;  // idleTask: nextRunnablePass from the current pass
+    int lead = 30;      // seconds before AOS: beforeAOS for passStart and trackNow, the loop's choice for idleTask
 };
 
 // Everything a hand-over reads besides the schedule.
@@ -40,8 +41,8 @@ struct HandOverContext {
     platform::Host& host;
     const console::ConsoleStyle& style;
     const Config& config;
-    char suffix;                 // the station's suffix letter, 0 none
-    DailyBatchState& daily;      // the idle task may run the daily batch first
+    char suffix;             // the station's suffix letter, 0 none
+    DailyBatchState& daily;  // the idle task may run the daily batch first
     const ChildRun& runChild;
 };
 

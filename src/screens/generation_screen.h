@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "console/toolkit.h"
-#include "orbit/pass_search.h"
 #include "host/host.h"
+#include "orbit/pass_search.h"
 
 namespace quorvel::scheduler {
 

@@ -103,7 +103,8 @@ int listPassPath(platform::Host& host, const console::ConsoleStyle& style, const
     bool printing = print && openPrinter(host, style, pass, stepSeconds, printer);
     if (printing) {
         std::string name(pass.name);
-        printer.write(console::formatLine("\r\nComputing %s path with step size %d seconds", name.c_str(), stepSeconds));
+        printer.write(
+            console::formatLine("\r\nComputing %s path with step size %d seconds", name.c_str(), stepSeconds));
         printer.write(std::string("\r\n") + kColumnHeading + "\r\n");
     }
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "console/toolkit.h"
+#include "host/host.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
-#include "host/host.h"
 #include "platform/printer.h"
 
 namespace quorvel::orbit {

@@ -69,8 +69,10 @@ void drawSatelliteWindowFrame(platform::Host& host, const Config& config, int of
 {
     platform::Screen& screen = host.screen;
     int headingRow = 27 - offset, separatorRow = 26 - offset;
-    std::string heading = config.displayAOSLOS ? "   Bird       Azim  Elev \x7f" "E Range dR/dt MA Time/Alt."
-                                                 : "   Bird        Azim   Elev \x7f" "E Range dR/dt MA  Alt.";
+    std::string heading = config.displayAOSLOS ? "   Bird       Azim  Elev \x7f"
+                                                 "E Range dR/dt MA Time/Alt."
+                                               : "   Bird        Azim   Elev \x7f"
+                                                 "E Range dR/dt MA  Alt.";
     writeAt(screen, kTextColumn, headingRow, config.titleColor, heading);
     if (separatorRow > 1) frameRow(screen, separatorRow, config.borderColor, kTeeLeft, kTeeRight);
     frameSides(screen, headingRow, kBottomRow - 1, config.borderColor);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/host.h"
-#include "station/pass_list.h"
 #include "station/config.h"
+#include "station/pass_list.h"
 
 namespace quorvel::scheduler {
 

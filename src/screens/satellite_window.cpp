@@ -8,8 +8,8 @@
 
 #include "console/local_zone.h"
 #include "console/time_text.h"
-#include "orbit/day_number.h"
 #include "host/keyboard.h"
+#include "orbit/day_number.h"
 #include "station/window_state.h"
 
 namespace quorvel::orbit {
@@ -22,7 +22,7 @@ constexpr int kTextColumn = 28, kTimeColumn = 71, kErrorColor = 14;
 constexpr char kDegreeSign = static_cast<char>(248);
 constexpr int kTimeColumnWidth = 9;
 constexpr int kSweepTones = 20, kSweepStepHz = 120, kSweepToneMs = 10, kSweepEndMs = 50;
-constexpr std::int64_t kSweepSeconds = 30;          // the sweep marks this long after an event
+constexpr std::int64_t kSweepSeconds = 30;  // the sweep marks this long after an event
 constexpr double kTenSecondsInDays = 0.00011574074074074075;
 constexpr std::int32_t kSecondsPerDay = 86400;
 
@@ -75,9 +75,9 @@ SatelliteLook lookAt(const KepTable& table, const SatelliteWindowSettings& setti
     double elevation = look.state.elevation;
     int threshold = thresholdAt(settings.search.horizonMask, flat, look.state.azimuth, look.minElevation);
     look.above = threshold < elevation;
-    look.color = look.above                                ? settings.aboveHorizonColor
+    look.color = look.above                                  ? settings.aboveHorizonColor
                  : schedule.isCurrentPassSatellite(set.name) ? settings.currentPassColor
-                                                              : settings.belowHorizonColor;
+                                                             : settings.belowHorizonColor;
     double previous = window.previousElevation[at];
     if (previous < kNoElevation) {
         if (previous < elevation) window.trend[at] = kTrendRising;
@@ -115,7 +115,7 @@ void applyKey(SatelliteWindow& window, int rows, int count)
 // every real event (its moves of a second on keep their order).
 std::int64_t sortKey(std::int32_t time)
 {
-    constexpr std::int64_t kAfterAnyTime = std::int64_t {1} << 32;
+    constexpr std::int64_t kAfterAnyTime = std::int64_t{1} << 32;
     return isNeverSearchedMark(time) ? kAfterAnyTime + (time - kNeverSearched) : time;
 }
 
@@ -143,8 +143,7 @@ int sortedPosition(EventTimes& times, int i, int first, int end)
 std::string plainLine(const std::string& name, const SatState& s, char trend)
 {
     return console::formatLine("%s% 6.1lf%c% 6.1lf%c %c% 6.0lf% 5.1lf% 4i % 6.0lf", name.c_str(), s.azimuth,
-                               kDegreeSign, s.elevation, kDegreeSign, trend, s.range, s.rangeRate, s.phase,
-                               s.altitude);
+                               kDegreeSign, s.elevation, kDegreeSign, trend, s.range, s.rangeRate, s.phase, s.altitude);
 }
 
 std::string timedLine(const std::string& name, const SatState& s, char trend)
@@ -214,7 +213,8 @@ void drawTimedLine(Drawing& d, int i, int k, const SatelliteLook& look, const st
     if (set.displayMode != 0 || !look.known) {
         markNeverSearched(eventTime);
     } else if (!isNeverSearchedMark(eventTime) && (eventTime == 0 || eventTime <= d.now)) {
-        if (justPassed(eventTime, d.now) && d.settings.horizonBeep) horizonSweep(d.host, d.style, trend == kTrendRising);
+        if (justPassed(eventTime, d.now) && d.settings.horizonBeep)
+            horizonSweep(d.host, d.style, trend == kTrendRising);
         if (d.searching) {
             writeAt(screen, kTimeColumn, row, kCalculatingColor, "Calculate");
             eventTime = d.schedule.nextEvent(i, look.above, look.minElevation.value_or(0));
@@ -325,8 +325,8 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
 }
 
 std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
-                             const SatelliteWindowSettings& settings, SatelliteWindow& window,
-                             WindowSchedule& schedule, std::int32_t now, int satelliteCount)
+                             const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
+                             std::int32_t now, int satelliteCount)
 {
     satelliteCount = std::min(satelliteCount, kKepCapacity);
     if (satelliteCount <= 0) return 0;

@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "console/toolkit.h"
+#include "host/host.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
-#include "host/host.h"
 #include "station/window_state.h"
 
 namespace quorvel::orbit {
@@ -38,19 +38,19 @@ inline constexpr std::int32_t kLastSearchCode = 256;
 inline constexpr double kNoElevation = 1000.0;
 
 inline constexpr char kTrendNone = ' ', kTrendRising = 24, kTrendFalling = 25;  // code page 437 arrows
-inline constexpr int kLosBlinkColor = 140;        // blinking light red: LOS within flashHorizon
-inline constexpr int kAosBlinkColor = 141;        // blinking light magenta: AOS within flashHorizon
-inline constexpr int kCalculatingColor = 132;     // blinking red "Calculate"
+inline constexpr int kLosBlinkColor = 140;     // blinking light red: LOS within flashHorizon
+inline constexpr int kAosBlinkColor = 141;     // blinking light magenta: AOS within flashHorizon
+inline constexpr int kCalculatingColor = 132;  // blinking red "Calculate"
 
 // The configuration values the window reads, under their quorvel.cfg names;
 // search.horizonMask is genKepMinElevation, search.site the station.
 struct SatelliteWindowSettings {
     PassSearchSettings search;
-    std::string kepFileName = KepSettings {}.kepFileName;  // named when no element sets are loaded
-    int passesToDisplay = 4;    // pass window rows above; 22 or more: no satellite window
-    int displayAOSLOS = 0;      // non-zero: the time (or altitude) column and the event searches
-    int flashHorizon = 60;      // seconds before AOS or LOS at which a line blinks; 0 never
-    int horizonBeep = 1;        // non-zero: speaker sweep after each AOS and LOS
+    std::string kepFileName = KepSettings{}.kepFileName;  // named when no element sets are loaded
+    int passesToDisplay = 4;                              // pass window rows above; 22 or more: no satellite window
+    int displayAOSLOS = 0;  // non-zero: the time (or altitude) column and the event searches
+    int flashHorizon = 60;  // seconds before AOS or LOS at which a line blinks; 0 never
+    int horizonBeep = 1;    // non-zero: speaker sweep after each AOS and LOS
     int aboveHorizonColor = 14;
     int belowHorizonColor = 7;
     int currentPassColor = 10;  // the satellite of the current pass, while below
@@ -58,18 +58,18 @@ struct SatelliteWindowSettings {
 
 // Everything the window keeps for the run, owned by the main loop.
 struct SatelliteWindow {
-    EventTimes eventTimes {};  // next AOS or LOS per table index; 0 not computed; see kNeverSearched, kLastSearchCode
+    EventTimes eventTimes{};    // next AOS or LOS per table index; 0 not computed; see kNeverSearched, kLastSearchCode
     std::int16_t firstRow = 0;  // table index of the first satellite shown
     std::int16_t sortFlag = 0;  // 1: rows ordered by event time, 0: table order
     int endRow = 0;             // table index after the last satellite shown
     int lastFirstRow = 0;       // first row of the last drawing that reached its last line with times shown
     int key = 0;                // a Ctrl key handed over by the commands, handled at the next drawing; 0 none
     bool stateLoaded = false;   // quorvel2.dat has been read this run
-    std::uint32_t tableReads = 0;  // the element table's reads at the last drawing
-    int nextUpdate = 0;         // the satellite updateNextEvent looks at next
-    std::array<double, kKepCapacity> previousElevation;  // degrees; kNoElevation: no sample yet
-    std::array<std::int32_t, kKepCapacity> previousTime {};  // calendar seconds of that sample
-    std::array<char, kKepCapacity> trend;                    // kTrendNone, kTrendRising or kTrendFalling
+    std::uint32_t tableReads = 0;                           // the element table's reads at the last drawing
+    int nextUpdate = 0;                                     // the satellite updateNextEvent looks at next
+    std::array<double, kKepCapacity> previousElevation;     // degrees; kNoElevation: no sample yet
+    std::array<std::int32_t, kKepCapacity> previousTime{};  // calendar seconds of that sample
+    std::array<char, kKepCapacity> trend;                   // kTrendNone, kTrendRising or kTrendFalling
     OrbitCache cache;
 
     SatelliteWindow() { forgetSamples(); }
@@ -115,8 +115,8 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
 // satelliteCount - 1 in turn: 0, or the code of an interrupted or failed
 // search (the same satellite is then tried at the next call).
 std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
-                             const SatelliteWindowSettings& settings, SatelliteWindow& window,
-                             WindowSchedule& schedule, std::int32_t now, int satelliteCount);
+                             const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
+                             std::int32_t now, int satelliteCount);
 
 // What the blink rule looks at for one satellite.
 struct BlinkInput {
@@ -124,7 +124,7 @@ struct BlinkInput {
     std::int32_t previousTime = 0;            // calendar seconds of the previous sample
     double elevation = 0;                     // degrees, now
     std::int32_t now = 0;
-    int threshold = 0;                        // degrees; above it the satellite is up
+    int threshold = 0;  // degrees; above it the satellite is up
     char trend = kTrendNone;
 };
 // The line colour: kLosBlinkColor when a falling satellite that is up

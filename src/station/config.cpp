@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "platform/files.h"
 #include "console/notices.h"
+#include "platform/files.h"
 #include "station/station_names.h"
 
 namespace quorvel::scheduler {
@@ -168,10 +168,7 @@ void raiseIdleTaskLead(platform::Host& host, bool soundMuted, Config& c)
 
 }  // namespace
 
-std::string configFileName(char suffix)
-{
-    return suffixedName("quorvel", suffix, ".cfg");
-}
+std::string configFileName(char suffix) { return suffixedName("quorvel", suffix, ".cfg"); }
 
 console::ConsoleStyle consoleStyle(const Config& config, bool soundMuted)
 {

@@ -58,8 +58,8 @@ struct Config {
     std::int16_t deadPassColor = 5;
     std::int16_t commPort = 1;
     std::int16_t baudRate = 19200;
-    std::int16_t cpAddress = 0;      // 0: the port's standard address
-    std::int16_t cpInterrupt = 0;    // 0: the port's standard interrupt
+    std::int16_t cpAddress = 0;    // 0: the port's standard address
+    std::int16_t cpInterrupt = 0;  // 0: the port's standard interrupt
     std::int16_t asciiTransferDelay = 0;
     std::int16_t tbcommPort = 2;
     std::int16_t tbbaudRate = 9600;
@@ -69,15 +69,15 @@ struct Config {
     std::int16_t expandTabs = 8;
     std::int16_t backgroundColor = 0;
     std::int16_t logoColor = 12;
-    std::int16_t directvideo = 1;    // 0 video BIOS, 1 direct screen writes
+    std::int16_t directvideo = 1;  // 0 video BIOS, 1 direct screen writes
     std::int16_t conflictColor = 6;
     std::int16_t aboveHorizonColor = 14;
     std::int16_t belowHorizonColor = 7;
     std::int16_t rotorColor = 3;
     std::int16_t maximumRuns = 3;
-    std::int16_t cwFreq = 800;       // Hz
-    std::int16_t marktime = 50;      // ms
-    std::int16_t spaceMarkTime = 75; // ms
+    std::int16_t cwFreq = 800;        // Hz
+    std::int16_t marktime = 50;       // ms
+    std::int16_t spaceMarkTime = 75;  // ms
     std::int16_t useTimeMsgName = 1;
     std::int16_t addMessageHeader = 1;
     std::int16_t deleteMsgSource = 1;
@@ -128,11 +128,11 @@ struct Config {
     std::int16_t passMessageStartDelay = 2000;  // ms
     std::int16_t displaySatelliteCaps = 0;
     std::int16_t renameXULtoOUT = 1;
-    std::int16_t rotorStop = -1;  // azimuth of the rotor stop, -1 none
-    double siteLatitude = 33.08;    // degrees, north positive
-    double siteLongitude = -97.15;  // degrees, east positive
+    std::int16_t rotorStop = -1;       // azimuth of the rotor stop, -1 none
+    double siteLatitude = 33.08;       // degrees, north positive
+    double siteLongitude = -97.15;     // degrees, east positive
     std::int32_t siteElevation = 206;  // metres
-    double aoslosAccuracy = 1.0;    // at least 0.1
+    double aoslosAccuracy = 1.0;       // at least 0.1
     std::string kepFileName = "orbs???n.ele";
     std::string compressor;
     std::string mycall = "Quorvel";
@@ -145,7 +145,7 @@ struct Config {
     std::string externalBeepPath;
     std::string msgDir;
     std::string greeting = "Hello";
-    std::string dailyBatchTime;  // HH:MM, empty for none
+    std::string dailyBatchTime;           // HH:MM, empty for none
     std::array<std::string, 9> termFkey;  // texts of F4 to F12
     bool operator==(const Config&) const = default;
 };
@@ -208,8 +208,7 @@ bool forEachKey(Config& c, Visitor&& visit)
            visit("changeRdDisplay", c.changeRdDisplay) || visit("displayAOSLOS", c.displayAOSLOS) ||
            visit("horizonBeep", c.horizonBeep) || visit("abortWhenIdle", c.abortWhenIdle) ||
            visit("abortIdleSeconds", c.abortIdleSeconds) || visit("updateClockOnExit", c.updateClockOnExit) ||
-           visit("clockAdjustSeconds", c.clockAdjustSeconds) ||
-           visit("residentClockMinutes", c.residentClockMinutes) ||
+           visit("clockAdjustSeconds", c.clockAdjustSeconds) || visit("residentClockMinutes", c.residentClockMinutes) ||
            visit("idleTaskRunSeconds", c.idleTaskRunSeconds) || visit("debug", c.debug) ||
            visit("tbTrackOnExit", c.tbTrackOnExit) || visit("tbAutoKepUpdate", c.tbAutoKepUpdate) ||
            visit("tbupdateClockOnExit", c.tbupdateClockOnExit) ||
@@ -218,8 +217,7 @@ bool forEachKey(Config& c, Visitor&& visit)
            visit("screenLineRate", s.screenLineRate) || visit("screenLineStep", s.screenLineStep) ||
            visit("screenSaveMode", s.screenSaveMode) || visit("swapType", c.swapType) ||
            visit("keepPassLog", c.keepPassLog) || visit("exitToTrack", c.exitToTrack) ||
-           visit("dravelonTimeDelay", c.dravelonTimeDelay) ||
-           visit("passMessageStartDelay", c.passMessageStartDelay) ||
+           visit("dravelonTimeDelay", c.dravelonTimeDelay) || visit("passMessageStartDelay", c.passMessageStartDelay) ||
            visit("displaySatelliteCaps", c.displaySatelliteCaps) || visit("renameXULtoOUT", c.renameXULtoOUT) ||
            visit("rotorStop", c.rotorStop) || visit("siteLatitude", c.siteLatitude) ||
            visit("siteLongitude", c.siteLongitude) || visit("siteElevation", c.siteElevation) ||

@@ -31,7 +31,10 @@ public:
     // The fatal error, if any, as a MaybeFatal.
     MaybeFatal fatalError() const { return isFatal() ? MaybeFatal(fatal()) : std::nullopt; }
 
-    friend bool operator==(const OrFatal& result, const T& value) { return !result.isFatal() && result.value() == value; }
+    friend bool operator==(const OrFatal& result, const T& value)
+    {
+        return !result.isFatal() && result.value() == value;
+    }
 
 private:
     std::variant<T, Fatal> state_;

@@ -1,9 +1,9 @@
 // Element-set loading; see kep_loader.h.
 #include "station/kep_loader.h"
 
-#include "station/kep_order.h"
 #include "platform/files.h"
 #include "station/element_files.h"
+#include "station/kep_order.h"
 
 namespace quorvel::orbit {
 
@@ -29,8 +29,7 @@ void pickElementFile(KepTable& table, std::string_view pattern)
 
 KepLoadResult loadKepSets(KepTable& table, const KepSettings& settings, bool force)
 {
-    if (table.loadAttempted && !force)
-        return table.count > 0 ? KepLoadResult::AlreadyLoaded : KepLoadResult::NoKepSets;
+    if (table.loadAttempted && !force) return table.count > 0 ? KepLoadResult::AlreadyLoaded : KepLoadResult::NoKepSets;
     table.loadAttempted = true;
     pickElementFile(table, settings.kepFileName);
     if (table.currentKepFile.empty()) return KepLoadResult::NoKepSets;

@@ -55,7 +55,8 @@ void applyKepOrder(KepTable& table, std::string_view fileName)
         for (int j = p; j < table.count; ++j) {
             if (!namesSet(line, table.sets[static_cast<std::size_t>(j)])) continue;
             std::swap(table.sets[static_cast<std::size_t>(p)], table.sets[static_cast<std::size_t>(j)]);
-            if (line.number != 0) table.sets[static_cast<std::size_t>(p)].displayMode = static_cast<std::uint8_t>(line.number);
+            if (line.number != 0)
+                table.sets[static_cast<std::size_t>(p)].displayMode = static_cast<std::uint8_t>(line.number);
             ++p;
             break;
         }

@@ -5,9 +5,9 @@
 
 #include "platform/files.h"
 #include "station/exit_info.h"
-#include "text/line_tokens.h"
 #include "station/station_names.h"
 #include "station/text_fields.h"
+#include "text/line_tokens.h"
 
 namespace quorvel::scheduler {
 
@@ -28,10 +28,7 @@ std::string quotedArguments(std::string_view rest)
 
 }  // namespace
 
-std::string morvaneDirFileName(char suffix)
-{
-    return suffixedName("morvane", suffix, ".dir");
-}
+std::string morvaneDirFileName(char suffix) { return suffixedName("morvane", suffix, ".dir"); }
 
 std::optional<MorvaneDirEntry> parseMorvaneDirLine(std::string_view line)
 {

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "console/notices.h"
 #include "console/time_text.h"
 #include "platform/files.h"
-#include "console/notices.h"
 #include "station/pass_time.h"
 #include "station/station_names.h"
 #include "station/text_fields.h"
@@ -198,8 +198,8 @@ MaybeFatal savePassFile(platform::Host& host, const console::ConsoleStyle& style
     if (!written) {
         showError(host, style, console::formatLine("Error, could not open %s file to save pass data", tmpName.c_str()),
                   console::kMessageWaitKey);
-        return Fatal{
-            withReason(console::formatLine("%s file could not be opened for write.\n", tmpName.c_str()), file.failure())};
+        return Fatal{withReason(console::formatLine("%s file could not be opened for write.\n", tmpName.c_str()),
+                                file.failure())};
     }
     console::closeBox(host, 0, 7);
     list.skipOnSave = -1;

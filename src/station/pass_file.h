@@ -12,8 +12,8 @@
 
 #include "console/toolkit.h"
 #include "host/host.h"
-#include "station/pass_list.h"
 #include "station/fatal.h"
+#include "station/pass_list.h"
 
 namespace quorvel::scheduler {
 

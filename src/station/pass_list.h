@@ -14,14 +14,14 @@ inline constexpr int kMaxPasses = 400;
 inline constexpr std::size_t kPassNameLength = 6;
 
 struct PassRecord {
-    std::int32_t aos = 0;          // acquisition of signal, calendar seconds
-    std::int32_t los = 0;          // loss of signal, calendar seconds
-    std::int32_t maxTime = 0;      // highest elevation, calendar seconds; identifies the pass
-    std::int32_t abortTime = -1;   // when a more important pass takes over; -1 none
-    std::int16_t maxElevation = 0; // whole degrees
-    std::string name;              // shortPassName of the satellite, at most 6 characters
-    std::uint8_t priority = 0;     // 0: do not run (dead or passed by)
-    bool abortFromFile = false;    // abortTime came from the pass file and is never recomputed
+    std::int32_t aos = 0;           // acquisition of signal, calendar seconds
+    std::int32_t los = 0;           // loss of signal, calendar seconds
+    std::int32_t maxTime = 0;       // highest elevation, calendar seconds; identifies the pass
+    std::int32_t abortTime = -1;    // when a more important pass takes over; -1 none
+    std::int16_t maxElevation = 0;  // whole degrees
+    std::string name;               // shortPassName of the satellite, at most 6 characters
+    std::uint8_t priority = 0;      // 0: do not run (dead or passed by)
+    bool abortFromFile = false;     // abortTime came from the pass file and is never recomputed
 
     bool hasAbort() const { return abortTime > 0; }
     bool operator==(const PassRecord&) const = default;

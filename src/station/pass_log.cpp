@@ -3,24 +3,20 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
 #include "console/notices.h"
+#include "platform/files.h"
 #include "station/pass_time.h"
 #include "station/station_names.h"
 
 namespace quorvel::scheduler {
 
-std::string passLogFileName(char suffix)
-{
-    return suffixedName("pass", suffix, ".log");
-}
+std::string passLogFileName(char suffix) { return suffixedName("pass", suffix, ".log"); }
 
 std::string formatPassLogLine(int runCount, const PassRecord& pass, std::int32_t now)
 {
-    std::string line = console::formatLine("%3d %6s time=%s aos=%s los=%s date=%s el=%2d ", runCount,
-                                           pass.name.c_str(), colonTimeText(now).c_str(),
-                                           colonTimeText(pass.aos).c_str(), colonTimeText(pass.los).c_str(),
-                                           passDateText(now).c_str(), pass.maxElevation);
+    std::string line = console::formatLine(
+        "%3d %6s time=%s aos=%s los=%s date=%s el=%2d ", runCount, pass.name.c_str(), colonTimeText(now).c_str(),
+        colonTimeText(pass.aos).c_str(), colonTimeText(pass.los).c_str(), passDateText(now).c_str(), pass.maxElevation);
     if (pass.hasAbort()) line += "abort@ " + colonTimeText(pass.abortTime) + " " + passDateText(pass.abortTime);
     return line + "\n";
 }

@@ -5,13 +5,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include "console/notices.h"
 #include "console/time_text.h"
 #include "platform/files.h"
-#include "text/line_tokens.h"
-#include "console/notices.h"
 #include "station/pass_time.h"
 #include "station/station_names.h"
 #include "station/text_fields.h"
+#include "text/line_tokens.h"
 
 namespace quorvel::scheduler {
 
@@ -37,10 +37,7 @@ void copyPriorityToPasses(const SatellitePriority& entry, PassList& list)
 
 }  // namespace
 
-std::string priorityFileName(char suffix)
-{
-    return suffixedName("quorvel", suffix, ".pri");
-}
+std::string priorityFileName(char suffix) { return suffixedName("quorvel", suffix, ".pri"); }
 
 std::optional<SatellitePriority> parsePriorityLine(std::string_view line, int displaySatelliteCaps, int maximumRuns)
 {

@@ -21,14 +21,14 @@ inline constexpr std::size_t kSatNameLength = 20;
 inline constexpr std::size_t kDirectoryLength = 39;
 
 struct SatellitePriority {
-    std::string satName;           // last 20 characters of the name, in capitals or small letters
-    std::uint8_t priority = 0;     // 0: passes are not run
-    std::uint8_t maxRuns = 0;      // starts allowed per pass; 0 in the file takes maximumRuns
-    std::int16_t programKind = 0;  // 0 own batch file, 1 with Dravelon, 2 with Morvane
-    std::int16_t minElevation = 0; // degrees
-    std::int16_t runStart = 0;     // daily run window, minutes after local midnight
-    std::int16_t runEnd = 0;       // (inclusive; the window never wraps past midnight)
-    std::string directory;         // working directory, at most 39 characters
+    std::string satName;            // last 20 characters of the name, in capitals or small letters
+    std::uint8_t priority = 0;      // 0: passes are not run
+    std::uint8_t maxRuns = 0;       // starts allowed per pass; 0 in the file takes maximumRuns
+    std::int16_t programKind = 0;   // 0 own batch file, 1 with Dravelon, 2 with Morvane
+    std::int16_t minElevation = 0;  // degrees
+    std::int16_t runStart = 0;      // daily run window, minutes after local midnight
+    std::int16_t runEnd = 0;        // (inclusive; the window never wraps past midnight)
+    std::string directory;          // working directory, at most 39 characters
 };
 
 struct PriorityTable {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/notices.h"
 #include "platform/files.h"
 #include "station/exit_info.h"
-#include "console/notices.h"
 #include "station/pass_time.h"
 #include "station/text_fields.h"
 
@@ -80,8 +80,8 @@ bool exitInfoAllowsRepeat(const PassList& list, int i)
     ExitInfoRecord info;
     if (!readExitInfo(info)) return false;
     const PassRecord* next = list.nextAfter(i);
-    return sameSatelliteRoot(info.root, list.at(i).name) &&
-           info.status != kExitStatusFinished && (!next || next->aos > info.handoverPoint);
+    return sameSatelliteRoot(info.root, list.at(i).name) && info.status != kExitStatusFinished &&
+           (!next || next->aos > info.handoverPoint);
 }
 
 }  // namespace

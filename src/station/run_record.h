@@ -9,9 +9,9 @@
 
 #include "console/toolkit.h"
 #include "host/host.h"
+#include "station/fatal.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
-#include "station/fatal.h"
 
 namespace quorvel::scheduler {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "station/kep_order.h"
 #include "platform/files.h"
+#include "station/kep_order.h"
 
 namespace quorvel::orbit {
 
@@ -17,12 +17,12 @@ constexpr std::size_t kFileNameField = kMaxKepFileLength + 1;  // NUL-terminated
 constexpr std::size_t kStampCompareFrom = 21;                  // bytes 0-20 are the search's own
 
 struct StoredState {
-    EventTimes eventTimes {};
+    EventTimes eventTimes{};
     std::int16_t firstRow = 0;
     std::int16_t sortFlag = 0;
-    platform::FileStamp kepStamp {};
-    platform::FileStamp orderStamp {};
-    std::array<char, kFileNameField> fileName {};
+    platform::FileStamp kepStamp{};
+    platform::FileStamp orderStamp{};
+    std::array<char, kFileNameField> fileName{};
 };
 
 bool readStoredState(StoredState& state)
@@ -43,7 +43,7 @@ bool readStoredState(StoredState& state)
 // The 61-byte name field as written for the current element file.
 std::array<char, kFileNameField> fileNameField(const std::string& currentKepFile)
 {
-    std::array<char, kFileNameField> field {};
+    std::array<char, kFileNameField> field{};
     std::memcpy(field.data(), currentKepFile.data(), std::min(currentKepFile.size(), kMaxKepFileLength));
     return field;
 }
@@ -61,7 +61,7 @@ bool sameStamp(const platform::FileStamp& a, const platform::FileStamp& b)
 
 platform::FileStamp freshStamp(std::string_view fileName)
 {
-    platform::FileStamp stamp {};
+    platform::FileStamp stamp{};
     platform::takeFileStamp(fileName, stamp);
     return stamp;
 }

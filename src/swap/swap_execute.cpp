@@ -157,8 +157,8 @@ std::string encodeScreenImage(const ScreenImage& image)
         putByte(out, cell.ch);
         putByte(out, cell.attr);
     }
-    for (int value : {image.window.left, image.window.top, image.window.right, image.window.bottom, image.cursorX,
-                      image.cursorY})
+    for (int value :
+         {image.window.left, image.window.top, image.window.right, image.window.bottom, image.cursorX, image.cursorY})
         platform::putI16(out, static_cast<std::int16_t>(value));
     putByte(out, image.attr);
     putByte(out, image.lineWrap ? 1 : 0);
@@ -181,8 +181,8 @@ bool decodeScreenImage(std::string_view bytes, ScreenImage& image)
     const platform::TextWindow& w = decoded.window;
     bool valid = inRange(w.left, 1, platform::kScreenColumns) && inRange(w.right, w.left, platform::kScreenColumns) &&
                  inRange(w.top, 1, platform::kScreenRows) && inRange(w.bottom, w.top, platform::kScreenRows) &&
-                 inRange(decoded.cursorX, 1, w.right - w.left + 1) && inRange(decoded.cursorY, 1, w.bottom - w.top + 1) &&
-                 fields[13] <= 1 && fields[14] <= 1;
+                 inRange(decoded.cursorX, 1, w.right - w.left + 1) &&
+                 inRange(decoded.cursorY, 1, w.bottom - w.top + 1) && fields[13] <= 1 && fields[14] <= 1;
     if (!valid) return false;
     decoded.lineWrap = fields[13] == 1;
     decoded.cursorVisible = fields[14] == 1;

@@ -42,10 +42,10 @@ struct SwapState {
     bool emsAllowed = false;  // swapType bit value 2
     bool xmsAllowed = false;  // swapType bit value 1
     SwapMedium chosen = SwapMedium::None;
-    std::int32_t size = 0;       // bytes swapped out by the current run; 0 while none is chosen
-    std::FILE* file = nullptr;   // the disk medium while a child runs
+    std::int32_t size = 0;      // bytes swapped out by the current run; 0 while none is chosen
+    std::FILE* file = nullptr;  // the disk medium while a child runs
     std::string fileHostPath;
-    bool messages = true;        // "Swapping out..." texts on standard error
+    bool messages = true;  // "Swapping out..." texts on standard error
     std::int16_t lastResult = 0;
 };
 

@@ -19,9 +19,9 @@ struct KeyForms {
     int plain, shift, ctrl, alt;
 };
 
-constexpr KeyForms kUp{72, 72, 141, 152}, kDown{80, 80, 145, 160}, kLeft{75, 75, 115, 155},
-    kRight{77, 77, 116, 157}, kHome{71, 71, 119, 151}, kEnd{79, 79, 117, 159}, kPageUp{73, 73, 132, 153},
-    kPageDown{81, 81, 118, 161}, kInsert{82, 82, 146, 162}, kDelete{83, 83, 147, 163};
+constexpr KeyForms kUp{72, 72, 141, 152}, kDown{80, 80, 145, 160}, kLeft{75, 75, 115, 155}, kRight{77, 77, 116, 157},
+    kHome{71, 71, 119, 151}, kEnd{79, 79, 117, 159}, kPageUp{73, 73, 132, 153}, kPageDown{81, 81, 118, 161},
+    kInsert{82, 82, 146, 162}, kDelete{83, 83, 147, 163};
 constexpr KeyForms kNone{0, 0, 0, 0};
 
 KeyForms functionKey(int number)  // 1-12
@@ -55,14 +55,24 @@ int altKey(std::uint8_t c)
 KeyForms tildeKey(int number)
 {
     switch (number) {
-    case 1: case 7: return kHome;
+    case 1:
+    case 7: return kHome;
     case 2: return kInsert;
     case 3: return kDelete;
-    case 4: case 8: return kEnd;
+    case 4:
+    case 8: return kEnd;
     case 5: return kPageUp;
     case 6: return kPageDown;
-    case 11: case 12: case 13: case 14: case 15: return functionKey(number - 10);
-    case 17: case 18: case 19: case 20: case 21: return functionKey(number - 11);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return functionKey(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return functionKey(number - 11);
     case 23: return functionKey(11);
     case 24: return functionKey(12);
     default: return kNone;
@@ -79,7 +89,10 @@ KeyForms letterKey(char final)
     case 'D': return kLeft;
     case 'H': return kHome;
     case 'F': return kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return functionKey(final - 'P' + 1);
     default: return kNone;
     }
 }
@@ -110,10 +123,13 @@ int csiKey(std::string_view parameters, char final)
     int modifier = values.size() >= 2 ? values[1] : 1;
     switch (final) {
     case '~': return keyCode(tildeKey(first), modifier);
-    case '^': return keyCode(tildeKey(first), 5);     // rxvt: Ctrl
-    case '$': return keyCode(tildeKey(first), 2);     // rxvt: Shift
+    case '^': return keyCode(tildeKey(first), 5);  // rxvt: Ctrl
+    case '$': return keyCode(tildeKey(first), 2);  // rxvt: Shift
     case 'Z': return key::kShiftTab;
-    case 'a': case 'b': case 'c': case 'd':          // rxvt: Shift + arrow
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift + arrow
         return keyCode(letterKey(static_cast<char>(final - 'a' + 'A')), 2);
     default: return keyCode(letterKey(final), modifier);
     }

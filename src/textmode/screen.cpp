@@ -13,10 +13,7 @@ bool fitsOnScreen(const TextWindow& w)
            w.top <= w.bottom;
 }
 
-bool onScreen(int column, int row)
-{
-    return column >= 1 && row >= 1 && column <= kScreenColumns && row <= kScreenRows;
-}
+bool onScreen(int column, int row) { return column >= 1 && row >= 1 && column <= kScreenColumns && row <= kScreenRows; }
 
 }  // namespace
 
@@ -47,10 +44,7 @@ void Screen::gotoXY(int x, int y)
     image_.cursorY = y;
 }
 
-void Screen::setTextColor(int color)
-{
-    image_.attr = static_cast<std::uint8_t>((image_.attr & 0x70) | (color & 0x8F));
-}
+void Screen::setTextColor(int color) { image_.attr = static_cast<std::uint8_t>((image_.attr & 0x70) | (color & 0x8F)); }
 
 void Screen::setTextBackground(int color)
 {
@@ -102,8 +96,7 @@ void Screen::putChar(char c)
     default: break;
     }
     const TextWindow& w = image_.window;
-    at(w.left + image_.cursorX - 1, w.top + image_.cursorY - 1) =
-        Cell{static_cast<std::uint8_t>(c), image_.attr};
+    at(w.left + image_.cursorX - 1, w.top + image_.cursorY - 1) = Cell{static_cast<std::uint8_t>(c), image_.attr};
     if (image_.cursorX < windowWidth()) {
         ++image_.cursorX;
     } else if (image_.lineWrap) {

@@ -61,7 +61,7 @@ public:
     void setTextAttr(std::uint8_t attr) { image_.attr = attr; }
     std::uint8_t textAttr() const { return image_.attr; }
 
-    void clearWindow();   // fill the window with blanks in the text attribute, cursor to 1,1
+    void clearWindow();  // fill the window with blanks in the text attribute, cursor to 1,1
     void clearToEndOfLine();
     void putChar(char c);  // CR, LF, BEL and backspace act; others are drawn
     void write(std::string_view text);
@@ -85,10 +85,10 @@ public:
     void restoreImage(const ScreenImage& image);
 
     // Hooks for a real display; the plain buffer has none.
-    virtual void present() {}          // show what changed
-    virtual void bell() {}             // BEL written to the console
-    virtual void releaseDisplay() {}   // hand the terminal to a child program
-    virtual void reclaimDisplay() {}   // take it back (and repaint everything)
+    virtual void present() {}         // show what changed
+    virtual void bell() {}            // BEL written to the console
+    virtual void releaseDisplay() {}  // hand the terminal to a child program
+    virtual void reclaimDisplay() {}  // take it back (and repaint everything)
 
 private:
     // Row-major position of an on-screen cell (both counted from 1).

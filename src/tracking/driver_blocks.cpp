@@ -130,7 +130,8 @@ bool readOrbitSiteBlock(std::span<const std::uint8_t> block, OrbitSite& site)
     site.site.siteLatitude = getDouble(b + 20) * orbit::kRadiansToDegrees;
     site.site.siteLongitude = getDouble(b + 28) * orbit::kRadiansToDegrees;
     double metres = getDouble(b + 36) * 1000.0;
-    site.site.siteElevation = std::isfinite(metres) && std::fabs(metres) < 1e7 ? static_cast<std::int32_t>(std::lround(metres)) : 0;
+    site.site.siteElevation =
+        std::isfinite(metres) && std::fabs(metres) < 1e7 ? static_cast<std::int32_t>(std::lround(metres)) : 0;
     return std::isfinite(site.site.siteLatitude) && std::isfinite(site.site.siteLongitude);
 }
 

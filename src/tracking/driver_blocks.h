@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/drivers.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
-#include "host/drivers.h"
 
 namespace quorvel::tracking {
 
@@ -30,9 +30,9 @@ platform::ModifiedJulianBlock makeModifiedJulianBlock(double mjd);
 
 // Read back by the drivers; false when the block is too short.
 struct OrbitElements {
-    std::string name;           // first name field, up to its NUL
+    std::string name;  // first name field, up to its NUL
     std::string catalogNumber;
-    orbit::KepSet set;          // degrees and YYDDD epoch, as the orbit model takes them
+    orbit::KepSet set;  // degrees and YYDDD epoch, as the orbit model takes them
 };
 bool readOrbitElementBlock(std::span<const std::uint8_t> block, OrbitElements& elements);
 

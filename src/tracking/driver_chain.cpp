@@ -60,10 +60,7 @@ std::uint16_t DriverChain::segmentOf(std::size_t installIndex)
     return static_cast<std::uint16_t>(kFirstSegment + kSegmentStep * installIndex);
 }
 
-void DriverChain::install(std::unique_ptr<DriverHandler> handler)
-{
-    handlers_.push_back(std::move(handler));
-}
+void DriverChain::install(std::unique_ptr<DriverHandler> handler) { handlers_.push_back(std::move(handler)); }
 
 platform::FarAddress DriverChain::vectorAddress() const
 {

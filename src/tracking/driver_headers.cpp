@@ -18,7 +18,9 @@ platform::FarAddress previousHandler(platform::Drivers& drivers, int vector, pla
 {
     std::string bytes = drivers.readMemory(vector, atOffset(handler, platform::kHandlerPreviousOffset), 4);
     if (bytes.size() < 4) return 0;
-    auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)])); };
+    auto byte = [&](int i) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
+    };
     std::uint32_t offset = byte(0) | byte(1) << 8, segment = byte(2) | byte(3) << 8;
     return segment << 16 | offset;
 }

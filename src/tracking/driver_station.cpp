@@ -40,8 +40,9 @@ DriverStation::DriverStation(const std::vector<HandlerKind>& chain, RotorBackEnd
             break;
         case HandlerKind::Flip: chain_.install(std::make_unique<FlipHandler>(rotor_)); break;
         }
-        rotor_.log(std::string("driver loaded: ") +
-                   (kind == HandlerKind::Rotor ? "RotorDRV" : kind == HandlerKind::RotorOrbit ? "RotorDRV+OrbitDRV" : "FlipDRV"));
+        rotor_.log(std::string("driver loaded: ") + (kind == HandlerKind::Rotor        ? "RotorDRV"
+                                                     : kind == HandlerKind::RotorOrbit ? "RotorDRV+OrbitDRV"
+                                                                                       : "FlipDRV"));
     }
 }
 

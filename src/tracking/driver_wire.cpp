@@ -88,7 +88,8 @@ std::string answerCall(DriverChain& chain, const std::vector<std::string_view>& 
     in.dx = r[3];
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
     platform::DriverRegisters out = chain.call(in, bytes, nowMs);
-    return "OK " + hex16(out.ax) + " " + hex16(out.bx) + " " + hex16(out.cx) + " " + hex16(out.dx) + " " + hex16(out.di);
+    return "OK " + hex16(out.ax) + " " + hex16(out.bx) + " " + hex16(out.cx) + " " + hex16(out.dx) + " " +
+           hex16(out.di);
 }
 
 }  // namespace
@@ -105,7 +106,8 @@ std::string answerRequest(DriverChain& chain, std::string_view request, std::int
     if (w[0] == "READ" && w.size() == 3) {
         std::uint32_t address = 0;
         std::size_t length = 0;
-        if (!parseNumber(w[1], address, 16, 8) || !parseNumber(w[2], length, 10, 3) || length > platform::kMaxMemoryRead)
+        if (!parseNumber(w[1], address, 16, 8) || !parseNumber(w[2], length, 10, 3) ||
+            length > platform::kMaxMemoryRead)
             return "ERR bad read";
         return "OK " + hexBytes(chain.readMemory(address, length));
     }
@@ -113,10 +115,7 @@ std::string answerRequest(DriverChain& chain, std::string_view request, std::int
     return "ERR unknown request";
 }
 
-std::string vectorRequest()
-{
-    return "VECTOR";
-}
+std::string vectorRequest() { return "VECTOR"; }
 
 std::string readRequest(platform::FarAddress address, std::size_t length)
 {
@@ -173,7 +172,8 @@ platform::FarAddress WireDrivers::vectorAddress(int vector)
 std::string WireDrivers::readMemory(int vector, platform::FarAddress address, std::size_t length)
 {
     std::string answer, bytes;
-    if (!transport_.exchange(vector, readRequest(address, length), answer) || !parseReadAnswer(answer, bytes)) return {};
+    if (!transport_.exchange(vector, readRequest(address, length), answer) || !parseReadAnswer(answer, bytes))
+        return {};
     return bytes;
 }
 

@@ -51,7 +51,8 @@ void LinkWatch::lost(std::int64_t nowMs)
     retryAt_ = nowMs + kRetryMs;
 }
 
-RotctldRotor::RotctldRotor(platform::LineLink& link, DriverLog log) : link_(link), watch_(link, "rotctld", std::move(log))
+RotctldRotor::RotctldRotor(platform::LineLink& link, DriverLog log)
+    : link_(link), watch_(link, "rotctld", std::move(log))
 {
 }
 

@@ -19,7 +19,10 @@ inline constexpr double kRotorTolerance = 1.0;  // degrees from the target that 
 // Remembers whether a link is up, so that a change is logged once.
 class LinkWatch {
 public:
-    LinkWatch(platform::LineLink& link, const char* what, DriverLog log) : link_(link), what_(what), log_(std::move(log)) {}
+    LinkWatch(platform::LineLink& link, const char* what, DriverLog log)
+        : link_(link), what_(what), log_(std::move(log))
+    {
+    }
     // Connects when down and the retry time has come; true when up. justBack
     // is set when it came back now.
     bool up(std::int64_t nowMs, bool& justBack);

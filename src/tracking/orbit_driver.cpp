@@ -127,7 +127,8 @@ void OrbitDriver::tick(std::int64_t nowMs)
         std::int64_t up = plan_.uplinkHz > 0 ? transmitFrequency(plan_.uplinkHz, state.rangeRate) : 0;
         radio_->tune(down, up);
         char text[160];
-        std::snprintf(text, sizeof text, "OrbitDRV tuned for second %lld: downlink %lld Hz, uplink %lld Hz (range rate %.4f km/s)",
+        std::snprintf(text, sizeof text,
+                      "OrbitDRV tuned for second %lld: downlink %lld Hz, uplink %lld Hz (range rate %.4f km/s)",
                       static_cast<long long>(second), static_cast<long long>(down), static_cast<long long>(up),
                       state.rangeRate);
         rotor_.log(text);

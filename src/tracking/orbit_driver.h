@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "orbit/orbit_model.h"
 #include "host/drivers.h"
+#include "orbit/orbit_model.h"
 #include "tracking/rotor_control.h"
 
 namespace quorvel::tracking {

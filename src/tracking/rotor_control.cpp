@@ -117,7 +117,8 @@ void RotorControl::driveTarget(std::int64_t nowMs)
     if (turned < limits_.azimuthMin) turned += 360.0;
     double clampedAz = turned;
     if (turned > limits_.azimuthMax)
-        clampedAz = turned - limits_.azimuthMax < limits_.azimuthMin + 360.0 - turned ? limits_.azimuthMax : limits_.azimuthMin;
+        clampedAz =
+            turned - limits_.azimuthMax < limits_.azimuthMin + 360.0 - turned ? limits_.azimuthMax : limits_.azimuthMin;
     double clampedEl = std::clamp(el, limits_.elevationMin, limits_.elevationMax);
     bool wasHeld = azimuthHeld_ || elevationHeld_;
     azimuthHeld_ = clampedAz != turned;

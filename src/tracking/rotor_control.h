@@ -67,10 +67,10 @@ enum RotorStatusBit : std::uint8_t {
     kAzimuthMoving = 0x02,
     kElevationUp = 0x04,
     kElevationMoving = 0x08,
-    kAzimuthAtLimit = 0x10,    // target held at an azimuth limit ("S")
-    kElevationAtLimit = 0x20,  // target held at an elevation limit ("S")
-    kRotorAnswers = 0x40,      // clear: the rotor cannot be reached ("R")
-    kTrackingInhibited = 0x80, // RotorDRV tracking disabled ("I")
+    kAzimuthAtLimit = 0x10,     // target held at an azimuth limit ("S")
+    kElevationAtLimit = 0x20,   // target held at an elevation limit ("S")
+    kRotorAnswers = 0x40,       // clear: the rotor cannot be reached ("R")
+    kTrackingInhibited = 0x80,  // RotorDRV tracking disabled ("I")
 };
 
 // (az, el) -> (az + 180 mod 360, 180 - el); its own inverse.
@@ -91,15 +91,18 @@ public:
     void setFlip(bool flipped, std::int64_t nowMs);      // FlipDRV 7Fh
     bool flipped() const { return flipped_; }
     bool tracking() const { return tracking_; }
-    void setSatelliteName(const std::string& name);      // RotorDRV 0Bh
-    void setDisplay(int mode);                           // RotorDRV 15h
+    void setSatelliteName(const std::string& name);  // RotorDRV 0Bh
+    void setDisplay(int mode);                       // RotorDRV 15h
 
     void update(std::int64_t nowMs) { backEnd_.update(nowMs); }
     void service(std::int64_t nowMs) { backEnd_.service(nowMs); }
     std::uint8_t status() const;
     RotorPositions positions() const;
     const std::string& satelliteName() const { return name_; }
-    void log(const std::string& line) const { if (log_) log_(line); }
+    void log(const std::string& line) const
+    {
+        if (log_) log_(line);
+    }
 
 private:
     void driveTarget(std::int64_t nowMs);

@@ -59,10 +59,7 @@ protected:
     {
         dir.write(kClockAdjustFileName, encodeClockAdjustRecord({time, rate}));
     }
-    std::string reference(std::int32_t time, std::int16_t rate) const
-    {
-        return encodeClockAdjustRecord({time, rate});
-    }
+    std::string reference(std::int32_t time, std::int16_t rate) const { return encodeClockAdjustRecord({time, rate}); }
     std::int32_t lastSet() const { return fake.clock.setTimes.empty() ? 0 : fake.clock.setTimes.back(); }
 
     ScratchDir dir;
@@ -111,10 +108,10 @@ TEST_F(ClockUpkeep, RatesAndTheirIntervals)
         std::int32_t correction;
         std::int32_t newReference;
     } cases[] = {
-        {-3, 86400, -3, kReference + 86400},     // interval 28800
-        {20000, 10, 2, kReference + 8},          // interval 4
-        {-32768, 7, -3, kReference + 6},         // interval 2
-        {1, 86399, 0, kReference},               // interval a whole day
+        {-3, 86400, -3, kReference + 86400},  // interval 28800
+        {20000, 10, 2, kReference + 8},       // interval 4
+        {-32768, 7, -3, kReference + 6},      // interval 2
+        {1, 86399, 0, kReference},            // interval a whole day
     };
     for (const Case& c : cases) {
         writeReference(kReference, c.rate);
@@ -165,8 +162,7 @@ TEST_F(ClockUpkeep, DebugLineForEveryCorrection)
     writeReference(kReference, 10);
     adjustAt(kReference + 20000, 10, true);
     adjustAt(kReference + 22000, 10, true);  // no correction, no line
-    EXPECT_EQ(dir.read(kDebugFileName),
-              "Clock update: added 2 seconds @ " + dateText(kReference + 20000) + "\r\n");
+    EXPECT_EQ(dir.read(kDebugFileName), "Clock update: added 2 seconds @ " + dateText(kReference + 20000) + "\r\n");
 }
 
 TEST_F(ClockUpkeep, RefusedClockSettingIsReportedAndNothingIsRecorded)

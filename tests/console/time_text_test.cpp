@@ -10,9 +10,9 @@ namespace quorvel::console {
 namespace {
 
 constexpr const char* kEastern = "EST5EDT,M3.2.0,M11.1.0";  // daylight saving from March to November
-constexpr std::int32_t kMarch3At1405Utc = 983628307;      // 2001-03-03 14:05:07 UTC
-constexpr std::int32_t kJuly1At1200Utc = 1719835200;      // 2024-07-01 12:00:00 UTC
-constexpr std::int32_t kJanuary15At1200Utc = 1705320000;  // 2024-01-15 12:00:00 UTC
+constexpr std::int32_t kMarch3At1405Utc = 983628307;        // 2001-03-03 14:05:07 UTC
+constexpr std::int32_t kJuly1At1200Utc = 1719835200;        // 2024-07-01 12:00:00 UTC
+constexpr std::int32_t kJanuary15At1200Utc = 1705320000;    // 2024-01-15 12:00:00 UTC
 
 // Runs a test in a given zone and puts UTC back afterwards.
 class InZone : public ::testing::Test {
@@ -130,8 +130,8 @@ TEST(Countdown, DaysHoursMinutesSeconds)
         std::int32_t seconds;
         const char* text;
     } cases[] = {
-        {90061, "01 01:01:01"}, {3723, "00 01:02:03"}, {0, "00 00:00:00"},
-        {-1, ""},               {864000, "10 00:00:00"}, {86399, "00 23:59:59"},
+        {90061, "01 01:01:01"},  {3723, "00 01:02:03"},  {0, "00 00:00:00"}, {-1, ""},
+        {864000, "10 00:00:00"}, {86399, "00 23:59:59"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatCountdown(1000000, 1000000 + c.seconds), c.text) << c.seconds;
     EXPECT_EQ(formatCountdown(2147483647, -2147483647 - 1), "");

@@ -37,9 +37,9 @@ TEST(Toolkit, LeadingLineFeedIsMeasuredWithTheFirstPiece)
         int left, top, right, bottom;
     };
     const Case cases[] = {
-        {"\nABC", 37, 12, 44, 15},   // one piece of 4: W = 6, H = 3
+        {"\nABC", 37, 12, 44, 15},    // one piece of 4: W = 6, H = 3
         {"\nAB\nC", 38, 11, 44, 15},  // pieces of 3 and 2: W = 5, H = 4
-        {"ABC\n", 38, 12, 44, 15},   // pieces of 3 and 1: W = 5, H = 3
+        {"ABC\n", 38, 12, 44, 15},    // pieces of 3 and 1: W = 5, H = 3
     };
     for (const Case& c : cases) {
         FakeHost fake;
@@ -113,8 +113,8 @@ TEST(Toolkit, EachModeWaitsBeepsAndLeavesTheScreenAsItsTableSays)
         int mode;
         std::int64_t waitedMs;
         std::size_t tones;
-        bool boxLeft;        // the frame is still on the screen
-        bool windowIsBox;    // the box is still the output window
+        bool boxLeft;      // the frame is still on the screen
+        bool windowIsBox;  // the box is still the output window
     };
     const Case cases[] = {
         {kMessageStays, 0, 0, true, false},

@@ -1,11 +1,11 @@
 #include "dos/command_interpreter.h"
 
-#include <algorithm>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
 
 #include "platform/child_process.h"
 #include "support/child_scripts.h"
@@ -103,8 +103,9 @@ TEST_F(Interpreter, DeleteCopyAndRenameTakeWildcards)
     interpreter_.run("erase nothing.*");
     interpreter_.run("ren keep.txt keep.bak");  // KEEP.BAK exists whatever its case
     EXPECT_TRUE(dir_.exists("keep.txt"));
-    EXPECT_EQ(output(), "        2 file(s) copied\n        1 file(s) copied\n        1 file(s) copied\n"
-                        "File not found\nDuplicate file name or file not found\n");
+    EXPECT_EQ(output(),
+              "        2 file(s) copied\n        1 file(s) copied\n        1 file(s) copied\n"
+              "File not found\nDuplicate file name or file not found\n");
 }
 
 TEST_F(Interpreter, IfExistFindsNamesWhateverTheirCaseAndTakesWildcards)
@@ -112,9 +113,9 @@ TEST_F(Interpreter, IfExistFindsNamesWhateverTheirCaseAndTakesWildcards)
     dir_.write("Track.BAT", "");
     std::filesystem::create_directory(dir_.path() / "Keps");
     const char* lines[] = {
-        "if exist track.bat echo 1",      "if exist TRACK.BAT echo 2",   "if not exist track.bat echo no",
-        "if exist gone.bat echo no",      "if not exist gone.bat echo 3", "if exist *.bat echo 4",
-        "if exist t?ack.* echo 5",        "if exist *.xul echo no",      "if exist keps echo 6",
+        "if exist track.bat echo 1", "if exist TRACK.BAT echo 2",    "if not exist track.bat echo no",
+        "if exist gone.bat echo no", "if not exist gone.bat echo 3", "if exist *.bat echo 4",
+        "if exist t?ack.* echo 5",   "if exist *.xul echo no",       "if exist keps echo 6",
         "IF NOT EXIST *.XUL ECHO 7",
     };
     for (const char* line : lines) interpreter_.run(line);
@@ -130,7 +131,8 @@ TEST_F(Interpreter, JunkBatchFileRunsToItsEnd)
     std::string junk;
     for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 7919 + 13) & 0xFF));
     std::replace(junk.begin(), junk.end(), '\x1a', '?');  // Ctrl-Z would end the file here
-    junk += "\r\n" + std::string(10000, 'x') + "\r\n%\r\n%9%1%%%\r\n%NO SUCH%\r\nif\r\nif not\r\nif errorlevel\r\n"
+    junk += "\r\n" + std::string(10000, 'x') +
+            "\r\n%\r\n%9%1%%%\r\n%NO SUCH%\r\nif\r\nif not\r\nif errorlevel\r\n"
             "if errorlevel 99999999999 echo no\r\nif exist\r\nif ==\r\ncopy\r\nren a\r\ndel\r\ncall\r\nshift\r\n"
             "shift\r\ncd \x01\x02\r\n@\r\necho >\r\n| |\r\n<\r\ntype <nofile\r\nfor\r\nfor %\r\nset =x\r\nset\r\n"
             "type\r\ntype junk.bat > q:\\x\r\nset x=abcdefgh\r\n";
@@ -264,7 +266,7 @@ TEST(InterpreterAtATerminal, PauseTakesOneKeyAndCtrlCEndsTheBatch)
     ASSERT_EQ(::unlockpt(master), 0);
     std::FILE* terminal = std::fopen(::ptsname(master), "r+");
     ASSERT_NE(terminal, nullptr);
-    termios before {};
+    termios before{};
     ::tcgetattr(::fileno(terminal), &before);
     // Keys typed before pause switches the mode are processed in this one:
     // without ISIG the Ctrl-C stays in the input instead of flushing it.
@@ -277,7 +279,7 @@ TEST(InterpreterAtATerminal, PauseTakesOneKeyAndCtrlCEndsTheBatch)
     ASSERT_EQ(::write(master, "k\x03", 2), 2);
     InterruptShield shield;  // as inside Quorvel, so Ctrl-C does not end the test
     interpreter.run("abort");
-    termios after {};
+    termios after{};
     ::tcgetattr(::fileno(terminal), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     std::rewind(out);

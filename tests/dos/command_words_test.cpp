@@ -19,7 +19,9 @@ TEST(CommandWords, ProgramArgumentsGroupQuotesAndBatchParametersSplitAtDosSepara
     };
     const Case cases[] = {
         {" a,b=c;d", {"a,b=c;d"}, {"a", "b", "c", "d"}},
-        {" 'DIR: Up-To-Date  AUTO: Idle' +1:30", {"DIR: Up-To-Date  AUTO: Idle", "+1:30"}, {"'DIR: Up-To-Date  AUTO: Idle'", "+1:30"}},
+        {" 'DIR: Up-To-Date  AUTO: Idle' +1:30",
+         {"DIR: Up-To-Date  AUTO: Idle", "+1:30"},
+         {"'DIR: Up-To-Date  AUTO: Idle'", "+1:30"}},
         {" \"a  b\"c 'x\"y'", {"a  bc", "x\"y"}, {"\"a  b\"c", "'x\"y'"}},
         {" don't stop", {"don't", "stop"}, {"don't", "stop"}},  // a quote without a partner is a character
         {" \"\" ''", {"", ""}, {"\"\"", "''"}},
@@ -72,8 +74,8 @@ TEST(ForCommand, ReadsTheFormOrRefusesIt)
     EXPECT_EQ(loop->items, (Words{"a.out", "*.pul", "b"}));
     EXPECT_EQ(loop->command, "del %f");
     EXPECT_EQ(substituteForVariable("echo %f %F %ff", "%f", "x"), "echo x %F xf");
-    for (const char* bad : {"", "%f", "%ff in (a) do x", "f in (a) do x", "%f in a do x", "%f in (a do x", "%f in (a) x",
-                            "%f in (a) do", "%% in (a) do x"})
+    for (const char* bad : {"", "%f", "%ff in (a) do x", "f in (a) do x", "%f in a do x", "%f in (a do x",
+                            "%f in (a) x", "%f in (a) do", "%% in (a) do x"})
         EXPECT_FALSE(readForCommand(bad)) << bad;
 }
 

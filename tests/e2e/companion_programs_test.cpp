@@ -30,8 +30,9 @@ protected:
     // Mode L, end 12:34:56, stop 600 s and next pass 200 s after kStart, no key waits.
     static std::vector<std::string> launcherArguments(int keyWaitMs = 0)
     {
-        return {"L", "12:34:56", std::to_string(kStart + 600), "30", "5", "90", std::to_string(kStart + 200),
-                std::to_string(keyWaitMs), "0"};
+        return {"L", "12:34:56", std::to_string(kStart + 600), "30",
+                "5", "90",       std::to_string(kStart + 200), std::to_string(keyWaitMs),
+                "0"};
     }
 
     // One satellite whose directory file holds one message for N0ABC.

@@ -58,7 +58,8 @@ protected:
         scheduler::DailyBatchState daily;
         scheduler::ChildRun runChild = [](std::string_view) { return 0; };
         scheduler::PassList list;
-        list.passes = {pass("UO-22", kHandOver + 30, kHandOver + 630, 2), pass("RS-12", kHandOver + 3600, kHandOver + 4200, 1)};
+        list.passes = {pass("UO-22", kHandOver + 30, kHandOver + 630, 2),
+                       pass("RS-12", kHandOver + 3600, kHandOver + 4200, 1)};
         scheduler::PriorityTable table;
         scheduler::SatellitePriority uo22;
         uo22.satName = "UO-22";
@@ -87,8 +88,9 @@ protected:
 TEST_F(PassCycle, SatelliteBatchDravelonSpbAndCleanUpInOrder)
 {
     writeTrack();
-    EXPECT_NE(dir.read("track.bat").find("dravelon L 22:23:50 " + std::to_string(kHandOver + 600) + " 80 5 1 " +
-                                         std::to_string(kHandOver + 3570) + " 0 1\r\n"),
+    EXPECT_NE(dir.read("track.bat")
+                  .find("dravelon L 22:23:50 " + std::to_string(kHandOver + 600) + " 80 5 1 " +
+                        std::to_string(kHandOver + 3570) + " 0 1\r\n"),
               std::string::npos);
     Outcome outcome = runTrack();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;

@@ -42,7 +42,8 @@ class PassFileSave : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        scratch.write("quorvel.cfg", "swapType=16\r\npassMessageStartDelay=100\r\nsortGenThreshold=0\r\nbeepMode=0\r\n");
+        scratch.write("quorvel.cfg",
+                      "swapType=16\r\npassMessageStartDelay=100\r\nsortGenThreshold=0\r\nbeepMode=0\r\n");
         scratch.write("quorvel.pri", "UO-22 5 3 1 0 0000-2359\r\nAO-16 4 3 1 0 0000-2359\r\n");
         fs::copy_file(fs::path(QUORVEL_TEST_DATA) / "tle-amateur-2024.txt", scratch.path() / "orbs339n.ele");
         scratch.write("pass.txt", old);
@@ -80,7 +81,8 @@ TEST_F(PassFileSave, AKillAtAnyStepLeavesTheWholeOldOrNewScheduleForTheNextStart
         scratch.write("pass.txt", old);
         fs::remove(scratch.path() / "pass.bak");
         {
-            TerminalRun run(program("quorvel"), {}, environment("QUORVEL_STOP_REPLACING=pass.txt:" + std::to_string(step)));
+            TerminalRun run(program("quorvel"), {},
+                            environment("QUORVEL_STOP_REPLACING=pass.txt:" + std::to_string(step)));
             ASSERT_TRUE(run.waitUntilStopped()) << run.output;
             ASSERT_TRUE(run.kill());
         }

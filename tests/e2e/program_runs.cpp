@@ -2,9 +2,9 @@
 #include "program_runs.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -99,9 +99,8 @@ EndedRun runExpectingEnd(const std::string& path, std::vector<std::string> args,
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
     pid_t child = 0;
-    bool spawned =
-        ::posix_spawn(&child, path.c_str(), &actions, nullptr, platform::execList(args).data(),
-                      platform::execList(environment).data()) == 0;
+    bool spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, platform::execList(args).data(),
+                                 platform::execList(environment).data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -139,7 +138,7 @@ TerminalRun::TerminalRun(const std::string& path, std::vector<std::string> args,
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     std::string slave = ::ptsname(master_);
-    winsize size {};
+    winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     ::ioctl(master_, TIOCSWINSZ, &size);
@@ -152,8 +151,7 @@ TerminalRun::TerminalRun(const std::string& path, std::vector<std::string> args,
     posix_spawn_file_actions_adddup2(&actions, 0, 2);
     posix_spawn_file_actions_addclose(&actions, master_);
     if (::posix_spawn(&child_, path.c_str(), &actions, nullptr, platform::execList(args).data(),
-                      platform::execList(environment).data()) !=
-        0)
+                      platform::execList(environment).data()) != 0)
         child_ = 0;
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -183,7 +181,7 @@ bool TerminalRun::waitFor(const std::string& text)
 bool TerminalRun::typeWhenEchoIsOff(const std::string& keys)
 {
     for (int tries = 0; tries < 1000; ++tries) {
-        termios settings {};
+        termios settings{};
         if (::tcgetattr(master_, &settings) != 0) return false;
         if (!(settings.c_lflag & ECHO)) {
             (void)!::write(master_, keys.data(), keys.size());
@@ -228,13 +226,13 @@ bool TerminalRun::kill()
 
 bool TerminalRun::echoOn() const
 {
-    termios settings {};
+    termios settings{};
     return ::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & ECHO);
 }
 
 bool TerminalRun::readSome(int timeoutMs)
 {
-    pollfd fd {master_, POLLIN, 0};
+    pollfd fd{master_, POLLIN, 0};
     if (::poll(&fd, 1, timeoutMs) < 0) return false;
     if (!(fd.revents & (POLLIN | POLLHUP))) return true;
     char buffer[1024];

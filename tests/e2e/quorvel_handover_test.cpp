@@ -44,9 +44,11 @@ protected:
         if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
         fs::create_directory(station());
         write("quorvel.cfg", "exitToTrack=" + std::to_string(exitToTrack) +
-                                 "\r\nswapType=16\r\npassMessageStartDelay=100\r\nsortGenThreshold=0\r\nbeepMode=0\r\nnumberBeepCycles=1\r\n");
+                                 "\r\nswapType=16\r\npassMessageStartDelay=100\r\nsortGenThreshold=0\r\nbeepMode="
+                                 "0\r\nnumberBeepCycles=1\r\n");
         write("quorvel.pri", "UO-22 5 3 1 0 0000-2359\r\nAO-16 5 3 1 0 0000-2359\r\n");
-        write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\r\n" + std::string(scheduler::kPassFileHeading) +
+        write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\r\n" +
+                              std::string(scheduler::kPassFileHeading) +
                               scheduler::formatPassLine(pass("UO-22", kAos, 40)) +
                               scheduler::formatPassLine(pass("AO-16", kAos + 7200, 25)));
         fs::copy_file(fs::path(QUORVEL_TEST_DATA) / "tle-amateur-2024.txt", station() / "orbs339n.ele");
@@ -148,10 +150,10 @@ TEST_F(Handover, TrackBatchOfTheHandOverWorksThePassThroughQvbat)
     fs::path before = fs::current_path();
     fs::current_path(station());
     const char* path = std::getenv("PATH");
-    e2e::Outcome outcome = e2e::runWithoutTerminal(
-        e2e::program("qvbat"), {"track.bat"},
-        {"PATH=" + std::string(QUORVEL_BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin"),
-         "QUORVEL_START=@" + std::to_string(kAos - 30), "TZ=UTC"});
+    e2e::Outcome outcome =
+        e2e::runWithoutTerminal(e2e::program("qvbat"), {"track.bat"},
+                                {"PATH=" + std::string(QUORVEL_BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin"),
+                                 "QUORVEL_START=@" + std::to_string(kAos - 30), "TZ=UTC"});
     fs::current_path(before);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(read("calls.log"),
@@ -181,8 +183,9 @@ TEST_F(HandoverAsChild, RunsTrackBatchItselfAndCarriesOn)
         << tmux->capture();
     EXPECT_TRUE(fs::exists(station() / "marker.txt"));
     std::string screen;
-    ASSERT_TRUE(testing::eventually([&] { return (screen = tmux->capture()).find("Next:   AO-16") != std::string::npos; }))
-        << screen;
+    ASSERT_TRUE(testing::eventually([&] {
+        return (screen = tmux->capture()).find("Next:   AO-16") != std::string::npos;
+    })) << screen;
     EXPECT_TRUE(scratch.read("status").empty()) << "Quorvel should still be running";
     tmux->sendKeys("x");
     EXPECT_EQ(exitStatus(), 1);

@@ -71,7 +71,8 @@ protected:
         dir_.write("station/pb/ORBS121N.ELE", "");
         dir_.write("station/pb/orbs122n.ele", "");
         dir_.write("station/temp/old.tmp", "t");
-        dir_.write("mail/note.txt", std::string("note\r\n\x1a" "after the end"));
+        dir_.write("mail/note.txt", std::string("note\r\n\x1a"
+                                                "after the end"));
         std::filesystem::create_directories(dir_.path() / "station/pb/Sub");
         std::filesystem::create_directories(dir_.path() / "mail/box");
         writeScript(dir_, "station/pb/upper", "tr a-z A-Z\n");
@@ -180,8 +181,10 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
         QvbatRun run = runQvbat({"case.bat"});
         EXPECT_EQ(run.output, c.output) << c.what;
         for (const File& file : c.files) {
-            if (file.bytes.empty()) EXPECT_FALSE(dir_.exists(file.name)) << c.what << ": " << file.name;
-            else EXPECT_EQ(dir_.read(file.name), file.bytes) << c.what << ": " << file.name;
+            if (file.bytes.empty())
+                EXPECT_FALSE(dir_.exists(file.name)) << c.what << ": " << file.name;
+            else
+                EXPECT_EQ(dir_.read(file.name), file.bytes) << c.what << ": " << file.name;
         }
     }
 }
@@ -199,8 +202,9 @@ TEST_F(DosBatch, SetListsTheCopyWithNewNamesInUpperCase)
 // argument, and the program finds its whole tail in QUORVEL_CMDLINE.
 TEST_F(DosBatch, QuotedTextReachesAProgramAsOneArgumentAndTheTailAsItStands)
 {
-    writeScript(dir_, "station/pb/stuffit",
-                "for a in \"$@\"; do printf '<%s>' \"$a\"; done > args.txt\nprintf '%s' \"$QUORVEL_CMDLINE\" > tail.txt\n");
+    writeScript(
+        dir_, "station/pb/stuffit",
+        "for a in \"$@\"; do printf '<%s>' \"$a\"; done > args.txt\nprintf '%s' \"$QUORVEL_CMDLINE\" > tail.txt\n");
     const std::string tail = " +30 73 +2:51 13 F1,25,30,'DIR: Up-To-Date  AUTO: Idle' +1:30 'Q'";
     dir_.write("station/pb/spb.bat", "@stuffit" + tail + "\r\n");
     runQvbat({"spb.bat"});
@@ -219,9 +223,10 @@ TEST(QvbatWithoutMappings, RootRelativeDeleteStaysInTheStartFolder)
     dir.write("outside/keep.tmp", "must survive");
     dir.write("outside/temp/keep.tmp", "must survive");
     dir.write("station/temp/old.tmp", "t");
-    dir.write("station/pb/clean.bat",
-              "@echo off\r\ndel \\temp\\*.tmp\r\ndel ..\\..\\outside\\*.tmp\r\ndel c:..\\..\\..\\outside\\temp\\*.tmp\r\n"
-              "cd ..\\..\\..\r\ncd\r\n");
+    dir.write(
+        "station/pb/clean.bat",
+        "@echo off\r\ndel \\temp\\*.tmp\r\ndel ..\\..\\outside\\*.tmp\r\ndel c:..\\..\\..\\outside\\temp\\*.tmp\r\n"
+        "cd ..\\..\\..\r\ncd\r\n");
     std::filesystem::current_path(dir.path() / "station");
     std::filesystem::create_directories(dir.path() / "station/pb");
     // Programs started here get QUORVEL_DRIVE_C; env takes it away again.
@@ -247,8 +252,8 @@ TEST(QvbatPause, TakesTheWholeKeyAFunctionOrArrowKeySends)
         const char* left;  // as od shows it
     };
     const Case cases[] = {
-        {"\x1bOP", ""}, {"\x1b[D", ""}, {"\x1b[15~", ""}, {"\x1b", ""}, {"a", ""},
-        {"\x1b[Az", "   z\n"},  // a key typed after the sequence stays a key
+        {"\x1bOP", ""},   {"\x1b[D", ""}, {"\x1b[15~", ""},
+        {"\x1b", ""},     {"a", ""},      {"\x1b[Az", "   z\n"},  // a key typed after the sequence stays a key
         {"ab", "   b\n"},
     };
     for (const Case& c : cases) {

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -39,8 +39,8 @@ std::int64_t nowMs()
 
 // Starts a program with its standard input, output and error on the given
 // descriptors (-1: /dev/null) and NAME=value entries added to its environment.
-pid_t spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
-            int in, int out, int err)
+pid_t spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env, int in,
+            int out, int err)
 {
     pid_t pid = fork();
     if (pid != 0) return pid;
@@ -49,7 +49,7 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& args, const
     dup2(out >= 0 ? out : null, 1);
     dup2(err >= 0 ? err : null, 2);
     for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> argv {const_cast<char*>(path.c_str())};
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(path.c_str(), argv.data());
@@ -86,7 +86,7 @@ public:
                 return true;
             }
             int left = static_cast<int>(end - nowMs());
-            pollfd waiting {err_, POLLIN, 0};
+            pollfd waiting{err_, POLLIN, 0};
             if (left <= 0 || poll(&waiting, 1, left) != 1) return false;
             char buffer[1024];
             ssize_t got = read(err_, buffer, sizeof buffer);
@@ -112,8 +112,8 @@ private:
 };
 
 // A program given input on its standard input; its standard output and exit code.
-Outcome runWithInput(const std::string& path, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, const std::string& input)
+Outcome runWithInput(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     const std::string& input)
 {
     int in[2], out[2];
     Outcome outcome;
@@ -125,7 +125,8 @@ Outcome runWithInput(const std::string& path, const std::vector<std::string>& ar
     close(in[1]);
     char buffer[1024];
     ssize_t got;
-    while ((got = read(out[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, static_cast<std::size_t>(got));
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+        outcome.output.append(buffer, static_cast<std::size_t>(got));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -264,7 +265,7 @@ int loopbackSocket(int port, int& bound)
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -292,8 +293,8 @@ public:
         close(listener_);
     }
     int port() const { return port_; }
-    std::atomic<int> targets {0};
-    std::atomic<double> azimuth {0}, elevation {0};
+    std::atomic<int> targets{0};
+    std::atomic<double> azimuth{0}, elevation{0};
 
 private:
     void serve()
@@ -325,7 +326,7 @@ private:
         }
     }
     int listener_ = -1, port_ = 0;
-    std::atomic<bool> stop_ {false};
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 

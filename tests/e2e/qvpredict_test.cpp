@@ -80,7 +80,7 @@ TEST(Qvpredict, PassesWithTheSatellitesMinimumElevationFromQuorvelPri)
 {
     ScratchDir dir;
     dir.write("keps.txt", dataText("tle-amateur-2024.txt"));
-    std::vector<std::string> args {"passes", "keps.txt", "OSCAR 7", "2024-12-02T12:00:00Z", "1733151000"};
+    std::vector<std::string> args{"passes", "keps.txt", "OSCAR 7", "2024-12-02T12:00:00Z", "1733151000"};
     ProgramRun run = runProgram(dir, kQvpredict, args);
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "1733143751 1733145056 1733144403 58\n1733150625 1733151510 1733151067 10\n");

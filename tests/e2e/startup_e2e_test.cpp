@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 struct Ending {
     const char* name;
-    int signal;         // 0: the program ends by itself
-    int exitStatus;     // as the shell reports it
+    int signal;      // 0: the program ends by itself
+    int exitStatus;  // as the shell reports it
 };
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
@@ -33,8 +33,8 @@ std::string controlScript(const fs::path& station, const fs::path& control)
     std::ostringstream script;
     script << "trap true INT\n"  // a handler, not an ignore: the program still gets Ctrl-C
            << "cd '" << station.string() << "'\n"
-           << "sh -c 'echo $$ > \"$0\"; exec \"$1\" B' '" << (control / "pid").string() << "' '"
-           << QUORVEL_BIN_DIR << "/quorvel'\n"
+           << "sh -c 'echo $$ > \"$0\"; exec \"$1\" B' '" << (control / "pid").string() << "' '" << QUORVEL_BIN_DIR
+           << "/quorvel'\n"
            << "echo $? > '" << (control / "status").string() << "'\n"
            << "stty -a > '" << (control / "stty").string() << "'\n"
            << "exec sleep 600\n";

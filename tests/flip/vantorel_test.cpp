@@ -18,9 +18,9 @@ struct Outcome {
 };
 
 Outcome vantorel(testing::FakeDrivers& drivers, std::vector<std::string> args, std::vector<std::string> input = {},
-             std::string instantTrack = {})
+                 std::string instantTrack = {})
 {
-    Outcome run {0, {}};
+    Outcome run{0, {}};
     VantorelIo io;
     io.write = [&](std::string_view text) { run.output += text; };
     io.readLine = [&](std::string& line) {
@@ -44,11 +44,11 @@ TEST(VantorelIni, KeyLineGivesTheVector)
         bool found;
         int vector;
     };
-    for (Case c : {Case {"kct_int_number=60", true, 0x60}, Case {"  kct_int_number = 7f", true, 0x7F},
-                   Case {"\tkct_int_number\t=\t0x62", true, 0x62}, Case {"kct_int_number = 163", true, 0x63},
-                   Case {"KCT_INT_NUMBER = 60", false, 0}, Case {"kct_int_number 60", false, 0},
-                   Case {"kct_int_number = ", false, 0}, Case {"kct_int_number = zz", false, 0},
-                   Case {"; kct_int_number = 60", false, 0}, Case {"kct_int_numbers = 60", false, 0}}) {
+    for (Case c : {Case{"kct_int_number=60", true, 0x60}, Case{"  kct_int_number = 7f", true, 0x7F},
+                   Case{"\tkct_int_number\t=\t0x62", true, 0x62}, Case{"kct_int_number = 163", true, 0x63},
+                   Case{"KCT_INT_NUMBER = 60", false, 0}, Case{"kct_int_number 60", false, 0},
+                   Case{"kct_int_number = ", false, 0}, Case{"kct_int_number = zz", false, 0},
+                   Case{"; kct_int_number = 60", false, 0}, Case{"kct_int_numbers = 60", false, 0}}) {
         int vector = 0;
         EXPECT_EQ(parseKctLine(c.line, vector), c.found) << c.line;
         if (c.found) {
@@ -88,7 +88,7 @@ TEST(Vantorel, SwitchesAndReportsTheFlipMode)
     drivers.load(0x63, {HandlerKind::Flip, HandlerKind::Rotor});  // FlipDRV below
     drivers.calls.clear();
     EXPECT_EQ(vantorel(drivers, {"On"}).output, kBanner + "Flip mode is: inverted.\n");
-    EXPECT_EQ(drivers.functions(), (std::vector<std::string> {"7F", "7E"}));
+    EXPECT_EQ(drivers.functions(), (std::vector<std::string>{"7F", "7E"}));
 }
 
 TEST(Vantorel, WithoutFlipDrvItAsks)
@@ -107,7 +107,7 @@ TEST(Vantorel, WithoutFlipDrvItAsks)
     EXPECT_EQ(vantorel(drivers, {"on"}).output, kBanner + kQuestion);  // no input at all
     Outcome yes = vantorel(drivers, {"off"}, {"Yes"});
     EXPECT_EQ(yes.output, kBanner + kQuestion + "Flip mode is: normal.\n");
-    EXPECT_EQ(drivers.functions(), (std::vector<std::string> {"7F", "7E"}));
+    EXPECT_EQ(drivers.functions(), (std::vector<std::string>{"7F", "7E"}));
     EXPECT_EQ(drivers.calls[0].in.al(), 0);
 }
 
@@ -120,9 +120,9 @@ TEST(Vantorel, UsageErrorsAndAMissingRotorDrv)
         std::vector<std::string> args;
         std::string output;
     };
-    for (const Case& c : {Case {{"on", "off"}, kBanner + "  Usage:  vantorel [on|off]\n"},
-                          Case {{"flip"}, kBanner + "\"flip\" is not valid.  Use \"on\" or \"off\".\n"},
-                          Case {{"on"}, kBanner + "No RotorDRV is installed.  Can't Vantorel without one!\n"}}) {
+    for (const Case& c : {Case{{"on", "off"}, kBanner + "  Usage:  vantorel [on|off]\n"},
+                          Case{{"flip"}, kBanner + "\"flip\" is not valid.  Use \"on\" or \"off\".\n"},
+                          Case{{"on"}, kBanner + "No RotorDRV is installed.  Can't Vantorel without one!\n"}}) {
         Outcome run = vantorel(drivers, c.args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.output, c.output);
@@ -145,7 +145,8 @@ public:
     int reads = 0;
 
 protected:
-    platform::DriverRegisters interrupt(int, const platform::DriverRegisters& in, std::span<const std::uint8_t>) override
+    platform::DriverRegisters interrupt(int, const platform::DriverRegisters& in,
+                                        std::span<const std::uint8_t>) override
     {
         return in;
     }
@@ -155,7 +156,7 @@ TEST(Vantorel, ALoopInTheChainEndsTheWalk)
 {
     testing::ScratchDir dir;
     LoopingDrivers drivers;
-    Outcome run {0, {}};
+    Outcome run{0, {}};
     VantorelIo io;
     io.write = [&](std::string_view text) { run.output += text; };
     io.readLine = [](std::string&) { return false; };

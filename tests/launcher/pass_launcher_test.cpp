@@ -26,8 +26,15 @@ protected:
     std::vector<std::string> arguments(const std::string& mode, int maxPgCycles = 5, int rename = 0,
                                        std::int32_t stop = kNow + 600) const
     {
-        return {mode, "12:34:56", std::to_string(stop), "30", std::to_string(maxPgCycles), "90",
-                std::to_string(kNow + 200), std::to_string(kWaitMs), std::to_string(rename)};
+        return {mode,
+                "12:34:56",
+                std::to_string(stop),
+                "30",
+                std::to_string(maxPgCycles),
+                "90",
+                std::to_string(kNow + 200),
+                std::to_string(kWaitMs),
+                std::to_string(rename)};
     }
 
     int run(const std::vector<std::string>& args)
@@ -127,9 +134,8 @@ TEST_F(PassLauncher, PgRunsUntilTheRunLimitWhileMessagesStayAndBeepsAfterEachRun
     EXPECT_EQ(fake.speaker.tones[0].frequency, 800);
     EXPECT_EQ(fake.speaker.tones[0].durationMs, 100);
     std::size_t prompts = 0;
-    for (std::size_t at = 0; (at = fake.console.text.find("\r\nPress B for pb, or S for Quorvel\r\n", at)) !=
-                             std::string::npos;
-         ++at)
+    for (std::size_t at = 0;
+         (at = fake.console.text.find("\r\nPress B for pb, or S for Quorvel\r\n", at)) != std::string::npos; ++at)
         ++prompts;
     EXPECT_EQ(prompts, 3u);
 }
@@ -144,7 +150,7 @@ TEST_F(PassLauncher, PgStopsOnceTheStopTimeComes)
     EXPECT_EQ(run(arguments("L", 100, 0, kNow + 150)), kSpbReady);
     int pgRuns = 0;
     for (const std::string& line : fake.commands.lines) pgRuns += line == "pg.exe -u -q";
-    EXPECT_EQ(pgRuns, 3);                                 // started at 0, 62.1 and 124.2 s
+    EXPECT_EQ(pgRuns, 3);                              // started at 0, 62.1 and 124.2 s
     EXPECT_EQ(dir.read("spb.bat"), "stuffit /r\r\n");  // the pass is over: PB is not started
 }
 
@@ -223,8 +229,9 @@ TEST_F(PassLauncher, TooFewArguments)
     args.pop_back();
     std::int64_t start = fake.clock.milliseconds();
     EXPECT_EQ(run(args), kNoPb);
-    EXPECT_EQ(fake.console.text,
-              "\r\nDRAVELON.EXE version 1.11\r\n  Not enough parameters\r\n  For use with Quorvel 1.955 or later only.");
+    EXPECT_EQ(
+        fake.console.text,
+        "\r\nDRAVELON.EXE version 1.11\r\n  Not enough parameters\r\n  For use with Quorvel 1.955 or later only.");
     EXPECT_EQ(fake.clock.milliseconds() - start, 2000);
     EXPECT_TRUE(fake.commands.lines.empty());
     EXPECT_FALSE(dir.exists("spb.bat"));
@@ -252,9 +259,8 @@ TEST_F(PassLauncher, RenameAfterPgWhenItLeftXulFiles)
         return 0;
     };
     EXPECT_EQ(run(arguments("L", 1, 1)), kSpbReady);
-    EXPECT_EQ(fake.commands.lines,
-              (std::vector<std::string>{"stuffit =12:34:56 27", "pg.exe -u -q", "rename *.xul *.out",
-                                        "stuffit +30 73 \n"}));
+    EXPECT_EQ(fake.commands.lines, (std::vector<std::string>{"stuffit =12:34:56 27", "pg.exe -u -q",
+                                                             "rename *.xul *.out", "stuffit +30 73 \n"}));
 }
 
 TEST_F(PassLauncher, NoRenameWhenNotAsked)

@@ -13,9 +13,9 @@ TEST(FormatDelay, SecondsMinutesAndNothing)
         int key;
         const char* text;
     };
-    for (const Case& c : {Case{0, 73, ""}, Case{-5, 73, ""}, Case{1, 13, "+1 13 "}, Case{59, 73, "+59 73 "},
-                          Case{60, 13, "+1:00 13 "}, Case{65, 13, "+1:05 13 "}, Case{605, 13, "+10:05 13 "},
-                          Case{171, 13, "+2:51 13 "}})
+    for (const Case& c :
+         {Case{0, 73, ""}, Case{-5, 73, ""}, Case{1, 13, "+1 13 "}, Case{59, 73, "+59 73 "}, Case{60, 13, "+1:00 13 "},
+          Case{65, 13, "+1:05 13 "}, Case{605, 13, "+10:05 13 "}, Case{171, 13, "+2:51 13 "}})
         EXPECT_EQ(formatDelay(c.seconds, c.key), c.text) << c.seconds;
 }
 
@@ -82,8 +82,8 @@ TEST(LauncherArguments, DecimalsStopAtTheFirstOtherCharacterAndWrapToTheirWidth)
     EXPECT_EQ(readDecimal(""), 0u);
     EXPECT_EQ(static_cast<std::int32_t>(readDecimal(" -5")), -5);
     LauncherArguments a;
-    ASSERT_TRUE(parseLauncherArguments(
-        {"Lx", "01:02:03", "1700000100", "70000", "5x", "1", "1700000999", "2000ms", "1"}, a));
+    ASSERT_TRUE(
+        parseLauncherArguments({"Lx", "01:02:03", "1700000100", "70000", "5x", "1", "1700000999", "2000ms", "1"}, a));
     EXPECT_EQ(a.mode, 'L');
     EXPECT_EQ(a.endTime, "01:02:03");
     EXPECT_EQ(a.stopTime, 1700000100);

@@ -8,8 +8,8 @@ namespace {
 
 TEST(DirectoryFile, FieldsOneThreeFiveAndSevenCutToTheirWidths)
 {
-    DirectoryRecord r = parseDirectoryLine(
-        "\"12345678\",\"x\",\"SENDER1234\",\"y\",\"N0ABC W1AW\",\"z\",\"A title\",\"0\",\"more\"");
+    DirectoryRecord r =
+        parseDirectoryLine("\"12345678\",\"x\",\"SENDER1234\",\"y\",\"N0ABC W1AW\",\"z\",\"A title\",\"0\",\"more\"");
     EXPECT_EQ(r.fileNumber, "1234567");
     EXPECT_EQ(r.sender, "SENDER123");
     EXPECT_EQ(r.destination, "N0ABC W1AW");

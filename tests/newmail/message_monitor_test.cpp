@@ -130,11 +130,10 @@ TEST_F(MessageMonitor, NoDeleteWhenTheCopyFailed)
 {
     fake.keyboard.type("xy");  // the copies make nothing
     run({"N0ABC"});
-    EXPECT_EQ(fake.commands.lines,
-              (std::vector<std::string>{"copy PB\\AO16\\PRC_DL1.CSV PB\\AO16\\PRC_DL1.old ",
-                                        "copy PB\\UO22\\PRC_DL1.CSV PB\\UO22\\PRC_DL1.old ",
-                                        "del PB\\UO22\\PRC_DL1.csv ",  // nothing there to lose
-                                        "copy PB\\KO23\\PRC_DL1.CSV PB\\KO23\\PRC_DL1.old "}));
+    EXPECT_EQ(fake.commands.lines, (std::vector<std::string>{"copy PB\\AO16\\PRC_DL1.CSV PB\\AO16\\PRC_DL1.old ",
+                                                             "copy PB\\UO22\\PRC_DL1.CSV PB\\UO22\\PRC_DL1.old ",
+                                                             "del PB\\UO22\\PRC_DL1.csv ",  // nothing there to lose
+                                                             "copy PB\\KO23\\PRC_DL1.CSV PB\\KO23\\PRC_DL1.old "}));
 }
 
 TEST_F(MessageMonitor, RecordLimitAndPageWaits)

@@ -44,7 +44,8 @@ TEST(MonitorSatellites, FileGivesAtMostFifteenEntriesInOrder)
 {
     testing::ScratchDir dir;
     std::string text = "; station satellites\r\n\r\n";
-    for (int i = 1; i <= 17; ++i) text += "SAT" + std::to_string(i) + " 1 1 1 0 0000-2400 C:\\PB\\S" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 17; ++i)
+        text += "SAT" + std::to_string(i) + " 1 1 1 0 0000-2400 C:\\PB\\S" + std::to_string(i) + "\r\n";
     dir.write("QUORVEL.PRI", text);
     std::vector<MonitorSatellite> satellites = readMonitorSatellites("quorvel.pri");
     ASSERT_EQ(satellites.size(), 15u);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "element_text.h"
+#include "station/element_files.h"
 #include "station/kep_loader.h"
 #include "station/kep_order.h"
-#include "station/element_files.h"
 #include "support/child_scripts.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
@@ -29,10 +29,10 @@ TEST(TwoLineFile, ReadsRealFilesOfEveryEra)
         std::size_t index;
         const char* name;
     } cases[] = {
-        {"tle-amateur-1994.txt", 19, 0, "ao13sm"},             // short names; ARSENE fails its checksum
-        {"tle-amateur-2001.txt", 32, 0, "ao-10"},              // names padded to 24 columns, LF
+        {"tle-amateur-1994.txt", 19, 0, "ao13sm"},                // short names; ARSENE fails its checksum
+        {"tle-amateur-2001.txt", 32, 0, "ao-10"},                 // names padded to 24 columns, LF
         {"tle-amateur-2024.txt", 73, 66, "polytech-universe 3"},  // padded, CR LF, name cut to 19
-        {"tle-amsat-bulletin-2026.txt", 97, 96, "lilium-4"},   // bulletin text around the sets
+        {"tle-amsat-bulletin-2026.txt", 97, 96, "lilium-4"},      // bulletin text around the sets
     };
     for (const Case& c : cases) {
         KepTable table;
@@ -167,12 +167,8 @@ TEST(ElementFiles, GarbageNeverCrashesAndAtMost99SetsAreRead)
         int twoLineCount;
         int verboseCount;
     } cases[] = {
-        {"binary", binary, 0, 0},
-        {"500-character lines", longLines, 0, 0},
-        {"set cut in the middle", cut, 1, 0},
-        {"200 sets", many, 99, 0},
-        {"200 verbose sets", manyVerbose, 0, 99},
-        {"empty", "", 0, 0},
+        {"binary", binary, 0, 0},  {"500-character lines", longLines, 0, 0}, {"set cut in the middle", cut, 1, 0},
+        {"200 sets", many, 99, 0}, {"200 verbose sets", manyVerbose, 0, 99}, {"empty", "", 0, 0},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -207,9 +203,9 @@ TEST(VerboseFile, KeywordRules)
 {
     ScratchDir dir;
     dir.write("keps.vrb",
-              "Catalog number: 11111\n"            // before the first set: ignored
-              "satellite: RS 10 extra\n"           // the name ends at its first blank
-              "CATALOG NUMBER: 1812999\n"          // cut to 5 characters
+              "Catalog number: 11111\n"    // before the first set: ignored
+              "satellite: RS 10 extra\n"   // the name ends at its first blank
+              "CATALOG NUMBER: 1812999\n"  // cut to 5 characters
               "Element set: 925\n"
               "Checksum: 4321\n"
               "Satellite: AO-13\n"
@@ -322,8 +318,8 @@ std::string namesOf(const KepTable& table)
 {
     std::string names;
     for (int i = 0; i < table.count; ++i)
-        names += table.sets[static_cast<std::size_t>(i)].name + ":" + std::to_string(table.sets[static_cast<std::size_t>(i)].displayMode) +
-                 (i + 1 < table.count ? " " : "");
+        names += table.sets[static_cast<std::size_t>(i)].name + ":" +
+                 std::to_string(table.sets[static_cast<std::size_t>(i)].displayMode) + (i + 1 < table.count ? " " : "");
     return names;
 }
 
@@ -334,11 +330,11 @@ TEST(KepOrder, OrdersByExchangeAndSetsDisplayModes)
         std::string order;
         std::string expected;
     } cases[] = {
-        {"a line naming AO-1 also names AO; the first at or after the position is taken",
-         "AO-1 2\n", "ao:2 uo-11 ao-1 rs 10 fo-20"},
+        {"a line naming AO-1 also names AO; the first at or after the position is taken", "AO-1 2\n",
+         "ao:2 uo-11 ao-1 rs 10 fo-20"},
         {"a quoted name may hold a blank", "\"RS 10\" 2\n", "rs 10:2 ao ao-1 uo-11 fo-20"},
-        {"lines naming nothing and comments keep the position",
-         "; comment naming ao\nXYZ 5\n\nfo-20\nUO-11 3\n", "fo-20 uo-11:3 ao-1 rs 10 ao"},
+        {"lines naming nothing and comments keep the position", "; comment naming ao\nXYZ 5\n\nfo-20\nUO-11 3\n",
+         "fo-20 uo-11:3 ao-1 rs 10 ao"},
         {"an exchange moves the entry that stood at the position; ao-1 names ao first", "ao-1\nfo-20\n",
          "ao fo-20 ao-1 rs 10 uo-11"},
         {"a quote left open runs to the end of the line", "\"rs 10\n", "rs 10 ao ao-1 uo-11 fo-20"},

@@ -20,7 +20,8 @@ inline std::string twoLineSet(const std::string& nameLine, int catalog = 7530, c
 {
     char l1[80], l2[80];
     std::snprintf(l1, sizeof l1, "1 %05dU 74089B   24337.46733355 -.00000032  00000+0  92103-4 0  999", catalog);
-    std::snprintf(l2, sizeof l2, "2 %05d 101.9895 333.7593 %.7s 122.5279  45.7987 12.53683294290124", catalog, eccentricity);
+    std::snprintf(l2, sizeof l2, "2 %05d 101.9895 333.7593 %.7s 122.5279  45.7987 12.53683294290124", catalog,
+                  eccentricity);
     return nameLine + "\n" + withChecksum(l1) + "\n" + withChecksum(l2) + "\n";
 }
 

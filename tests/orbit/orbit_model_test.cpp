@@ -10,8 +10,8 @@
 #include "console/local_zone.h"
 #include "orbit/day_number.h"
 #include "orbit/orbit_model.h"
-#include "station/element_files.h"
 #include "platform/civil_time.h"
+#include "station/element_files.h"
 
 #include "support/test_data.h"
 
@@ -46,12 +46,13 @@ TEST(DayNumber, InstantsGiveTheirUtcDayNumberInAnyZone)
 {
     const char* previous = std::getenv("TZ");
     std::string saved = previous ? previous : "";
-    for (const char* zone : {"UTC", "CST6CDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3", "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
+    for (const char* zone :
+         {"UTC", "CST6CDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3", "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
         ::setenv("TZ", zone, 1);
         platform::reloadTimeZone();
         // 2024-03-10 06:00 UTC to 2024-03-10 10:00 UTC crosses the US change; others around theirs.
-        for (std::int32_t t : {1710050400, 1710054000, 1710057600, 1710061200, 1711846800, 1711850400,
-                               1730613600, 1730617200, 1712412000, 1712415600}) {
+        for (std::int32_t t : {1710050400, 1710054000, 1710057600, 1710061200, 1711846800, 1711850400, 1730613600,
+                               1730617200, 1712412000, 1712415600}) {
             EXPECT_NEAR(console::dayNumberAt(t), 25568 + t / 86400.0, 1e-9) << zone << " " << t;
         }
     }
@@ -77,22 +78,64 @@ struct ReferenceCase {
 // reads the element lines itself and converts instants with Python's own
 // calendar.
 const ReferenceCase kReferenceCases[] = {
-    {"tle-amateur-2024.txt", true, "OSCAR 7", {33.08, -97.15, 206}, {
-        {1733140800, {216.8922368655, -82.8732223351, 14113.2752413711, 0.6858272670, -43.1269632472, 93.4432744838, 1456.0699502441, -0.0000000000}, 137},
-        {1733144280, {338.0923180674, 47.0070979500, 1839.2734271351, -2.9200407104, 41.4219997215, -101.7299667804, 1437.3216942428, 0.0000000000}, 11},
-        {1733164630, {321.7493251698, -18.2159024744, 6956.3577828887, 3.3682706616, 57.9295923013, -177.5038394916, 1436.9965602028, -0.0000000000}, 255},
-        {1733207400, {106.8594466081, -37.9723405023, 9909.0066530369, 1.4444845917, -13.0378043392, -18.3307105513, 1443.7143020339, -0.0000000000}, 51},
-        {1733356800, {342.3864244827, -6.2003044563, 5291.2074892416, 5.8000248465, 70.0885252895, -133.8648691359, 1439.6657818255, -0.0000000000}, 225},
-    }},
-    {"tle-amateur-2024.txt", true, "PHASE 3B", {52.37, 4.89, 1999}, {
-        {1733083200, {68.5378528690, -25.8597862868, 33922.3396637233, -1.6193420740, 0.2356070864, 121.0855455257, 25282.7282097015, 0.0000000000}, 200},
-        {1733109300, {237.4819352813, 39.4960852183, 36410.4509167096, 0.6762221458, 20.3074556905, -33.4052209277, 34385.8585900277, -0.0000000000}, 104},
-        {1733313600, {9.2125568650, -21.9534269049, 37294.5276922896, 1.4634995471, 24.7805522970, 174.9656641880, 29012.2481909527, -0.0000000000}, 70},
-    }},
-    {"keps-verbose-1986.txt", false, "oscar-10", {-33.9, 151.2, 40}, {
-        {524556000, {159.2157399077, -37.2833761154, 42640.1156334996, 0.9148797097, -23.2908473193, -48.3885753372, 32716.2611001572, -444.9667539986}, 90},
-        {524620800, {324.8811220478, 20.8427320959, 17715.4325185433, -2.5524676509, 11.5780860920, 123.4259571459, 14485.4744300704, 1241.4345112218}, 229},
-    }},
+    {"tle-amateur-2024.txt",
+     true,
+     "OSCAR 7",
+     {33.08, -97.15, 206},
+     {
+         {1733140800,
+          {216.8922368655, -82.8732223351, 14113.2752413711, 0.6858272670, -43.1269632472, 93.4432744838,
+           1456.0699502441, -0.0000000000},
+          137},
+         {1733144280,
+          {338.0923180674, 47.0070979500, 1839.2734271351, -2.9200407104, 41.4219997215, -101.7299667804,
+           1437.3216942428, 0.0000000000},
+          11},
+         {1733164630,
+          {321.7493251698, -18.2159024744, 6956.3577828887, 3.3682706616, 57.9295923013, -177.5038394916,
+           1436.9965602028, -0.0000000000},
+          255},
+         {1733207400,
+          {106.8594466081, -37.9723405023, 9909.0066530369, 1.4444845917, -13.0378043392, -18.3307105513,
+           1443.7143020339, -0.0000000000},
+          51},
+         {1733356800,
+          {342.3864244827, -6.2003044563, 5291.2074892416, 5.8000248465, 70.0885252895, -133.8648691359,
+           1439.6657818255, -0.0000000000},
+          225},
+     }},
+    {"tle-amateur-2024.txt",
+     true,
+     "PHASE 3B",
+     {52.37, 4.89, 1999},
+     {
+         {1733083200,
+          {68.5378528690, -25.8597862868, 33922.3396637233, -1.6193420740, 0.2356070864, 121.0855455257,
+           25282.7282097015, 0.0000000000},
+          200},
+         {1733109300,
+          {237.4819352813, 39.4960852183, 36410.4509167096, 0.6762221458, 20.3074556905, -33.4052209277,
+           34385.8585900277, -0.0000000000},
+          104},
+         {1733313600,
+          {9.2125568650, -21.9534269049, 37294.5276922896, 1.4634995471, 24.7805522970, 174.9656641880,
+           29012.2481909527, -0.0000000000},
+          70},
+     }},
+    {"keps-verbose-1986.txt",
+     false,
+     "oscar-10",
+     {-33.9, 151.2, 40},
+     {
+         {524556000,
+          {159.2157399077, -37.2833761154, 42640.1156334996, 0.9148797097, -23.2908473193, -48.3885753372,
+           32716.2611001572, -444.9667539986},
+          90},
+         {524620800,
+          {324.8811220478, 20.8427320959, 17715.4325185433, -2.5524676509, 11.5780860920, 123.4259571459,
+           14485.4744300704, 1241.4345112218},
+          229},
+     }},
 };
 
 void expectRelative(double actual, double expected, const char* what, std::int32_t time)
@@ -105,22 +148,26 @@ TEST(OrbitModel, MatchesIndependentlyWorkedNumbersForRealSatellites)
 {
     for (const ReferenceCase& c : kReferenceCases) {
         KepTable table;
-        if (c.twoLine) readTwoLineFile(table, dataFile(c.file), 0);
-        else readVerboseFile(table, dataFile(c.file), 0);
+        if (c.twoLine)
+            readTwoLineFile(table, dataFile(c.file), 0);
+        else
+            readVerboseFile(table, dataFile(c.file), 0);
         int index = findKepSet(table, c.name);
         ASSERT_GE(index, 0) << c.name;
         OrbitCache cache;
         for (const Reference& r : c.states) {
-            SatState s = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, c.site, console::dayNumberAt(r.time));
-            const double actual[8] = {s.azimuth, s.elevation, s.range, s.rangeRate,
+            SatState s = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, c.site,
+                                         console::dayNumberAt(r.time));
+            const double actual[8] = {s.azimuth,     s.elevation,    s.range,    s.rangeRate,
                                       s.subLatitude, s.subLongitude, s.altitude, s.doppler};
-            const char* names[8] = {"azimuth", "elevation", "range", "rangeRate",
+            const char* names[8] = {"azimuth",     "elevation",    "range",    "rangeRate",
                                     "subLatitude", "subLongitude", "altitude", "doppler"};
             for (int i = 0; i < 8; ++i) expectRelative(actual[i], r.values[i], names[i], r.time);
             EXPECT_EQ(s.phase, r.phase) << r.time;
             // Constants computed at this very instant, as the reference does.
             OrbitCache fresh;
-            SatState again = computeSatState(fresh, table.sets[static_cast<std::size_t>(index)], index, c.site, console::dayNumberAt(r.time));
+            SatState again = computeSatState(fresh, table.sets[static_cast<std::size_t>(index)], index, c.site,
+                                             console::dayNumberAt(r.time));
             expectRelative(again.range, r.values[2], "range, fresh constants", r.time);
         }
     }
@@ -131,7 +178,7 @@ TEST(OrbitModel, BeaconGivesDopplerAndReceivedFrequencyAndNoBeaconGivesZero)
     KepTable table;
     ASSERT_EQ(readVerboseFile(table, dataFile("keps-verbose-1986.txt"), 0), 12);
     OrbitCache cache;
-    Site sydney {-33.9, 151.2, 40};
+    Site sydney{-33.9, 151.2, 40};
     SatState withBeacon = computeSatState(cache, table.sets[1], 1, sydney, console::dayNumberAt(524620800));
     std::int32_t beaconHz = initOrbit(table.sets[1], sydney, 0).beaconHz;
     EXPECT_NEAR(beaconHz, 145809000, 1);
@@ -180,9 +227,9 @@ TEST(OrbitModel, SemiMajorAxisAndRatesOfARealSet)
     set.meanMotion = 12.53683294;  // AO-7
     set.eccentricity = 0.0012355;
     set.inclination = 101.9895;
-    OrbitConstants c = initOrbit(set, Site {}, epochDayNumber(set.epoch));
-    EXPECT_NEAR(c.semiMajorAxis, 7830.0, 15.0);   // about 1450 km up
-    EXPECT_GT(c.raanRate, 0.0);                   // retrograde orbit: the node moves east
+    OrbitConstants c = initOrbit(set, Site{}, epochDayNumber(set.epoch));
+    EXPECT_NEAR(c.semiMajorAxis, 7830.0, 15.0);  // about 1450 km up
+    EXPECT_GT(c.raanRate, 0.0);                  // retrograde orbit: the node moves east
     EXPECT_NEAR(c.period, 1 / 12.53683294, 1e-15);
 }
 
@@ -192,10 +239,10 @@ TEST(OrbitModel, StationHeightCountsInWholeKilometres)
     KepSet set = circularSet();
     double t = epochDayNumber(set.epoch) + 0.1;
     auto rangeAt = [&](std::int32_t metres) {
-        return computeSatState(cache, set, 0, Site {33.08, -97.15, metres}, t).range;
+        return computeSatState(cache, set, 0, Site{33.08, -97.15, metres}, t).range;
     };
-    EXPECT_EQ(initOrbit(set, Site {33.08, -97.15, 999}, t).heightKm, 0.0);
-    EXPECT_EQ(initOrbit(set, Site {33.08, -97.15, 1999}, t).heightKm, 1.0);
+    EXPECT_EQ(initOrbit(set, Site{33.08, -97.15, 999}, t).heightKm, 0.0);
+    EXPECT_EQ(initOrbit(set, Site{33.08, -97.15, 1999}, t).heightKm, 1.0);
     EXPECT_EQ(rangeAt(999), rangeAt(0));
     EXPECT_NE(rangeAt(1000), rangeAt(999));
 }
@@ -206,15 +253,11 @@ TEST(OrbitModel, AzimuthFromSouthAndEastComponents)
         const char* label;
         double south, east, azimuth;
     } cases[] = {
-        {"due south", 5, 0, 180},
-        {"due north", -5, 0, 0},
-        {"south-east", 1, 1, 135},
-        {"north-west", -1, -1, 315},
-        {"zenith", 0, 0, 0},
-        {"exactly east", 0, 3, 90},
-        {"exactly west", 0, -3, 270},
+        {"due south", 5, 0, 180}, {"due north", -5, 0, 0},    {"south-east", 1, 1, 135},    {"north-west", -1, -1, 315},
+        {"zenith", 0, 0, 0},      {"exactly east", 0, 3, 90}, {"exactly west", 0, -3, 270},
     };
-    for (const Case& c : cases) EXPECT_NEAR(topocentricAzimuth(c.south, c.east), c.azimuth, 1e-8) << c.label;  // the stored pi is short
+    for (const Case& c : cases)
+        EXPECT_NEAR(topocentricAzimuth(c.south, c.east), c.azimuth, 1e-8) << c.label;  // the stored pi is short
     double justWestOfNorth = topocentricAzimuth(-1000, -1e-3);
     EXPECT_LT(justWestOfNorth, 360.0);
     EXPECT_GT(justWestOfNorth, 359.99);
@@ -273,7 +316,7 @@ TEST(OrbitModel, GarbageSetsReturnWithoutHanging)
         set.eccentricity = elements[0];
         set.meanMotion = elements[1];
         set.beaconMHz = 1e12;
-        SatState s = computeSatState(cache, set, 0, Site {}, epochDayNumber(set.epoch) + 1);
+        SatState s = computeSatState(cache, set, 0, Site{}, epochDayNumber(set.epoch) + 1);
         (void)s;
     }
     SUCCEED();
@@ -281,15 +324,14 @@ TEST(OrbitModel, GarbageSetsReturnWithoutHanging)
 
 TEST(HorizonElevation, InterpolatesBetweenTheEightDirections)
 {
-    const std::array<std::int16_t, 8> mask {0, 10, 20, 30, 40, 30, 20, 10};
-    const std::array<std::int16_t, 8> falling {10, 0, 0, 0, 0, 0, 0, 0};
+    const std::array<std::int16_t, 8> mask{0, 10, 20, 30, 40, 30, 20, 10};
+    const std::array<std::int16_t, 8> falling{10, 0, 0, 0, 0, 0, 0, 0};
     struct Case {
         const std::array<std::int16_t, 8>& mask;
         int azimuth, expected;
     } cases[] = {
-        {mask, 0, 0},      {mask, 45, 10},   {mask, 22, 4},   {mask, 180, 40},
-        {mask, 359, 0},    {mask, 360, 0},   {mask, 315, 10}, {mask, 337, 5},
-        {falling, 1, 9},   {falling, 44, 0}, {falling, 45, 0}, {falling, 359, 9},
+        {mask, 0, 0},    {mask, 45, 10}, {mask, 22, 4},   {mask, 180, 40},  {mask, 359, 0},   {mask, 360, 0},
+        {mask, 315, 10}, {mask, 337, 5}, {falling, 1, 9}, {falling, 44, 0}, {falling, 45, 0}, {falling, 359, 9},
     };
     for (const Case& c : cases) EXPECT_EQ(horizonElevation(c.azimuth, c.mask), c.expected) << c.azimuth;
 }

@@ -34,17 +34,17 @@ struct RecordedSet {
 };
 
 const RecordedSet kRecordedSets[] = {
-    {"tle-amateur-2024.txt", "OSCAR 7", {33.08, -97.15, 206}},      // low, near circular
-    {"tle-amateur-2024.txt", "PHASE 3B", {52.37, 4.89, 1999}},      // e 0.6
-    {"tle-amateur-2024.txt", "ES'HAIL 2", {25.3, 51.5, 10}},         // geostationary
-    {"tle-amateur-2024.txt", "XW-2C", {-33.9, 151.2, 40}},          // low, decaying
-    {"tle-amateur-2001.txt", "AO-40", {64.8, -147.7, 136}},         // e 0.81
-    {"tle-amateur-2001.txt", "ISS", {0.0, 0.0, 0}},                 // low, decaying, station on the equator
+    {"tle-amateur-2024.txt", "OSCAR 7", {33.08, -97.15, 206}},        // low, near circular
+    {"tle-amateur-2024.txt", "PHASE 3B", {52.37, 4.89, 1999}},        // e 0.6
+    {"tle-amateur-2024.txt", "ES'HAIL 2", {25.3, 51.5, 10}},          // geostationary
+    {"tle-amateur-2024.txt", "XW-2C", {-33.9, 151.2, 40}},            // low, decaying
+    {"tle-amateur-2001.txt", "AO-40", {64.8, -147.7, 136}},           // e 0.81
+    {"tle-amateur-2001.txt", "ISS", {0.0, 0.0, 0}},                   // low, decaying, station on the equator
     {"tle-amsat-bulletin-2026.txt", "ISAT", {-77.85, 166.67, 3000}},  // decay rate 0.11 rev/day^2
-    {"tle-amsat-bulletin-2026.txt", "QO-100", {40.4, -3.7, 667}},   // geostationary, e 0.0001
-    {"tle-amateur-1994.txt", "AO-13", {89.9, 179.9, 5}},            // e 0.72, station near the pole
-    {"keps-verbose-1986.txt", "oscar-10", {-33.9, 151.2, 40}},      // beacon 145.809 MHz
-    {"keps-verbose-1986.txt", "mir", {55.75, 37.62, 150}},          // beacon, low
+    {"tle-amsat-bulletin-2026.txt", "QO-100", {40.4, -3.7, 667}},     // geostationary, e 0.0001
+    {"tle-amateur-1994.txt", "AO-13", {89.9, 179.9, 5}},              // e 0.72, station near the pole
+    {"keps-verbose-1986.txt", "oscar-10", {-33.9, 151.2, 40}},        // beacon 145.809 MHz
+    {"keps-verbose-1986.txt", "mir", {55.75, 37.62, 150}},            // beacon, low
 };
 
 // Days from the epoch, in the order evaluated with one cache: so both fresh
@@ -61,8 +61,10 @@ struct Recorded {
 bool loadSet(KepTable& table, const std::string& file, const std::string& name, KepSet& set, int& index)
 {
     std::string dosName = testing::testDataDosName(file.c_str());
-    if (file.find("verbose") != std::string::npos) readVerboseFile(table, dosName, 0);
-    else readTwoLineFile(table, dosName, 0);
+    if (file.find("verbose") != std::string::npos)
+        readVerboseFile(table, dosName, 0);
+    else
+        readTwoLineFile(table, dosName, 0);
     index = findKepSet(table, name);
     if (index < 0) return false;
     set = table.sets[static_cast<std::size_t>(index)];
@@ -117,7 +119,7 @@ std::vector<Recorded> computeAll()
         if (index < 0) continue;
         OrbitCache cache;
         for (double days : kDaysFromEpoch) {
-            Recorded r {rs.file, rs.name, rs.site, epochDayNumber(set.epoch) + days, {}};
+            Recorded r{rs.file, rs.name, rs.site, epochDayNumber(set.epoch) + days, {}};
             r.state = computeSatState(cache, set, index, rs.site, r.day);
             all.push_back(r);
         }
@@ -222,7 +224,13 @@ TEST(OrbitModel, SkyPointIsTheFullStatesElevationAndAzimuthBitForBit)
 // handles itself, and beyond them, where fmod does the work.
 TEST(OrbitModel, ReducedTurnIsFmodToTheLastBit)
 {
-    std::vector<double> angles = {0.0, 1e-300, 3.0, 100.0, 1e6, 5e15, std::numeric_limits<double>::infinity(),
+    std::vector<double> angles = {0.0,
+                                  1e-300,
+                                  3.0,
+                                  100.0,
+                                  1e6,
+                                  5e15,
+                                  std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN()};
     for (double turns : {1.0, 2.0, 3.0, 4.0}) {
         double boundary = turns * kTwoPi;

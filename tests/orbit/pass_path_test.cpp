@@ -5,11 +5,11 @@
 #include <map>
 #include <vector>
 
-#include "element_text.h"
 #include "console/local_zone.h"
+#include "element_text.h"
 #include "orbit/day_number.h"
-#include "station/kep_loader.h"
 #include "screens/pass_path.h"
+#include "station/kep_loader.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -74,13 +74,13 @@ protected:
     void SetUp() override
     {
         dir.write("orbs120n.ele", twoLineSet("SAT-10") + twoLineSet("AO-7", 7530));
-        ASSERT_EQ(loadKepSets(table, KepSettings {}, false), KepLoadResult::Loaded);
+        ASSERT_EQ(loadKepSets(table, KepSettings{}, false), KepLoadResult::Loaded);
     }
 
     int list(const PathPass& path, int step, bool print, int stop, platform::Printer& printer)
     {
         platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
-        return listPassPath(host, style, table, Site {}, path, step, print, stop, printer);
+        return listPassPath(host, style, table, Site{}, path, step, print, stop, printer);
     }
 
     // Row text of a snapshot.
@@ -118,11 +118,12 @@ TEST_F(PassPath, InteractiveListingPagesAndPrints)
     EXPECT_EQ(shotRow(keyboard.shots[1], 24).substr(1, 31), "Done... Hit any key to continue");
 
     std::string printed = dir.read("prn.txt");
-    std::string heading = "\r\nComputing ao-7 path with step size 10 seconds\r\nDate    Time        Azimuth   Elevation\r\n";
+    std::string heading =
+        "\r\nComputing ao-7 path with step size 10 seconds\r\nDate    Time        Azimuth   Elevation\r\n";
     ASSERT_EQ(printed.substr(0, heading.size()), heading);
     std::string lines = printed.substr(heading.size());
     EXPECT_EQ(lines.substr(0, 38), first + "\r\n");
-    EXPECT_EQ(lines.size(), 20u * 38);  // "DDMONYY HH:MM:SS    % 6.1lf    % 6.1lf\r\n"
+    EXPECT_EQ(lines.size(), 20u * 38);                        // "DDMONYY HH:MM:SS    % 6.1lf    % 6.1lf\r\n"
     EXPECT_EQ(fake.screen.rowText(6), std::string(80, ' '));  // the screen is cleared at the end
 }
 
@@ -132,7 +133,7 @@ TEST_F(PassPath, RotorStopListingNeedsNoKeys)
     // The stop at the azimuth of a middle sample is crossed; the opposite
     // azimuth of a 60-second path is not.
     OrbitCache cache;
-    SatState middle = computeSatState(cache, table.sets[1], 1, Site {}, console::dayNumberAt(kStart + 90));
+    SatState middle = computeSatState(cache, table.sets[1], 1, Site{}, console::dayNumberAt(kStart + 90));
     int through = static_cast<int>(middle.azimuth);
     EXPECT_EQ(list(pass, 10, false, through, printer), kPathCrossesStop);
     PathPass shortPass{"ao-7", "ao-7", kStart + 60, kStart + 120};
@@ -159,7 +160,8 @@ TEST_F(PassPath, PrinterThatCannotStartGivesABoxAndTheListingGoesOn)
     ASSERT_EQ(keyboard.shots.size(), 3u);  // the box, the pause and the end of the listing
     bool shown = false;
     for (int row = 1; row <= 25; ++row)
-        shown = shown || shotRow(keyboard.shots[0], row).find("Cannot print: quorvel-no-such-printer") != std::string::npos;
+        shown =
+            shown || shotRow(keyboard.shots[0], row).find("Cannot print: quorvel-no-such-printer") != std::string::npos;
     EXPECT_TRUE(shown);
     EXPECT_EQ(shotRow(keyboard.shots[1], 6).substr(1, 16), "02DEC24 12:00:00");
     EXPECT_EQ(shotRow(keyboard.shots[1], 24).substr(1, 32), "Pause... Hit any key to continue");

@@ -12,9 +12,9 @@
 
 #include "console/local_zone.h"
 #include "orbit/day_number.h"
-#include "station/kep_loader.h"
 #include "orbit/pass_search.h"
 #include "screens/generation_screen.h"
+#include "station/kep_loader.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -102,8 +102,8 @@ protected:
         fake.clock.set(now);
         loadKepSets(table, kep, false);
         PeekingControl control(fake.host());
-        return nextEventTime({table, cache, settings, zone}, findKepSet(table, name), watched, false, minElevation,
-                             now, control);
+        return nextEventTime({table, cache, settings, zone}, findKepSet(table, name), watched, false, minElevation, now,
+                             control);
     }
 
     std::string progress() const
@@ -122,7 +122,7 @@ protected:
     }
 
     ScratchDir dir;
-    FakeHost fake {kNoon};
+    FakeHost fake{kNoon};
     KepTable table;
     OrbitCache cache;
     KepSettings kep;
@@ -144,7 +144,7 @@ void expectWithinAccuracy(const std::vector<FoundPass>& found, const std::vector
         EXPECT_GE(found[i].los, c.down0) << "pass " << i;
         EXPECT_LE(found[i].los, c.downMinus1) << "pass " << i;
         if (maximumAtMiddle) {
-            EXPECT_EQ(found[i].maxTime, (std::int64_t {found[i].aos} + found[i].los) / 2) << "pass " << i;
+            EXPECT_EQ(found[i].maxTime, (std::int64_t{found[i].aos} + found[i].los) / 2) << "pass " << i;
         }
     }
 }
@@ -189,7 +189,7 @@ TEST_F(PassSearch, MissingSetsAndSatellites)
     kep.kepFileName = "none.txt";
     EXPECT_EQ(search("ISS", kNoon, kNoon + kDay), PassSearchResult::NoKepSets);
     kep.kepFileName = "keps.txt";
-    table = KepTable {};
+    table = KepTable{};
     EXPECT_EQ(search("XX-99", kNoon, kNoon + kDay), PassSearchResult::NoKepSet);
     EXPECT_EQ(fake.screen.rowText(1, 1, 37), std::string(37, ' '));
     EXPECT_EQ(next("XX-99", kNoon), kEventStopped);
@@ -240,8 +240,8 @@ TEST_F(PassSearch, MaskStepLetsAnOvershotAosStand)
     settings.horizonMask = {0, 0, 60, 0, 0, 0, 0, 0};
     ASSERT_EQ(search("OSCAR 7", kNoon, kNoon + kDay), PassSearchResult::Done);
     EXPECT_TRUE(fake.speaker.tones.empty());
-    auto pass = std::find_if(list.passes.begin(), list.passes.end(),
-                             [](const FoundPass& p) { return p.aos == 1733176892; });
+    auto pass =
+        std::find_if(list.passes.begin(), list.passes.end(), [](const FoundPass& p) { return p.aos == 1733176892; });
     ASSERT_NE(pass, list.passes.end());
     int index = findKepSet(table, "OSCAR 7");
     SatState atAos = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, settings.site,
@@ -263,7 +263,7 @@ TEST_F(PassSearch, BadAosReducesTheBaseStepOf15To12_9_6_3_1)
     }
     ASSERT_GE(steps.size(), 5u) << text;
     EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 5),
-              (std::vector<std::string> {"12", "9", "6", "3", "1"}));
+              (std::vector<std::string>{"12", "9", "6", "3", "1"}));
     EXPECT_EQ(fake.speaker.tones.front().frequency, 1000);
     EXPECT_EQ(fake.speaker.tones.front().durationMs, 100);
     ASSERT_EQ(list.passes.size(), 1u);
@@ -329,7 +329,7 @@ TEST_F(PassSearch, NextEventStopsForKeysAndTheCurrentPass)
     EXPECT_EQ(next("ISS", kNoon, 0, {-1, 0}), kEventStopped);
     EXPECT_GT(next("ISS", kNoon, 0, {1, kNoon + 1}), kNoon);
     kep.kepFileName = "none.txt";
-    table = KepTable {};
+    table = KepTable{};
     EXPECT_EQ(next("ISS", kNoon), kEventNoKepSets);
 }
 
@@ -358,9 +358,9 @@ TEST_F(PassSearch, NextEventGivesUpOnASatelliteThatNeverRisesOrSets)
         PatientKeyboard keyboard;
         platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
         PeekingControl control(host);
-        EXPECT_EQ(nextEventTime({table, cache, settings, zone}, findKepSet(table, name), {}, false, 0, kDemoStart,
-                                control),
-                  kEventStopped)
+        EXPECT_EQ(
+            nextEventTime({table, cache, settings, zone}, findKepSet(table, name), {}, false, 0, kDemoStart, control),
+            kEventStopped)
             << name << " after " << keyboard.polls << " samples";
     }
 }
@@ -410,7 +410,8 @@ TEST_F(PassSearch, HighOrbitPassesAreNotSkippedByTheJump)
     const FoundPass& shortPass = list.passes[2];
     EXPECT_EQ(shortPass.aos, 1733309476);
     const FoundPass& skipped = list.passes[3];
-    int jump = static_cast<int>(0.85 * 86400 / table.sets[static_cast<std::size_t>(findKepSet(table, "PHASE 3B"))].meanMotion);
+    int jump =
+        static_cast<int>(0.85 * 86400 / table.sets[static_cast<std::size_t>(findKepSet(table, "PHASE 3B"))].meanMotion);
     EXPECT_GT(shortPass.aos + jump, skipped.aos);
     EXPECT_LT(shortPass.aos + jump, skipped.los);
     EXPECT_EQ(skipped.maxElevation, 18);
@@ -426,7 +427,7 @@ TEST_F(PassSearch, LongPassKeepsItsHighestSample)
     ASSERT_EQ(search("PHASE 3B", kNoon, kNoon + 3600 * 12), PassSearchResult::Done);
     ASSERT_EQ(list.passes.size(), 1u);
     const FoundPass& pass = list.passes[0];
-    std::int32_t middle = static_cast<std::int32_t>((std::int64_t {pass.aos} + pass.los) / 2);
+    std::int32_t middle = static_cast<std::int32_t>((std::int64_t{pass.aos} + pass.los) / 2);
     EXPECT_NE(pass.maxTime, middle);
     EXPECT_GT(pass.maxTime, pass.aos);
     EXPECT_EQ(pass.maxElevation, static_cast<int>(elevationAt("PHASE 3B", pass.maxTime) + 0.5));

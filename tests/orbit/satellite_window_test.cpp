@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "element_text.h"
-#include "station/kep_loader.h"
-#include "screens/satellite_window.h"
 #include "host/keyboard.h"
+#include "screens/satellite_window.h"
+#include "station/kep_loader.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -63,7 +63,7 @@ protected:
     // As the main loop draws it: the element file loaded (once) by the caller.
     int draw(bool reload = false)
     {
-        loadKepSets(table, KepSettings {}, false);
+        loadKepSets(table, KepSettings{}, false);
         platform::Host host = fake.host();
         return drawSatelliteWindow(host, style, table, settings, window, schedule, reload);
     }
@@ -121,8 +121,8 @@ TEST_F(SatelliteWindowTest, PlainLineLayout)
     EXPECT_EQ(line.substr(27, 13), " sat-10      ");
     EXPECT_EQ(line[46], '\xf8');  // degree signs after azimuth and elevation
     EXPECT_EQ(line[53], '\xf8');
-    EXPECT_EQ(line[55], ' ');     // no trend at the first sample
-    EXPECT_NE(line[77], ' ');     // altitude ends in column 78
+    EXPECT_EQ(line[55], ' ');  // no trend at the first sample
+    EXPECT_NE(line[77], ' ');  // altitude ends in column 78
     EXPECT_EQ(line.substr(78), "  ");
     EXPECT_EQ(colorAt(28, 9), 7);  // below the horizon, not the current pass
 
@@ -136,7 +136,7 @@ TEST_F(SatelliteWindowTest, ColoursOfAboveBelowAndCurrentPass)
 {
     writeSets(2);
     schedule.currentSatellite = setName(1);
-    settings.search.horizonMask.fill(-90);     // threshold below everything: always up
+    settings.search.horizonMask.fill(-90);    // threshold below everything: always up
     schedule.minElevations[setName(1)] = 90;  // but this one never
     ASSERT_EQ(draw(), kWindowDone);
     EXPECT_EQ(colorAt(28, 9), 14);
@@ -149,10 +149,18 @@ TEST_F(SatelliteWindowTest, ScrollingKeys)
     struct Case {
         int start, key, first;
     } cases[] = {
-        {0, key::kCtrlEnd, 24},     {10, key::kCtrlHome, 0},  {0, key::kCtrlPageDown, 16},
-        {20, key::kCtrlPageDown, 24}, {20, key::kCtrlPageUp, 4}, {3, key::kCtrlPageUp, 0},
-        {5, key::kCtrlUp, 4},       {0, key::kCtrlUp, 0},     {5, key::kCtrlDown, 6},
-        {24, key::kCtrlDown, 24},   {500, 0, 24},             {-7, 0, 0},
+        {0, key::kCtrlEnd, 24},
+        {10, key::kCtrlHome, 0},
+        {0, key::kCtrlPageDown, 16},
+        {20, key::kCtrlPageDown, 24},
+        {20, key::kCtrlPageUp, 4},
+        {3, key::kCtrlPageUp, 0},
+        {5, key::kCtrlUp, 4},
+        {0, key::kCtrlUp, 0},
+        {5, key::kCtrlDown, 6},
+        {24, key::kCtrlDown, 24},
+        {500, 0, 24},
+        {-7, 0, 0},
     };
     ASSERT_EQ(draw(), kWindowDone);
     for (const Case& c : cases) {
@@ -227,7 +235,7 @@ TEST_F(TimedWindow, TimeColumnWithPlusForADayOrMore)
 TEST_F(TimedWindow, DueTimesAreSearchedWithThresholdAndDivisor)
 {
     writeSets(2);
-    settings.search.horizonMask.fill(-90);     // up, so the in-pass divisor is asked for
+    settings.search.horizonMask.fill(-90);    // up, so the in-pass divisor is asked for
     schedule.minElevations[setName(1)] = 90;  // never up
     ASSERT_EQ(draw(), kWindowDone);
     ASSERT_EQ(schedule.searches.size(), 2u);
@@ -408,9 +416,9 @@ TEST(BlinkRule, SecondsToTheThresholdAtThePresentRate)
     auto falling = [](double aboveThreshold) {
         return BlinkInput{10 + aboveThreshold + 5, kStart - 10, 10 + aboveThreshold, kStart, 10, kTrendFalling};
     };
-    EXPECT_EQ(blinkColor(60, falling(20), 14), kLosBlinkColor);  // 40 s to LOS
-    EXPECT_EQ(blinkColor(60, falling(40), 14), 14);              // 80 s
-    EXPECT_EQ(blinkColor(0, falling(20), 14), 14);               // flashing off
+    EXPECT_EQ(blinkColor(60, falling(20), 14), kLosBlinkColor);          // 40 s to LOS
+    EXPECT_EQ(blinkColor(60, falling(40), 14), 14);                      // 80 s
+    EXPECT_EQ(blinkColor(0, falling(20), 14), 14);                       // flashing off
     BlinkInput rising{-25.5, kStart - 1, -25, kStart, 0, kTrendRising};  // 50 s to AOS
     EXPECT_EQ(blinkColor(60, rising, 7), kAosBlinkColor);
     EXPECT_EQ(blinkColor(45, rising, 7), 7);
@@ -429,7 +437,7 @@ TEST_F(SatelliteWindowTest, ReloadForgetsTrends)
     fake.clock.advanceMs(5000);
     draw();
     ASSERT_NE(window.trend[0], kTrendNone);
-    ASSERT_EQ(loadKepSets(table, KepSettings {}, true), KepLoadResult::Loaded);  // after a child program
+    ASSERT_EQ(loadKepSets(table, KepSettings{}, true), KepLoadResult::Loaded);  // after a child program
     draw(true);
     EXPECT_EQ(window.trend[0], kTrendNone);
 }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "station/kep_loader.h"
-#include "orbit/pass_search.h"
-#include "screens/satellite_window.h"
-#include "orbit/whole_number.h"
 #include "console/local_zone.h"
+#include "orbit/pass_search.h"
+#include "orbit/whole_number.h"
 #include "recording_search.h"
+#include "screens/satellite_window.h"
+#include "station/kep_loader.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 
@@ -29,12 +29,12 @@ constexpr std::int32_t kStart = 1733140800;  // 2024-12-02 12:00 UTC, a day afte
 // added) by the given "Key: value" line.
 std::string verboseSet(const std::string& name, const std::string& changed = "")
 {
-    std::vector<std::string> lines = {"Satellite: " + name,     "Catalog number: 25544",
-                                      "Epoch time: 24336.5",    "Inclination: 51.64 deg",
-                                      "RA of node: 240.0 deg",  "Eccentricity: 0.0007",
-                                      "Arg of perigee: 90.0 deg", "Mean anomaly: 270.0 deg",
+    std::vector<std::string> lines = {"Satellite: " + name,        "Catalog number: 25544",
+                                      "Epoch time: 24336.5",       "Inclination: 51.64 deg",
+                                      "RA of node: 240.0 deg",     "Eccentricity: 0.0007",
+                                      "Arg of perigee: 90.0 deg",  "Mean anomaly: 270.0 deg",
                                       "Mean motion: 15.5 rev/day", "Decay rate: 1.0e-05 rev/day^2",
-                                      "Epoch rev: 48000",       "Beacon: 145.800 MHz"};
+                                      "Epoch rev: 48000",          "Beacon: 145.800 MHz"};
     std::string key = changed.substr(0, changed.find(':') + 1);
     bool replaced = false;
     for (std::string& line : lines)
@@ -47,10 +47,9 @@ std::string verboseSet(const std::string& name, const std::string& changed = "")
 
 // The bad sets: the values a garbled or hand-edited file can hold.
 const std::vector<std::string> kBadFields = {
-    "Mean motion: 0",         "Mean motion: -15.5",     "Mean motion: 1e-320",   "Eccentricity: 1",
-    "Eccentricity: 1.5",      "Eccentricity: -0.2",     "Inclination: 1e999",    "Epoch time: 1e999",
-    "RA of node: -1e999",     "Mean anomaly: 1e999",    "Decay rate: 1e999",     "Beacon: 1e999",
-    "Arg of perigee: 1e999",  "Mean motion: 1e999",
+    "Mean motion: 0",     "Mean motion: -15.5", "Mean motion: 1e-320",   "Eccentricity: 1",    "Eccentricity: 1.5",
+    "Eccentricity: -0.2", "Inclination: 1e999", "Epoch time: 1e999",     "RA of node: -1e999", "Mean anomaly: 1e999",
+    "Decay rate: 1e999",  "Beacon: 1e999",      "Arg of perigee: 1e999", "Mean motion: 1e999",
 };
 
 class CountingSchedule : public WindowSchedule {
@@ -71,7 +70,7 @@ protected:
     void load(const std::string& changed)
     {
         dir.write("keps.txt", verboseSet("good") + verboseSet("bad", changed));
-        table = KepTable {};
+        table = KepTable{};
         ASSERT_EQ(loadKepSets(table, {"keps.txt", 0, 0}, true), KepLoadResult::Loaded);
         ASSERT_EQ(table.count, 2);
     }
@@ -90,7 +89,7 @@ protected:
     }
 
     ScratchDir dir;
-    testing::FakeHost fake {kStart};
+    testing::FakeHost fake{kStart};
     KepTable table;
     PassSearchSettings settings;
     console::LocalZone zone;
@@ -115,8 +114,7 @@ TEST_F(UnusableOrbit, BadSetGetsNoPassesAndNoEvent)
         EXPECT_FALSE(orbitUsable(table.sets[1]));
         OrbitCache cache;
         CollectedPasses list;
-        EXPECT_EQ(search(cache, "bad", kStart, kStart + 86400, list),
-                  PassSearchResult::NoOrbit);
+        EXPECT_EQ(search(cache, "bad", kStart, kStart + 86400, list), PassSearchResult::NoOrbit);
         EXPECT_TRUE(list.passes.empty());
         EXPECT_EQ(nextEvent(cache, 1), kEventStopped);
         // The good set in the same file is searched as ever.
@@ -133,8 +131,7 @@ TEST_F(UnusableOrbit, SetThatLeavesTheModelLaterEndsTheSearch)
     ASSERT_TRUE(orbitUsable(table.sets[1]));
     OrbitCache cache;
     CollectedPasses list;
-    EXPECT_EQ(search(cache, "bad", kStart + 2 * 86400, kStart + 4 * 86400, list),
-              PassSearchResult::Done);
+    EXPECT_EQ(search(cache, "bad", kStart + 2 * 86400, kStart + 4 * 86400, list), PassSearchResult::Done);
     EXPECT_TRUE(list.passes.empty());
     fake.clock.set(kStart + 2 * 86400);
     EXPECT_EQ(nextEvent(cache, 1), kEventStopped);
@@ -160,7 +157,7 @@ TEST_F(UnusableOrbit, WindowShowsTheRowWithoutPositionAndNeverSearches)
         EXPECT_EQ(bad.substr(40), std::string(40, ' '));  // no position, no time
         EXPECT_EQ(bad.find("nan"), std::string::npos);
         if (displayAOSLOS) {
-            EXPECT_EQ(schedule.searched, std::vector<int> {0});
+            EXPECT_EQ(schedule.searched, std::vector<int>{0});
             EXPECT_EQ(state.eventTimes[1], kNeverSearched);
             // The round of event updates passes it by as well.
             EXPECT_EQ(updateNextEvent(host, style, table, window, state, schedule, kStart, 2), 0);

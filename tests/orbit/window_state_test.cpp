@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "element_text.h"
+#include "platform/files.h"
 #include "station/kep_loader.h"
 #include "station/window_state.h"
-#include "platform/files.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::orbit {
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         dir.write("orbs120n.ele", twoLineSet("AO-7") + twoLineSet("RS 10", 18129));
-        ASSERT_EQ(loadKepSets(table, KepSettings {}, false), KepLoadResult::Loaded);
+        ASSERT_EQ(loadKepSets(table, KepSettings{}, false), KepLoadResult::Loaded);
         for (int i = 0; i < kKepCapacity; ++i) saved[static_cast<std::size_t>(i)] = 1733140800 + i;
     }
 
@@ -32,7 +32,7 @@ protected:
 
     ScratchDir dir;
     KepTable table;
-    EventTimes saved {};
+    EventTimes saved{};
 };
 
 TEST_F(WindowState, LayoutIs551LittleEndianBytes)
@@ -73,7 +73,10 @@ TEST_F(WindowState, ChangedFilesClearTheTimes)
     } cases[] = {
         {"keporder.txt changed", [](ScratchDir& d, KepTable&) { d.write("keporder.txt", "rs 10\nao-7\n"); }, 0},
         {"element file replaced",
-         [](ScratchDir& d, KepTable&) { d.write("orbs120n.ele", twoLineSet("AO-7") + twoLineSet("AO-10", 14129) + "\n"); }, 0},
+         [](ScratchDir& d, KepTable&) {
+             d.write("orbs120n.ele", twoLineSet("AO-7") + twoLineSet("AO-10", 14129) + "\n");
+         },
+         0},
         {"another element file", [](ScratchDir&, KepTable& t) { t.currentKepFile = "orbs121n.ele"; }, 1},
     };
     for (const Case& c : cases) {
@@ -85,7 +88,7 @@ TEST_F(WindowState, ChangedFilesClearTheTimes)
         EventTimes times;
         std::int16_t firstRow = 0, sortFlag = 0;
         EXPECT_EQ(restart(times, firstRow, sortFlag), 1) << c.label;
-        EXPECT_EQ(times, EventTimes {}) << c.label;
+        EXPECT_EQ(times, EventTimes{}) << c.label;
         EXPECT_EQ(firstRow, 2) << c.label;  // the first row and sort flag stay in force
         EXPECT_EQ(windowStateStale(table), c.stale) << c.label;
     }
@@ -97,7 +100,7 @@ TEST_F(WindowState, MissingKepOrderIsCreatedAndMakesTheStateStale)
     EventTimes times;
     std::int16_t firstRow = 0, sortFlag = 0;
     EXPECT_EQ(restart(times, firstRow, sortFlag), 1);
-    EXPECT_EQ(times, EventTimes {});
+    EXPECT_EQ(times, EventTimes{});
     EXPECT_EQ(dir.read("keporder.txt"), "ao-7\r\n\"rs 10\"\r\n");
 }
 
@@ -106,14 +109,14 @@ TEST_F(WindowState, MissingOrShortFileCostsOnlyARecalculation)
     EventTimes times;
     std::int16_t firstRow = 7, sortFlag = 1;
     EXPECT_EQ(restart(times, firstRow, sortFlag), 0);
-    EXPECT_EQ(times, EventTimes {});
+    EXPECT_EQ(times, EventTimes{});
     EXPECT_EQ(windowStateStale(table), 1);
     EXPECT_FALSE(dir.exists("keporder.txt"));
 
     saveWindowState(table, saved, 3, 0);
     dir.write("quorvel2.dat", dir.read("quorvel2.dat").substr(0, 550));
     EXPECT_EQ(restart(times, firstRow, sortFlag), 0);
-    EXPECT_EQ(times, EventTimes {});
+    EXPECT_EQ(times, EventTimes{});
     EXPECT_EQ(firstRow, 7);
     EXPECT_EQ(windowStateStale(table), 1);
 }

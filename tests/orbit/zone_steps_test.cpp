@@ -61,9 +61,9 @@ TEST(SearchDayNumbers, EqualThePerInstantConversionAcrossDaylightSavingChanges)
         const char* zone;
         std::int32_t change;
     };
-    for (const Case& c : {Case {"Europe/London", kLondonSpring2025}, Case {"Europe/London", kLondonAutumn2026},
-                          Case {"Australia/Adelaide", 1743870600},  // 2025-04-06 03:00 local, back to +9:30
-                          Case {"CST6CDT,M3.2.0,M11.1.0", 1710057600}, Case {"UTC", kLondonSpring2025}}) {
+    for (const Case& c : {Case{"Europe/London", kLondonSpring2025}, Case{"Europe/London", kLondonAutumn2026},
+                          Case{"Australia/Adelaide", 1743870600},  // 2025-04-06 03:00 local, back to +9:30
+                          Case{"CST6CDT,M3.2.0,M11.1.0", 1710057600}, Case{"UTC", kLondonSpring2025}}) {
         ZoneSetting zone(c.zone);
         CountedZone counted;
         SearchDayNumbers days(counted);
@@ -96,20 +96,13 @@ TEST(SearchDayNumbers, PassesAcrossTheLondonAutumnChangeAreUnchanged)
     ASSERT_EQ(searchPasses({table, cache, settings, london}, {"ISS", 0}, start, start + 2 * 86400, list, observer),
               PassSearchResult::Done);
     std::vector<FoundPass> expected = {
-        {1792823948, 1792824536, 1792824242, 16},
-        {1792829718, 1792830366, 1792830042, 36},
-        {1792835659, 1792836124, 1792835891, 7},
-        {1792841654, 1792841954, 1792841804, 2},
-        {1792847487, 1792847952, 1792847719, 6},
-        {1792853255, 1792853903, 1792853579, 33},
-        {1792859083, 1792859677, 1792859380, 18},
-        {1792907563, 1792908058, 1792907810, 8},
-        {1792913258, 1792913928, 1792913593, 66},
-        {1792919161, 1792919701, 1792919431, 10},
-        {1792925181, 1792925496, 1792925338, 2},
-        {1792931045, 1792931450, 1792931247, 4},
-        {1792936825, 1792937433, 1792937129, 20},
-        {1792942622, 1792943259, 1792942940, 34},
+        {1792823948, 1792824536, 1792824242, 16}, {1792829718, 1792830366, 1792830042, 36},
+        {1792835659, 1792836124, 1792835891, 7},  {1792841654, 1792841954, 1792841804, 2},
+        {1792847487, 1792847952, 1792847719, 6},  {1792853255, 1792853903, 1792853579, 33},
+        {1792859083, 1792859677, 1792859380, 18}, {1792907563, 1792908058, 1792907810, 8},
+        {1792913258, 1792913928, 1792913593, 66}, {1792919161, 1792919701, 1792919431, 10},
+        {1792925181, 1792925496, 1792925338, 2},  {1792931045, 1792931450, 1792931247, 4},
+        {1792936825, 1792937433, 1792937129, 20}, {1792942622, 1792943259, 1792942940, 34},
     };
     ASSERT_EQ(list.passes.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -14,8 +14,8 @@
 namespace quorvel::platform {
 namespace {
 
-using testing::ScratchDir;
 using testing::ScopedEnv;
+using testing::ScratchDir;
 
 TEST(Files, OpenFileClosesOnceAndTellsWhetherTheWritesGotThrough)
 {
@@ -47,13 +47,20 @@ TEST(Files, WildcardsFollowDosRules)
         bool matches;
     };
     const Case cases[] = {
-        {"orbs???n.ele", "orbs120n.ele", true},  {"orbs???n.ele", "ORBS121N.ELE", true},
-        {"orbs???n.ele", "orbs12n.ele", false},  {"orbs???n.ele", "orbs1200n.ele", false},
-        {"orbs???n.ele", "orbs120n.elx", false}, {"*.*", "README", true},
-        {"*.*", "pass.txt", true},               {"pg*.cfg", "PG1.CFG", true},
-        {"pg*.cfg", "pg.cfg", true},             {"pg*.cfg", "pb1.cfg", false},
-        {"*.xul", "A.XUL", true},                {"*.xul", "a.xul.bak", false},
-        {"pass.tx?", "pass.tx", true},           {"*", "pass.txt", false},
+        {"orbs???n.ele", "orbs120n.ele", true},
+        {"orbs???n.ele", "ORBS121N.ELE", true},
+        {"orbs???n.ele", "orbs12n.ele", false},
+        {"orbs???n.ele", "orbs1200n.ele", false},
+        {"orbs???n.ele", "orbs120n.elx", false},
+        {"*.*", "README", true},
+        {"*.*", "pass.txt", true},
+        {"pg*.cfg", "PG1.CFG", true},
+        {"pg*.cfg", "pg.cfg", true},
+        {"pg*.cfg", "pb1.cfg", false},
+        {"*.xul", "A.XUL", true},
+        {"*.xul", "a.xul.bak", false},
+        {"pass.tx?", "pass.tx", true},
+        {"*", "pass.txt", false},
     };
     for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
@@ -85,7 +92,8 @@ TEST(Files, ManyStarsAgainstALongNameStillGiveTheDosAnswer)
 TEST(Files, DirectorySearchSortsAndTellsKindsApart)
 {
     ScratchDir dir;
-    for (const char* name : {"orbs121n.ele", "orbs120n.ele", "orbs120x.ele", ".orbs122n.ele", "notes"}) dir.write(name, "x");
+    for (const char* name : {"orbs121n.ele", "orbs120n.ele", "orbs120x.ele", ".orbs122n.ele", "notes"})
+        dir.write(name, "x");
     std::filesystem::create_directory(dir.path() / "orbs999n.ele");
 
     std::vector<std::string> names;
@@ -139,10 +147,10 @@ TEST(Files, LongLinesAreReadInPiecesOfTheLimit)
     };
     const Case cases[] = {
         {"abcdef\n", 4, {"abcd", "ef"}},
-        {"abcd\r\nxy", 4, {"abcd", "xy"}},         // exactly the limit: one line, then the last without an end
+        {"abcd\r\nxy", 4, {"abcd", "xy"}},  // exactly the limit: one line, then the last without an end
         {"abcd\nxy\n", 4, {"abcd", "xy"}},
-        {"a\rb\r\n\n", 9, {"a\rb", ""}},            // a lone CR is a character
-        {"abcd\ref", 4, {"abcd", "ef"}},            // a lone CR right at the limit ends the line
+        {"a\rb\r\n\n", 9, {"a\rb", ""}},  // a lone CR is a character
+        {"abcd\ref", 4, {"abcd", "ef"}},  // a lone CR right at the limit ends the line
         {std::string("\0\xff\x1a\n", 4), 9, {std::string("\0\xff\x1a", 3)}},
         {"", 9, {}},
         {"xyz", 0, {"x", "y", "z"}},

@@ -49,10 +49,11 @@ TEST(TerminalCheck, SizeNoticeOnlyBelowEightyByTwentyFive)
         int columns, rows;
         const char* notice;
     };
-    for (const Case& c : {Case{80, 25, ""}, Case{132, 50, ""}, Case{80, 24, "terminal is 80 x 24, Quorvel needs 80 x 25"},
-                          Case{79, 25, "terminal is 79 x 25, Quorvel needs 80 x 25"},
-                          Case{200, 10, "terminal is 200 x 10, Quorvel needs 80 x 25"},
-                          Case{1, 1, "terminal is 1 x 1, Quorvel needs 80 x 25"}})
+    for (const Case& c :
+         {Case{80, 25, ""}, Case{132, 50, ""}, Case{80, 24, "terminal is 80 x 24, Quorvel needs 80 x 25"},
+          Case{79, 25, "terminal is 79 x 25, Quorvel needs 80 x 25"},
+          Case{200, 10, "terminal is 200 x 10, Quorvel needs 80 x 25"},
+          Case{1, 1, "terminal is 1 x 1, Quorvel needs 80 x 25"}})
         EXPECT_EQ(sizeNotice(c.columns, c.rows), c.notice) << c.columns << " x " << c.rows;
 }
 

@@ -22,7 +22,10 @@ struct Pipe {
         ::close(fds[0]);
         if (fds[1] >= 0) ::close(fds[1]);
     }
-    void send(std::string_view bytes) { ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void send(std::string_view bytes)
+    {
+        ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
     void closeWriter()
     {
         ::close(fds[1]);

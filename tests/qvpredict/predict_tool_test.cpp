@@ -131,15 +131,16 @@ TEST(Predict, ErrorsAreOneLineAndExitCodeOne)
 TEST(Predict, SetWithoutUsableOrbitSaysNoOrbit)
 {
     ScratchDir dir;
-    dir.write("keps.txt", "Satellite: still\r\nMean motion: 0\r\n"
-                          "Satellite: open\r\nMean motion: 15.5\r\nEccentricity: 1\r\n"
-                          "Satellite: stops\r\nEpoch time: 24336.5\r\nInclination: 51.6\r\n"
-                          "Mean motion: 15.5\r\nDecay rate: -7.75\r\n");
+    dir.write("keps.txt",
+              "Satellite: still\r\nMean motion: 0\r\n"
+              "Satellite: open\r\nMean motion: 15.5\r\nEccentricity: 1\r\n"
+              "Satellite: stops\r\nEpoch time: 24336.5\r\nInclination: 51.6\r\n"
+              "Mean motion: 15.5\r\nDecay rate: -7.75\r\n");
     PredictSettings verbose;
     verbose.twoLineKeps = 0;
     for (const char* name : {"still", "open"}) {
-        for (const auto& args : {std::vector<std::string> {"state", "keps.txt", name, "1733140800"},
-                                 std::vector<std::string> {"passes", "keps.txt", name, "1733140800", "1733227200"}}) {
+        for (const auto& args : {std::vector<std::string>{"state", "keps.txt", name, "1733140800"},
+                                 std::vector<std::string>{"passes", "keps.txt", name, "1733140800", "1733227200"}}) {
             PredictRun run = predict(args, verbose);
             EXPECT_EQ(run.code, 1) << name;
             EXPECT_EQ(run.out, "");
@@ -178,10 +179,10 @@ TEST(Predict, InstantsAreCalendarSecondsOrIsoUtc)
         bool ok;
         std::int32_t seconds;
     } cases[] = {
-        {"1733140800", true, 1733140800},      {"2024-12-02T12:00:00Z", true, 1733140800},
-        {"1970-01-01T00:00:00Z", true, 0},     {"-86400", true, -86400},
-        {"2024-12-02T12:00:00", false, 0},     {"2024-02-30T25:00:00Z", false, 0},
-        {"99999999999", false, 0},             {"", false, 0},
+        {"1733140800", true, 1733140800},  {"2024-12-02T12:00:00Z", true, 1733140800},
+        {"1970-01-01T00:00:00Z", true, 0}, {"-86400", true, -86400},
+        {"2024-12-02T12:00:00", false, 0}, {"2024-02-30T25:00:00Z", false, 0},
+        {"99999999999", false, 0},         {"", false, 0},
     };
     for (const Case& c : cases) {
         std::int32_t seconds = 0;

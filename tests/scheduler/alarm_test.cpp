@@ -102,7 +102,7 @@ TEST_F(Alarm, ExternalProgramGetsTheNameAndSuffix)
     EXPECT_TRUE(cursorShown);
     EXPECT_FALSE(screen.cursorVisible());
     EXPECT_EQ(screen.rowText(4, 1, 26).substr(0, 21), "Commands Page 1 of 5:");  // the panel is back
-    EXPECT_EQ(screen.cellAt(27, 1).ch, 0xC9);                                      // and the pass window
+    EXPECT_EQ(screen.cellAt(27, 1).ch, 0xC9);                                    // and the pass window
 
     station.config.externalBeepPath.clear();
     soundAlarm(station, runner);

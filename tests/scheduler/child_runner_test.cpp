@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/child_process.h"
 #include "dos/command_interpreter.h"
+#include "platform/child_process.h"
 #include "support/child_scripts.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"

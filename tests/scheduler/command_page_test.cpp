@@ -60,9 +60,9 @@ TEST_F(CommandPage, ConfiguredTextsShowTheirLastTwentyCharacters)
         std::string line11;
     };
     ASSERT_EQ(std::string("c:\\qv\\alarm\\siren2.exe").size(), 22u);
-    for (const Case& c : {Case{2, "c:\\qv\\alarm\\siren2.exe", " b  \\qv\\alarm\\siren2.exe"},
-                          Case{2, "", " b  NO EXTERNAL PATH"}, Case{1, "", " b  CW test 'AO-10'"},
-                          Case{0, "x", " b  <B>eep"}, Case{7, "x", " b  <B>eep"}}) {
+    for (const Case& c :
+         {Case{2, "c:\\qv\\alarm\\siren2.exe", " b  \\qv\\alarm\\siren2.exe"}, Case{2, "", " b  NO EXTERNAL PATH"},
+          Case{1, "", " b  CW test 'AO-10'"}, Case{0, "x", " b  <B>eep"}, Case{7, "x", " b  <B>eep"}}) {
         station.config.beepMode = static_cast<std::int16_t>(c.beepMode);
         station.config.externalBeepPath = c.externalBeepPath;
         screen.clearWindow();  // a changed setting comes with a cleared main screen
@@ -90,7 +90,7 @@ TEST_F(CommandPage, TabWrapsFromFiveToOneAndShiftTabFromOneToFive)
     EXPECT_EQ(station.commandPage, 4);
     EXPECT_EQ(row(4), padded("Commands Page 5 of 5:"));
     EXPECT_EQ(row(7), padded(" x  E<X>it Quorvel"));  // no user commands
-    EXPECT_EQ(row(19), padded(""));                    // page 1's lines were cleared
+    EXPECT_EQ(row(19), padded(""));                   // page 1's lines were cleared
 
     press(key::kTab);
     press(key::kTab);
@@ -144,9 +144,9 @@ TEST_F(CommandPage, TrakBoxAndUserCommandPages)
     station.config.userCommand = {"dir", "pb.exe", "c:\\radio\\tools\\setrig.exe 145.800"};
     station.config.userCommandCount = 3;
     drawCommandPage(station, 1);
-    EXPECT_EQ(rows(6, 10), (std::vector<std::string>{padded("User Defined Commands:"), padded(" F1  dir"),
-                                                     padded(" F2  pb.exe"), padded(" F3  s\\setrig.exe 145.800"),
-                                                     padded(" x  E<X>it Quorvel")}));
+    EXPECT_EQ(rows(6, 10),
+              (std::vector<std::string>{padded("User Defined Commands:"), padded(" F1  dir"), padded(" F2  pb.exe"),
+                                        padded(" F3  s\\setrig.exe 145.800"), padded(" x  E<X>it Quorvel")}));
 }
 
 TEST_F(CommandPage, NextLineShowsCountdownDownAndUp)

@@ -24,8 +24,9 @@ std::vector<PassRecord> passes(int n, int priority = 1)
 
 std::string passFileText(const std::vector<PassRecord>& list)
 {
-    std::string text = "Quorvel Version 1.970 pass file, time is UTC+0\n"
-                       " Satellite  DATE    AOS    MAX    LOS    EPOCH MAX/EL_AZ  ORBIT   ABORT  \n";
+    std::string text =
+        "Quorvel Version 1.970 pass file, time is UTC+0\n"
+        " Satellite  DATE    AOS    MAX    LOS    EPOCH MAX/EL_AZ  ORBIT   ABORT  \n";
     for (const PassRecord& pass : list) text += formatPassLine(pass);
     return text;
 }
@@ -35,8 +36,7 @@ protected:
     void satellites(int n)
     {
         station.priorities.entries.clear();
-        for (int i = 1; i <= n; ++i)
-        {
+        for (int i = 1; i <= n; ++i) {
             SatellitePriority entry;
             entry.satName = console::formatLine("sat%02d", i);
             entry.priority = 1;
@@ -207,7 +207,7 @@ TEST_F(KeyCommands, PriorityEditRecomputesAbortTimesUnlessYKeepsThem)
     station.list.hasHeader = true;
     std::vector<bool> resets;
     parts.onAbortTimes = [&](PassList& list, const PriorityTable& table, int first, int end, int lookahead,
-                                         int abortMin, int, bool reset) {
+                             int abortMin, int, bool reset) {
         EXPECT_EQ(first, 0);
         EXPECT_EQ(end, list.count());
         EXPECT_EQ(lookahead, table.count());
@@ -305,9 +305,7 @@ TEST_F(KeyCommands, PathListingOfOnePassStepsBySixtySecondsByDefault)
     station.list.passes = passes(3);
     satellites(1);
     std::vector<std::tuple<int, int, bool>> listings;
-    parts.onListPath = [&](Station&, int index, int step, bool printer) {
-        listings.push_back({index, step, printer});
-    };
+    parts.onListPath = [&](Station&, int index, int step, bool printer) { listings.push_back({index, step, printer}); };
     keyboard.type("32\r\r\r");
     press('g');
     keyboard.type("33\r-5\r1\r");

@@ -15,8 +15,8 @@
 #include "support/fake_hardware_clock.h"
 #include "support/fakes.h"
 #include "support/interpreted_host.h"
-#include "support/scratch_dir.h"
 #include "support/schedule_test_support.h"
+#include "support/scratch_dir.h"
 
 namespace quorvel::scheduler {
 namespace {
@@ -147,8 +147,8 @@ TEST_F(MainLoop, RefusedRunIsPassedByInTheSameTurn)
     EXPECT_EQ(station.end.exitCode, 1);
     EXPECT_EQ(station.list.currentPass, 1);
     EXPECT_EQ(station.list.passes[0].priority, 0);
-    EXPECT_EQ(alarms, 0);    // the run check refused the alarm as well
-    EXPECT_TRUE(sawBlink);   // but the pass blinked
+    EXPECT_EQ(alarms, 0);   // the run check refused the alarm as well
+    EXPECT_TRUE(sawBlink);  // but the pass blinked
     EXPECT_EQ(dir.read("track.bat"), "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n");
     EXPECT_NE(dir.read("pass.txt").find("  0   UO-22"), std::string::npos);
 }

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "station/pass_file.h"
 #include "scheduler/pass_generation.h"
+#include "station/pass_file.h"
 #include "support/fakes.h"
-#include "support/scratch_dir.h"
 #include "support/schedule_test_support.h"
+#include "support/scratch_dir.h"
 
 namespace quorvel::scheduler {
 namespace {
@@ -68,7 +68,8 @@ TEST(AbortTimes, LaterHigherPriorityPassCutsAnEarlierOneShort)
     for (const Case& c : cases) {
         table.entries[1].minElevation = static_cast<std::int16_t>(c.kMinElevation);
         PassList list;
-        list.passes = {makePass("low", at(10, 0), 15 * 60, 30, 1, c.abortBefore), makePass("high", at(10, 10), 600, 20, 3)};
+        list.passes = {makePass("low", at(10, 0), 15 * 60, 30, 1, c.abortBefore),
+                       makePass("high", at(10, 10), 600, 20, 3)};
         list.passes[0].abortFromFile = c.fromFile;
         EXPECT_EQ(assignAbortTimes(list, table, 0, 2, table.count(), 60, 2, c.reset), c.count) << c.what;
         EXPECT_EQ(list.passes[0].abortTime, c.abortAfter) << c.what;
@@ -78,7 +79,8 @@ TEST(AbortTimes, LaterHigherPriorityPassCutsAnEarlierOneShort)
 
 TEST(AbortTimes, NothingAbortsOutsideTheRuleItsConditions)
 {
-    PriorityTable table = tableOf({satellite("low", 1), satellite("high", 3, 0, 11 * 60, 12 * 60), satellite("same", 1)});
+    PriorityTable table =
+        tableOf({satellite("low", 1), satellite("high", 3, 0, 11 * 60, 12 * 60), satellite("same", 1)});
     auto abortOf = [&](PassRecord later, int lookahead = 2) {
         PassList list;
         list.passes = {makePass("low", at(10, 0), 15 * 60, 30, 1), makePass("filler", at(10, 1), 60, 30, 0), later};
@@ -89,9 +91,9 @@ TEST(AbortTimes, NothingAbortsOutsideTheRuleItsConditions)
     EXPECT_EQ(abortOf(makePass("same", at(10, 10), 600, 20, 1)), -1);    // equal priority
     EXPECT_EQ(abortOf(makePass("nosuch", at(10, 10), 600, 20, 9)), -1);  // not in the table
     table.entries[1].runStart = 0;
-    EXPECT_EQ(abortOf(makePass("high", at(10, 15), 600, 20, 3)), -1);    // no overlap
-    EXPECT_EQ(abortOf(makePass("high", at(10, 10), 600, 1, 3)), -1);     // below abortElevationMin
-    EXPECT_EQ(abortOf(makePass("high", at(10, 10), 600, 20, 3), 1), -1); // beyond the lookahead
+    EXPECT_EQ(abortOf(makePass("high", at(10, 15), 600, 20, 3)), -1);     // no overlap
+    EXPECT_EQ(abortOf(makePass("high", at(10, 10), 600, 1, 3)), -1);      // below abortElevationMin
+    EXPECT_EQ(abortOf(makePass("high", at(10, 10), 600, 20, 3), 1), -1);  // beyond the lookahead
     EXPECT_EQ(abortOf(makePass("high", at(10, 10), 600, 20, 3)), at(10, 10));
 }
 
@@ -99,25 +101,27 @@ TEST(PassOrder, EqualAosFollowsTheTableOrder)
 {
     PriorityTable table = tableOf({satellite("bbb", 1), satellite("aaa", 1)});
     PassList list;
-    list.passes = {makePass("zzz", 100, 60), makePass("aaa", 100, 60), makePass("bbb", 100, 60), makePass("aaa", 50, 60)};
+    list.passes = {makePass("zzz", 100, 60), makePass("aaa", 100, 60), makePass("bbb", 100, 60),
+                   makePass("aaa", 50, 60)};
     EXPECT_EQ(comparePassAos(list.passes[0], list.passes[3]), 1);
     EXPECT_EQ(comparePassAos(list.passes[3], list.passes[0]), -1);
     EXPECT_EQ(comparePassAos(list.passes[0], list.passes[1]), 0);
     sortPassesByAos(list, table);
     std::vector<std::string> names;
     for (const auto& p : list.passes) names.push_back(p.name + "@" + std::to_string(p.aos));
-    EXPECT_EQ(names, (std::vector<std::string> {"aaa@50", "bbb@100", "aaa@100", "zzz@100"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"aaa@50", "bbb@100", "aaa@100", "zzz@100"}));
 }
 
 TEST(PassOrder, LastListedPassesAndTheirRange)
 {
     PriorityTable table = tableOf({satellite("ISS (ZARYA)", 1), satellite("OSCAR 7", 2), satellite("AO-10", 1)});
     PassList list;
-    list.passes = {makePass("ZARYA)", 1, 60), makePass("  SCAR", 2, 60), makePass("ZARYA)", 3, 60), makePass("xx", 4, 60)};
+    list.passes = {makePass("ZARYA)", 1, 60), makePass("  SCAR", 2, 60), makePass("ZARYA)", 3, 60),
+                   makePass("xx", 4, 60)};
     EXPECT_EQ(findLastPass(table, 0, list), 2);
     EXPECT_EQ(findLastPass(table, 1, list), 1);  // leading blanks skipped, a prefix of "SCAR~7" matches
     EXPECT_EQ(findLastPass(table, 2, list), -1);
-    EXPECT_EQ(findListedRange(table, list), (std::pair {1, 2}));
+    EXPECT_EQ(findListedRange(table, list), (std::pair{1, 2}));
     EXPECT_EQ(findListedRange(tableOf({satellite("AO-10", 1)}), list), std::nullopt);
 }
 
@@ -133,10 +137,10 @@ protected:
         settings.kepSearchHours = 12;
     }
 
-    Generation generation() { return Generation {host, style, kepTable, cache, settings}; }
+    Generation generation() { return Generation{host, style, kepTable, cache, settings}; }
 
     ScratchDir dir;
-    FakeHost fake {kNoon};
+    FakeHost fake{kNoon};
     platform::Host host = fake.host();
     console::ConsoleStyle style;
     orbit::KepTable kepTable;
@@ -157,7 +161,7 @@ TEST_F(Generating, SearchRestarts15SecondsAfterTheLastListedPass)
 {
     fake.clock.set(kIssThirdUp + 3600);  // now is of no account
     Generation g = generation();
-    for (auto [gap, firstUp] : {std::pair {16, kIssSecondUp}, std::pair {14, kIssThirdUp}}) {
+    for (auto [gap, firstUp] : {std::pair{16, kIssSecondUp}, std::pair{14, kIssThirdUp}}) {
         list.passes = {makePass("ISS", kIssSecondUp - gap - 600, 600, 30, 0)};  // passed by: not waited for
         ASSERT_EQ(searchSatellitePasses(g, table, 0, list, kIssThirdUp + 60), orbit::PassSearchResult::Done);
         ASSERT_GE(list.count(), 2) << gap;
@@ -175,7 +179,8 @@ TEST_F(Generating, FillsSortsAndSavesFromNow)
     ASSERT_EQ(generatePassData(g, table, list, fatal), kGenerationDone);
     ASSERT_GT(list.count(), 4);
     EXPECT_TRUE(list.listChanged);
-    for (int i = 1; i < list.count(); ++i) EXPECT_LE(list.passes[static_cast<std::size_t>(i - 1)].aos, list.passes[static_cast<std::size_t>(i)].aos);
+    for (int i = 1; i < list.count(); ++i)
+        EXPECT_LE(list.passes[static_cast<std::size_t>(i - 1)].aos, list.passes[static_cast<std::size_t>(i)].aos);
     for (const auto& p : list.passes) {
         EXPECT_TRUE(p.name == "ISS" || p.name == "SCAR~7") << p.name;  // priority 0 not searched
         EXPECT_LT(p.aos, kNoon + 12 * 3600);
@@ -208,7 +213,7 @@ TEST_F(Generating, ScreenShowsTheStepTheEndAndTheColumns)
               "\xba  Generating pass data with min step 20 seconds, to Mon Dec  2 13:00:00 2024");
     EXPECT_EQ(fake.screen.rowText(5, 1, 79),
               "\xba  #  Satellite     AOS              Azup  Azdn     Pass Length  Max Elevation ");
-    EXPECT_EQ(fake.screen.window(), (platform::TextWindow {2, 6, 79, 24}));
+    EXPECT_EQ(fake.screen.window(), (platform::TextWindow{2, 6, 79, 24}));
     EXPECT_EQ(fake.screen.cellAt(1, 2).attr & 0x70, 0x10);  // blue frame at the top
 }
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/files.h"
 #include "host/keyboard.h"
+#include "platform/files.h"
 #include "station/pass_file.h"
 #include "support/fakes.h"
 #include "support/interpreted_host.h"
@@ -76,10 +76,7 @@ protected:
         station.config.numberBeepCycles = 1;
     }
 
-    void run()
-    {
-        runStation(station, loop);
-    }
+    void run() { runStation(station, loop); }
 
     testing::ScratchDir dir;
     testing::InterpretedHost machine;
@@ -128,8 +125,8 @@ TEST_F(Program, GenerationThatCannotSaveTheListEndsTheProgram)
     fake.keyboard.keyAt(ms(kNoon + 61), 'x');
     run();
     ASSERT_TRUE(station.end.fatal);
-    EXPECT_EQ(station.end.message,
-              std::string("pass.tmp file could not be opened for write.\ncreating pass.tmp: ") + std::strerror(EISDIR) + "\n");
+    EXPECT_EQ(station.end.message, std::string("pass.tmp file could not be opened for write.\ncreating pass.tmp: ") +
+                                       std::strerror(EISDIR) + "\n");
 }
 
 TEST_F(Program, AfterTrackBatchTheElementSetsAndTheWindowStateAreReadAgain)

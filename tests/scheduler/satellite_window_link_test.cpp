@@ -5,9 +5,9 @@
 
 #include "console/time_text.h"
 #include "orbit/element_text.h"
-#include "station/kep_loader.h"
-#include "screens/pass_path.h"
 #include "scheduler/satellite_window_link.h"
+#include "screens/pass_path.h"
+#include "station/kep_loader.h"
 #include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         dir.write("orbs120n.ele", twoLineSet("FUNCUBE-1", 39444) + twoLineSet("AO-7", 7530));
-        ASSERT_EQ(orbit::loadKepSets(table, orbit::KepSettings {}, false), orbit::KepLoadResult::Loaded);
+        ASSERT_EQ(orbit::loadKepSets(table, orbit::KepSettings{}, false), orbit::KepLoadResult::Loaded);
         SatellitePriority funcube;
         funcube.satName = "funcube-1";
         funcube.priority = 1;
@@ -73,7 +73,7 @@ TEST_F(SatelliteWindowLinkTest, AnswersFromThePriorityTableAndThePassList)
     list.currentPass = 0;
     EXPECT_EQ(link.nextEvent(7, false, 0), orbit::kNeverSearched);  // no such set
     list.passes[0].aos = kStart;
-    EXPECT_EQ(link.nextEvent(1, false, 0), orbit::kEventStopped);   // the current pass is due
+    EXPECT_EQ(link.nextEvent(1, false, 0), orbit::kEventStopped);  // the current pass is due
 }
 
 TEST_F(SatelliteWindowLinkTest, EventTimesFromTheRealSearch)
@@ -83,8 +83,7 @@ TEST_F(SatelliteWindowLinkTest, EventTimesFromTheRealSearch)
         EXPECT_GT(window.eventTimes[i], kStart) << i;
         EXPECT_LT(window.eventTimes[i], kStart + 86400) << i;
     }
-    EXPECT_EQ(fake.screen.rowText(9, 71, 79),
-              console::formatCountdown(kStart, window.eventTimes[0]).substr(3) + " ");
+    EXPECT_EQ(fake.screen.rowText(9, 71, 79), console::formatCountdown(kStart, window.eventTimes[0]).substr(3) + " ");
 }
 
 TEST_F(SatelliteWindowLinkTest, ADueCurrentPassStopsTheSearches)
@@ -107,10 +106,12 @@ TEST_F(SatelliteWindowLinkTest, PathOfAPassFoundByItsPriorityName)
                                            0, printer);
         EXPECT_NE(result, orbit::kPathNoKepSet) << index;
     }
-    EXPECT_EQ(listScheduledPassPath(host, style, table, settings.search.site, priorities, list, 2, 10, false, 0, printer),
-              orbit::kPathNoKepSet);
-    EXPECT_EQ(listScheduledPassPath(host, style, table, settings.search.site, priorities, list, 3, 10, false, 0, printer),
-              orbit::kPathNoKepSet);
+    EXPECT_EQ(
+        listScheduledPassPath(host, style, table, settings.search.site, priorities, list, 2, 10, false, 0, printer),
+        orbit::kPathNoKepSet);
+    EXPECT_EQ(
+        listScheduledPassPath(host, style, table, settings.search.site, priorities, list, 3, 10, false, 0, printer),
+        orbit::kPathNoKepSet);
 }
 
 TEST_F(SatelliteWindowLinkTest, MenuChoiceThreeAsksAndLists)

@@ -17,8 +17,9 @@ using testing::ScratchDir;
 using testing::WatchedHost;
 
 constexpr const char* kHeader = "Quorvel Version 1.970 pass file, time is UTC+0\n";
-constexpr const char* kTwoPasses = "  5   AO-16 03MAR25 130000 130500 131000 03MAR25 60               \n"
-                                   "  2   UO-22 03MAR25 140000 140500 141000 03MAR25 20               \n";
+constexpr const char* kTwoPasses =
+    "  5   AO-16 03MAR25 130000 130500 131000 03MAR25 60               \n"
+    "  2   UO-22 03MAR25 140000 140500 141000 03MAR25 20               \n";
 constexpr const char* kPriorities = "AO-16 7 3 1 10 0000-2359\nUO-22 4 3 1 10 0000-2359\n";
 
 // Generation as the start-up asks for it, answered by the test.
@@ -110,12 +111,14 @@ TEST_F(StartupTest, MissingPriorityFileWarns)
 
 TEST_F(StartupTest, NoPassesEndTheProgram)
 {
-    dir.write("pass.txt", std::string(kHeader) + "  5   AO-16 03MAR25 100000 100500 101000 03MAR25 60               \n");
+    dir.write("pass.txt",
+              std::string(kHeader) + "  5   AO-16 03MAR25 100000 100500 101000 03MAR25 60               \n");
     EXPECT_EQ(start(), kScheduleFatal);
     EXPECT_TRUE(fake.watcher.anyShown("Error, PASS.TXT file is empty, kep file may be missing,"));
-    EXPECT_EQ(fatal, "\r\nSort file failure:\r\n  Check kepFileName for accuracy,\r\n"
-                     "  KepSearchHours may be too small to find a satellite pass,\r\n"
-                     "  Priority file may missing or empty.");
+    EXPECT_EQ(fatal,
+              "\r\nSort file failure:\r\n  Check kepFileName for accuracy,\r\n"
+              "  KepSearchHours may be too small to find a satellite pass,\r\n"
+              "  Priority file may missing or empty.");
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ class SnapshotKeyboard : public testing::ScriptedKeyboard {
 public:
     SnapshotKeyboard(testing::FakeClock& clock, platform::Screen& screen) : ScriptedKeyboard(clock), screen_(screen) {}
     bool keyAvailable() override { return snap(), ScriptedKeyboard::keyAvailable(); }
-    bool waitForKeyOrTimeout(int timeoutMs) override { return snap(), ScriptedKeyboard::waitForKeyOrTimeout(timeoutMs); }
+    bool waitForKeyOrTimeout(int timeoutMs) override
+    {
+        return snap(), ScriptedKeyboard::waitForKeyOrTimeout(timeoutMs);
+    }
     std::vector<std::string> rows;  // screen rows 1-25 at index 0-24
 
 private:
@@ -39,7 +42,8 @@ struct StartupFixture : ::testing::Test {
 
     int start(std::vector<const char*> argv)
     {
-        return beginStartup(host, consoleStyle(Config{}, false), readCommandLine(static_cast<int>(argv.size()), argv.data()));
+        return beginStartup(host, consoleStyle(Config{}, false),
+                            readCommandLine(static_cast<int>(argv.size()), argv.data()));
     }
 };
 
@@ -91,7 +95,8 @@ TEST(Startup, SuffixLetterIsTheFirstCharacterOfTheFirstArgument)
         std::vector<const char*> argv;
         char suffix;
     };
-    const Case cases[] = {{{"quorvel"}, 0}, {{"quorvel", "B"}, 'B'}, {{"quorvel", "xyz", "q"}, 'x'}, {{"quorvel", ""}, 0}};
+    const Case cases[] = {
+        {{"quorvel"}, 0}, {{"quorvel", "B"}, 'B'}, {{"quorvel", "xyz", "q"}, 'x'}, {{"quorvel", ""}, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(readCommandLine(static_cast<int>(c.argv.size()), c.argv.data()).suffixLetter, c.suffix);
     EXPECT_EQ(readCommandLine(0, nullptr).suffixLetter, 0);
@@ -156,7 +161,8 @@ TEST(StartupDeathTest, FatalExitEndsWithCodeOneAtThePauseOfCommandX)
     platform::Host host = fake.host();
 
     station.write("track.bat", passHandOver);
-    EXPECT_EXIT(fatalExit(host, "\nexitinfo.dat file could not be opened for write.\n"), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(fatalExit(host, "\nexitinfo.dat file could not be opened for write.\n"), ::testing::ExitedWithCode(1),
+                "");
     EXPECT_EQ(station.read("track.bat"), exitPause);
 
     station.write("track.bat", outOfPasses);

@@ -136,8 +136,8 @@ TEST_F(TrackBatchTest, OwnBatchPassWithBlankAfterTheAbortLineOnly)
     std::string tail = " 80 5 1 " + num(list.passes[1].aos - 30) + " 2000";
 
     ASSERT_EQ(write(LoopExit::passStart), TrackBatchResult::written);
-    EXPECT_EQ(track(), "call CAR~20.bat L 12:14:10 " + num(list.passes[0].los - 30) + tail +
-                           "\r\ncall qvclean.bat CAR~20");
+    EXPECT_EQ(track(),
+              "call CAR~20.bat L 12:14:10 " + num(list.passes[0].los - 30) + tail + "\r\ncall qvclean.bat CAR~20");
 
     // No I form for an own batch file, even in the idle case.
     std::int32_t abortTime = localInstant(1995, 3, 3, 12, 9, 0);
@@ -336,7 +336,7 @@ TEST_F(TrackBatchTest, UnwritableExitInfoIsFatal)
 TEST_F(TrackBatchTest, RequestOutOfRangeWritesNothing)
 {
     dir.write("track.bat", "old");
-    EXPECT_EQ(write(LoopExit::trackNow), TrackBatchResult::badRequest);  // empty table
+    EXPECT_EQ(write(LoopExit::trackNow), TrackBatchResult::badRequest);   // empty table
     EXPECT_EQ(write(LoopExit::passStart), TrackBatchResult::badRequest);  // empty list
     EXPECT_EQ(write(LoopExit::idleTask), TrackBatchResult::badRequest);
     EXPECT_EQ(track(), "old");

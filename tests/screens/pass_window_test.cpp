@@ -50,7 +50,8 @@ TEST_F(PassWindowTest, FourRowsPutTheSatelliteFrameInRowsSevenAndEight)
     EXPECT_EQ(screen.rowText(5, 27, 80), framed("  3 120 CAR~20 15NOV23 00:23:20 00:33:20 80         "));
     EXPECT_EQ(screen.rowText(6, 27, 80), framed("  4  1  RS-12 15NOV23 01:43:20 01:53:20  7         "));
     EXPECT_EQ(screen.rowText(7, 27, 80), kSeparator);
-    EXPECT_EQ(screen.rowText(8, 27, 80), framed("   Bird        Azim   Elev \x7f" "E Range dR/dt MA  Alt."));
+    EXPECT_EQ(screen.rowText(8, 27, 80), framed("   Bird        Azim   Elev \x7f"
+                                                "E Range dR/dt MA  Alt."));
     for (int row = 9; row <= 24; ++row) EXPECT_EQ(screen.rowText(row, 27, 80), framed("")) << row;
     EXPECT_EQ(screen.rowText(25, 27, 80), kBottom);
     EXPECT_EQ(screen.rowText(3, 1, 26), std::string(26, ' '));  // the left side is not touched
@@ -74,7 +75,8 @@ TEST_F(PassWindowTest, RowsPastTheListAreBlankAndTheAosLosHeadingFollowsTheSetti
     EXPECT_EQ(fake.screen.rowText(6, 27, 80), framed(""));
     EXPECT_EQ(fake.screen.rowText(8, 27, 80), framed(""));
     EXPECT_EQ(fake.screen.rowText(9, 27, 80), kSeparator);
-    EXPECT_EQ(fake.screen.rowText(10, 27, 80), framed("   Bird       Azim  Elev \x7f" "E Range dR/dt MA Time/Alt."));
+    EXPECT_EQ(fake.screen.rowText(10, 27, 80), framed("   Bird       Azim  Elev \x7f"
+                                                      "E Range dR/dt MA Time/Alt."));
 }
 
 TEST_F(PassWindowTest, FullHeightAndNoRows)
@@ -91,7 +93,8 @@ TEST_F(PassWindowTest, FullHeightAndNoRows)
     config.passesToDisplay = 0;
     drawPassWindow(otherHost, config, list);
     EXPECT_EQ(other.screen.rowText(1, 27, 80), kTop);
-    EXPECT_EQ(other.screen.rowText(2, 27, 80), framed("   Bird        Azim   Elev \x7f" "E Range dR/dt MA  Alt."));
+    EXPECT_EQ(other.screen.rowText(2, 27, 80), framed("   Bird        Azim   Elev \x7f"
+                                                      "E Range dR/dt MA  Alt."));
     EXPECT_EQ(other.screen.rowText(3, 27, 80), framed(""));
     EXPECT_EQ(other.screen.rowText(25, 27, 80), kBottom);
 }

@@ -243,19 +243,15 @@ TEST_F(ConfigReading, KeyMatchingAndWhereTheValueBegins)
         const char* line;
         int beforeAOS;
     } cases[] = {
-        {"BEFOREAOS=45", 45},        // case-blind
-        {"beforeAOS = 45", 0},       // the value starts at the equals sign
-        {"beforeAOS 45", 45},        // any one character separates
-        {"beforeAOS\t45", 45},
-        {"beforeAOS=  \t45", 45},    // numbers skip blanks and tabs
-        {"beforeAOSx=5", 0},         // nothing is needed after the name
-        {"beforeAOS", 0},            // no value at all reads as 0
-        {" beforeAOS=45", 99},       // a blank before the key matches nothing
-        {";beforeAOS=45", 99},       // comment
-        {"beforeAO=45", 99},
-        {"beforeAOS=45\r", 45},
-        {"beforeAOS=-12abc", -12},
-        {"beforeAOS=abc", 0},
+        {"BEFOREAOS=45", 45},                             // case-blind
+        {"beforeAOS = 45", 0},                            // the value starts at the equals sign
+        {"beforeAOS 45", 45},                             // any one character separates
+        {"beforeAOS\t45", 45}, {"beforeAOS=  \t45", 45},  // numbers skip blanks and tabs
+        {"beforeAOSx=5", 0},                              // nothing is needed after the name
+        {"beforeAOS", 0},                                 // no value at all reads as 0
+        {" beforeAOS=45", 99},                            // a blank before the key matches nothing
+        {";beforeAOS=45", 99},                            // comment
+        {"beforeAO=45", 99},   {"beforeAOS=45\r", 45},   {"beforeAOS=-12abc", -12}, {"beforeAOS=abc", 0},
     };
     for (const Case& c : cases) {
         config.beforeAOS = 99;
@@ -266,26 +262,28 @@ TEST_F(ConfigReading, KeyMatchingAndWhereTheValueBegins)
 
 TEST_F(ConfigReading, NumbersWrapAtTheirWidthAndRealsReadDecimals)
 {
-    read("sortGenThreshold=99999999999\ncompressionThreshold=99999999999\nsiteElevation=-2147483649\n"
-         "siteLatitude= -12.5e1x\nsiteLongitude=inf\nrotorStop=-1\nbaudRate=38400\n");
-    EXPECT_EQ(config.sortGenThreshold, -6145);             // 99999999999 modulo 2^16
-    EXPECT_EQ(config.compressionThreshold, 1215752191);    // modulo 2^32
+    read(
+        "sortGenThreshold=99999999999\ncompressionThreshold=99999999999\nsiteElevation=-2147483649\n"
+        "siteLatitude= -12.5e1x\nsiteLongitude=inf\nrotorStop=-1\nbaudRate=38400\n");
+    EXPECT_EQ(config.sortGenThreshold, -6145);           // 99999999999 modulo 2^16
+    EXPECT_EQ(config.compressionThreshold, 1215752191);  // modulo 2^32
     EXPECT_EQ(config.siteElevation, 2147483647);
     EXPECT_DOUBLE_EQ(config.siteLatitude, -125.0);
-    EXPECT_DOUBLE_EQ(config.siteLongitude, 0.0);           // only decimal forms are numbers
+    EXPECT_DOUBLE_EQ(config.siteLongitude, 0.0);  // only decimal forms are numbers
     EXPECT_EQ(config.rotorStop, -1);
-    EXPECT_EQ(config.baudRate, -27136);                    // 38400 does not fit 16 bits
+    EXPECT_EQ(config.baudRate, -27136);  // 38400 does not fit 16 bits
 }
 
 TEST_F(ConfigReading, QuotedAndUnquotedTexts)
 {
-    read("kepFileName=keps.txt extra\n"
-         "greeting=\"Hi there\" and more\n"
-         "mycall=VERYLONGCALLSIGN\n"
-         "editor=\"a very long quoted text that runs on far beyond the fifty-nine characters allowed\"\n"
-         "msgDir= c:\\msg\n"
-         "dosCommand=x\"dir /w\"\n"
-         "compressor=\"\"\n");
+    read(
+        "kepFileName=keps.txt extra\n"
+        "greeting=\"Hi there\" and more\n"
+        "mycall=VERYLONGCALLSIGN\n"
+        "editor=\"a very long quoted text that runs on far beyond the fifty-nine characters allowed\"\n"
+        "msgDir= c:\\msg\n"
+        "dosCommand=x\"dir /w\"\n"
+        "compressor=\"\"\n");
     EXPECT_EQ(config.kepFileName, "keps.txt");
     EXPECT_EQ(config.greeting, "Hi there");
     EXPECT_EQ(config.mycall, "VERYLONGC");
@@ -381,12 +379,9 @@ TEST_F(ConfigReading, ElevationMaskLists)
         const char* value;
         ElevationMask mask;
     } cases[] = {
-        {"10", {10, 10, 10, 10, 10, 10, 10, 10}},
-        {"0,5", {0, 5, 5, 5, 5, 5, 5, 5}},
-        {"1 2\t3,,4", {1, 2, 3, 4, 4, 4, 4, 4}},
-        {"1,2,3,4,5,6,7,8,9", {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"-3,x,7", {-3, 0, 7, 7, 7, 7, 7, 7}},
-        {"", {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"10", {10, 10, 10, 10, 10, 10, 10, 10}}, {"0,5", {0, 5, 5, 5, 5, 5, 5, 5}},
+        {"1 2\t3,,4", {1, 2, 3, 4, 4, 4, 4, 4}},  {"1,2,3,4,5,6,7,8,9", {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"-3,x,7", {-3, 0, 7, 7, 7, 7, 7, 7}},    {"", {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         config.genKepMinElevation.fill(99);

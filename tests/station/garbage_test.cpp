@@ -59,9 +59,10 @@ struct GarbageTest : ::testing::Test {
 TEST_F(GarbageTest, PassFileLoadsAndSavesWhole)
 {
     testing::ZoneGuard zone("CST6");
-    Garbage garbage("  5   AO-16 03MAR25 130000 235500 131000 04MAR25 60               \r\n"
-                    "Quorvel Version 1.970 pass file, time is UTC-6\r\n"
-                    "120  CAR~20 03MAR25 140000 140500 141000 03MAR25 20               140800 03MAR25\r\n");
+    Garbage garbage(
+        "  5   AO-16 03MAR25 130000 235500 131000 04MAR25 60               \r\n"
+        "Quorvel Version 1.970 pass file, time is UTC-6\r\n"
+        "120  CAR~20 03MAR25 140000 140500 141000 03MAR25 20               140800 03MAR25\r\n");
     int withPasses = 0;
     for (int sample = 0; sample < kSamples; ++sample) {
         std::string bytes = garbage.next();
@@ -80,7 +81,8 @@ TEST_F(GarbageTest, PassFileLoadsAndSavesWhole)
 
 TEST_F(GarbageTest, PriorityFileKeepsItsLimits)
 {
-    Garbage garbage("; satellites\r\nAO-16 5 3 1 10 0000-2400 C:\\PB\\AO16\r\n\"FUJI OSCAR 20\" 4,2,0,5,0830-08:30\r\n");
+    Garbage garbage(
+        "; satellites\r\nAO-16 5 3 1 10 0000-2400 C:\\PB\\AO16\r\n\"FUJI OSCAR 20\" 4,2,0,5,0830-08:30\r\n");
     PassList list;
     list.passes = {makePass("AO-16", now, 600)};
     int entries = 0;

@@ -23,8 +23,8 @@ TEST(MorvaneDirLine, NamesConfigurationsAndArguments)
     const Case cases[] = {
         {"AO-16 mvao16.cfg \"-x 4\"", "AO-16", "mvao16.cfg", "-x 4"},
         {"AO-16 mvao16.cfg", "AO-16", "mvao16.cfg", " "},
-        {"AO-16,\tmvao16.cfg -x 4", "AO-16", "mvao16.cfg", " "},             // unquoted arguments are none
-        {"AO-16 mvao16.cfg \"-x 4", "AO-16", "mvao16.cfg", " "},             // unclosed arguments
+        {"AO-16,\tmvao16.cfg -x 4", "AO-16", "mvao16.cfg", " "},  // unquoted arguments are none
+        {"AO-16 mvao16.cfg \"-x 4", "AO-16", "mvao16.cfg", " "},  // unclosed arguments
         {"AO-16 mvao16.cfg \"\"", "AO-16", "mvao16.cfg", " "},
         {"\"FUJI OSCAR 20\" mvfo20.cfg \"a, b\" c", "FUJI OSCAR 20", "mvfo20.cfg", "a, b"},
         {"\"FUJI OSCAR 20\"mvfo20.cfg\"-y\"", "FUJI OSCAR 20", "mvfo20.cfg", "-y"},
@@ -41,20 +41,20 @@ TEST(MorvaneDirLine, NamesConfigurationsAndArguments)
 
 TEST(MorvaneDirLine, SkipsCommentsEmptyUnclosedAndNameOnly)
 {
-    for (const char* line : {"; AO-16 mvao16.cfg", "", "\"FUJI OSCAR 20 mvfo20.cfg", "AO-16", "\"\" mv.cfg",
-                             " \t,"})
+    for (const char* line : {"; AO-16 mvao16.cfg", "", "\"FUJI OSCAR 20 mvfo20.cfg", "AO-16", "\"\" mv.cfg", " \t,"})
         EXPECT_FALSE(parseMorvaneDirLine(line)) << line;
 }
 
 TEST(MorvaneDir, LooksUpBySatelliteRoot)
 {
     ScratchDir dir;
-    dir.write("morvane.dir", "AO-16 mvao16.cfg \"-x 4\"\n"
-                             "; OSCAR-13 commented.cfg\r\n"
-                             "\"OSCAR-13 mvo13.cfg\r\n"
-                             "OSCAR-13 mvo13.cfg\r\n"
-                             "OSCAR-13 later.cfg\r\n"
-                             "\"FUJI OSCAR 20\" mvfo20.cfg");
+    dir.write("morvane.dir",
+              "AO-16 mvao16.cfg \"-x 4\"\n"
+              "; OSCAR-13 commented.cfg\r\n"
+              "\"OSCAR-13 mvo13.cfg\r\n"
+              "OSCAR-13 mvo13.cfg\r\n"
+              "OSCAR-13 later.cfg\r\n"
+              "\"FUJI OSCAR 20\" mvfo20.cfg");
     auto ao16 = lookupMorvaneDir("AO-16", 0);
     ASSERT_TRUE(ao16);
     EXPECT_EQ(ao16->configName, "mvao16.cfg");

@@ -50,8 +50,8 @@ TEST_F(PassFileTest, WritesTheFixedLayoutThroughTmpAndBak)
     PassList list;
     list.passes.push_back(makePass("AO-16", localInstant(1995, 3, 3, 12, 0, 30), 820, 45, 5));
     list.passes.back().maxTime = localInstant(1995, 3, 3, 12, 7, 20);
-    list.passes.push_back(makePass("CAR~20", localInstant(1995, 3, 3, 13, 0, 0), 600, 60, 120,
-                                   localInstant(1995, 3, 3, 13, 8, 0)));
+    list.passes.push_back(
+        makePass("CAR~20", localInstant(1995, 3, 3, 13, 0, 0), 600, 60, 120, localInstant(1995, 3, 3, 13, 8, 0)));
     dir.write("pass.txt", "old\r\n");
 
     EXPECT_TRUE(save(list, now));
@@ -97,15 +97,15 @@ TEST_F(PassFileTest, RoundTripKeepsEveryFieldAndDropsWhatIsOver)
     ZoneGuard zone("EST5EDT,M3.2.0,M11.1.0");
     std::int32_t now = localInstant(2024, 3, 9, 22, 0, 0);  // the night before daylight saving starts
     PassList list;
-    list.passes.push_back(makePass("GONE", now - 3600, 600));                       // LOS past: dropped
+    list.passes.push_back(makePass("GONE", now - 3600, 600));  // LOS past: dropped
     list.passes.push_back(makePass("AO-16", now + 600, 900, 45, 5));
     list.passes.push_back(makePass("UO-22", now + 1200, 700, 12, 0));
     list.passes.push_back(makePass("CAR~20", now + 1800, 600, 80, 255, now + 2100));
-    list.passes.push_back(makePass("SKIPME", now + 2400, 600));                     // at skipOnSave: dropped
+    list.passes.push_back(makePass("SKIPME", now + 2400, 600));  // at skipOnSave: dropped
     list.passes.push_back(makePass("RS-12", localInstant(2024, 3, 9, 23, 55, 0), 14 * 60, 7, 100));
-    list.passes.back().maxTime = localInstant(2024, 3, 10, 0, 2, 0);                // maximum after midnight
+    list.passes.back().maxTime = localInstant(2024, 3, 10, 0, 2, 0);  // maximum after midnight
     list.passes.push_back(makePass("KO-25", localInstant(2024, 3, 10, 3, 58, 0), 900, 33, 2,
-                                   localInstant(2024, 3, 10, 4, 5, 0)));             // across the DST change
+                                   localInstant(2024, 3, 10, 4, 5, 0)));  // across the DST change
     list.skipOnSave = 4;
 
     ASSERT_TRUE(save(list, now));
@@ -120,8 +120,9 @@ TEST_F(PassFileTest, RoundTripKeepsEveryFieldAndDropsWhatIsOver)
 TEST_F(PassFileTest, MaximumAfterMidnightReadsOnTheFollowingDay)
 {
     ZoneGuard zone(kCentral);
-    dir.write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC-6\n"
-                          "  3   AO-16 31DEC99 235500 000200 000900 01JAN00 45               \n");
+    dir.write("pass.txt",
+              "Quorvel Version 1.970 pass file, time is UTC-6\n"
+              "  3   AO-16 31DEC99 235500 000200 000900 01JAN00 45               \n");
     PassList list = load(localInstant(1999, 12, 31, 20, 0, 0));
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.passes[0].maxTime, localInstant(2000, 1, 1, 0, 2, 0));
@@ -147,8 +148,9 @@ TEST_F(PassFileTest, AbortAtMidnightIsKept)
 TEST_F(PassFileTest, FileWithoutHeaderReadsUtcAndPriorityOne)
 {
     ZoneGuard zone(kCentral);
-    dir.write("pass.txt", "  7   AO-16 03MAR95 180030 180720 181410 03MAR95 45               \n"
-                          "200   UO-22 03MAR95 190000 190500 191000 03MAR95 12               190800 03MAR95\n");
+    dir.write("pass.txt",
+              "  7   AO-16 03MAR95 180030 180720 181410 03MAR95 45               \n"
+              "200   UO-22 03MAR95 190000 190500 191000 03MAR95 12               190800 03MAR95\n");
     PassList list = load(localInstant(1995, 3, 3, 0, 0, 0));
     EXPECT_FALSE(list.hasHeader);
     ASSERT_EQ(list.count(), 2);
@@ -160,11 +162,12 @@ TEST_F(PassFileTest, FileWithoutHeaderReadsUtcAndPriorityOne)
 
 TEST_F(PassFileTest, PriorityFieldOfThreeDigitsAndABlankTens)
 {
-    dir.write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\n"
-                          "120  CAR~20 03MAR25 130000 130500 131000 03MAR25 60               \n"
-                          "255   AO-16 03MAR25 140000 140500 141000 03MAR25 60               \n"
-                          "  0   UO-22 03MAR25 150000 150500 151000 03MAR25 60               \n"
-                          " 7    RS-12 03MAR25 160000 160500 161000 03MAR25 60               \n");
+    dir.write("pass.txt",
+              "Quorvel Version 1.970 pass file, time is UTC+0\n"
+              "120  CAR~20 03MAR25 130000 130500 131000 03MAR25 60               \n"
+              "255   AO-16 03MAR25 140000 140500 141000 03MAR25 60               \n"
+              "  0   UO-22 03MAR25 150000 150500 151000 03MAR25 60               \n"
+              " 7    RS-12 03MAR25 160000 160500 161000 03MAR25 60               \n");
     PassList list = load(localInstant(2025, 3, 3, 0, 0, 0));
     ASSERT_EQ(list.count(), 4);
     EXPECT_EQ(list.passes[0].priority, 120);
@@ -185,15 +188,16 @@ TEST_F(PassFileTest, LoadStopsAtTheMaximumCount)
 TEST_F(PassFileTest, SkipsWhatIsNoPassAndWhatIsOver)
 {
     std::int32_t now = localInstant(2025, 3, 3, 13, 3, 0);
-    dir.write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\n"
-                          " Satellite  DATE    AOS    MAX    LOS    EPOCH MAX/EL_AZ  ORBIT   ABORT  \n"
-                          "  1   AO-16 03MAR25 130000 130500 131000 03MAR25 6\n"                   // 51 with LF: too short
-                          "  1x  AO-16 03MAR25 130000 130500 131000 03MAR25 60               \n"  // column 3 not blank
-                          "  1   AO-16 03XYZ25 130000 130500 131000 03MAR25 60               \n"  // no such month
-                          "  1   AO-16 03MAR25 120000 120500 121000 03MAR25 60               \n"  // LOS past
-                          "  1   AO-16 03MAR25 130000 130500 131000 03MAR25 60               130300 03MAR25\n"  // abort now
-                          "  1   AO-16 03MAR25 130000 130500 131000 03MAR25 60               130400 03MAR25\n"
-                          "  1   UO-22 03MAR25 140000 140500 141000 03MAR25 60\n");  // 52 with LF: a pass line
+    dir.write("pass.txt",
+              "Quorvel Version 1.970 pass file, time is UTC+0\n"
+              " Satellite  DATE    AOS    MAX    LOS    EPOCH MAX/EL_AZ  ORBIT   ABORT  \n"
+              "  1   AO-16 03MAR25 130000 130500 131000 03MAR25 6\n"                  // 51 with LF: too short
+              "  1x  AO-16 03MAR25 130000 130500 131000 03MAR25 60               \n"  // column 3 not blank
+              "  1   AO-16 03XYZ25 130000 130500 131000 03MAR25 60               \n"  // no such month
+              "  1   AO-16 03MAR25 120000 120500 121000 03MAR25 60               \n"  // LOS past
+              "  1   AO-16 03MAR25 130000 130500 131000 03MAR25 60               130300 03MAR25\n"  // abort now
+              "  1   AO-16 03MAR25 130000 130500 131000 03MAR25 60               130400 03MAR25\n"
+              "  1   UO-22 03MAR25 140000 140500 141000 03MAR25 60\n");  // 52 with LF: a pass line
     PassList list = load(now);
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.passes[0].abortTime, now + 60);
@@ -212,10 +216,9 @@ TEST_F(PassFileTest, ImpossibleDatesAndTimesAreNoPassLines)
         bool kept;
     };
     const Case cases[] = {
-        {12, "00", false},  {12, "32", false},  {12, "3 ", false},  {12, " 3", false}, {12, "0A", false},
-        {41, "31", true},   {41, "00", false},  {20, "1A", false}, {20, "24", false},
-        {20, "23", true},   {22, "60", false},  {24, "60", false},  {27, "2 ", false}, {36, "-1", false},
-        {17, "2A", false},
+        {12, "00", false}, {12, "32", false}, {12, "3 ", false}, {12, " 3", false}, {12, "0A", false},
+        {41, "31", true},  {41, "00", false}, {20, "1A", false}, {20, "24", false}, {20, "23", true},
+        {22, "60", false}, {24, "60", false}, {27, "2 ", false}, {36, "-1", false}, {17, "2A", false},
     };
     for (const Case& c : cases) {
         std::string line = good;
@@ -236,12 +239,13 @@ TEST_F(PassFileTest, ImpossibleDatesAndTimesAreNoPassLines)
     }
 
     // In a file such lines are skipped; an impossible abort only loses the abort.
-    dir.write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\n"
-                          "  1   AO-16 00MAR24 130000 130500 131000 03MAR24 60               \n"
-                          "  1   UO-22 03MAR24 1A0000 130500 131000 03MAR24 60               \n"
-                          "  1   RS-12 03MAR24 140000 140500 141000 32MAR24 60               \n"
-                          "  1   KO-25 03MAR24 150000 150500 151000 03MAR24 60               145900 31APR24\n"
-                          "  1   FO-29 03MAR24 160000 160500 161000 03MAR24 60               \n");
+    dir.write("pass.txt",
+              "Quorvel Version 1.970 pass file, time is UTC+0\n"
+              "  1   AO-16 00MAR24 130000 130500 131000 03MAR24 60               \n"
+              "  1   UO-22 03MAR24 1A0000 130500 131000 03MAR24 60               \n"
+              "  1   RS-12 03MAR24 140000 140500 141000 32MAR24 60               \n"
+              "  1   KO-25 03MAR24 150000 150500 151000 03MAR24 60               145900 31APR24\n"
+              "  1   FO-29 03MAR24 160000 160500 161000 03MAR24 60               \n");
     PassList list = load(localInstant(2024, 3, 3, 0, 0, 0));
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.passes[0].name, "KO-25");

@@ -30,7 +30,7 @@ TEST(PriorityLine, FieldsAsWritten)
         {"abcdefghijklmnopqrstuvwxy 1 1 0 0 0000-2359", 1, "FGHIJKLMNOPQRSTUVWXY", 1, 1, 0, 0, 0, 1439, ""},
         {"\"FUJI OSCAR 20\" 4,2,0,5,0830-08:30", 1, "FUJI OSCAR 20", 4, 2, 0, 5, 510, 480, ""},
         {"\"AO 10\"7\t1", 1, "AO 10", 7, 1, 0, 0, 0, 0, ""},
-        {"AO-16", 0, "ao-16", 0, 3, 0, 0, 0, 0, ""},              // maxRuns from maximumRuns
+        {"AO-16", 0, "ao-16", 0, 3, 0, 0, 0, 0, ""},  // maxRuns from maximumRuns
         {"UO-22\t5,0,2,-5 1200 1300", 1, "UO-22", 5, 3, 2, -5, 720, 780, ""},
         {"UO-22 300 2 1 0 0000-2359", 1, "UO-22", 44, 2, 1, 0, 0, 1439, ""},  // low 8 bits of 300
     };
@@ -72,9 +72,9 @@ TEST(PriorityRunTimes, WindowOfTheDayInLocalTime)
         bool inside;
     };
     const Case cases[] = {
-        {"0000-2359", 0, 0, 0, true},   {"0000-2359", 12, 0, 0, true},  {"0000-2359", 23, 59, 59, true},
-        {"0000-0000", 0, 0, 30, true},  {"0000-0000", 0, 1, 0, false},  {"2200-0200", 23, 0, 0, false},
-        {"2200-0200", 1, 0, 0, false},  {"0830-0900", 8, 29, 59, false}, {"0830-0900", 9, 0, 59, true},
+        {"0000-2359", 0, 0, 0, true},  {"0000-2359", 12, 0, 0, true},   {"0000-2359", 23, 59, 59, true},
+        {"0000-0000", 0, 0, 30, true}, {"0000-0000", 0, 1, 0, false},   {"2200-0200", 23, 0, 0, false},
+        {"2200-0200", 1, 0, 0, false}, {"0830-0900", 8, 29, 59, false}, {"0830-0900", 9, 0, 59, true},
     };
     for (const Case& c : cases) {
         PriorityTable table;
@@ -107,7 +107,7 @@ TEST_F(PriorityFileTest, NameAloneWarnsAndFifteenSatellitesAtMost)
     EXPECT_EQ(table.entries[0].priority, 0);
     EXPECT_EQ(table.entries[0].maxRuns, 4);
     EXPECT_EQ(table.entries.back().satName, "sat-15");  // the sixteenth satellite line is never read
-    EXPECT_EQ(table.nonZeroCount, 9);                  // SAT-2..SAT-15 without the multiples of 3
+    EXPECT_EQ(table.nonZeroCount, 9);                   // SAT-2..SAT-15 without the multiples of 3
     ASSERT_EQ(fake.watcher.shown.size(), 1u);
     EXPECT_TRUE(fake.watcher.anyShown("Warning, ao-16 will not run, the Run Times in QUORVEL.PRI"));
     EXPECT_TRUE(fake.watcher.anyShown("are zero for this satellite!!!"));

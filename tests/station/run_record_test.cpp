@@ -231,8 +231,8 @@ TEST(ConsoleStateFile, KeptAcrossRunsAndIgnoredWhenBroken)
     loadConsoleState(state);
     EXPECT_EQ(state.commandPage, 4);
     EXPECT_EQ(state.soundMuted, 1);
-    for (std::string bytes : {std::string("\x01\x00\x01", 3), std::string("\x05\x00\x00\x00", 4),
-                              std::string("\xff\xff\x00\x00", 4)}) {
+    for (std::string bytes :
+         {std::string("\x01\x00\x01", 3), std::string("\x05\x00\x00\x00", 4), std::string("\xff\xff\x00\x00", 4)}) {
         dir.write("quorvel3.dat", bytes);
         loadConsoleState(state);
         EXPECT_EQ(state.commandPage, 4);
@@ -254,8 +254,9 @@ TEST(PassLog, LineOfTheAo16Example)
 
     pass.abortTime = localInstant(1995, 3, 4, 0, 5, 0);
     EXPECT_EQ(appendPassLog(host, style, 12, pass, now, 0), 0);
-    EXPECT_EQ(dir.read("pass.log"),
-              line + " 12  AO-16 time=12:00:00 aos=12:00:30 los=12:14:10 date=03MAR95 el=45 abort@ 00:05:00 04MAR95\r\n");
+    EXPECT_EQ(
+        dir.read("pass.log"),
+        line + " 12  AO-16 time=12:00:00 aos=12:00:30 los=12:14:10 date=03MAR95 el=45 abort@ 00:05:00 04MAR95\r\n");
 
     EXPECT_EQ(appendPassLog(host, style, 1, pass, now, 'B'), 0);
     EXPECT_TRUE(dir.exists("passB.log"));

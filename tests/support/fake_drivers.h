@@ -53,8 +53,8 @@ public:
         platform::DriverRegisters in, out;
         std::vector<std::uint8_t> block;
     };
-    std::vector<Call> calls;          // every call, resident drivers or not
-    std::vector<std::string> log;     // the drivers' log lines
+    std::vector<Call> calls;       // every call, resident drivers or not
+    std::vector<std::string> log;  // the drivers' log lines
     int memoryReads = 0;
     // "AH" of each call as two hex digits ("00", "7F"), in order.
     std::vector<std::string> functions() const;

@@ -24,10 +24,13 @@ public:
     int setTime(std::int32_t calendarSeconds, std::string* why) override;
 
     void advanceMs(std::int64_t ms) { ms_ += ms; }
-    void advanceTo(std::int64_t ms) { if (ms > ms_) ms_ = ms; }
+    void advanceTo(std::int64_t ms)
+    {
+        if (ms > ms_) ms_ = ms;
+    }
     void set(std::int32_t seconds) { ms_ = static_cast<std::int64_t>(seconds) * 1000; }
 
-    int refuseSetTime = 0;              // errno to answer setTime with; 0 accepts
+    int refuseSetTime = 0;               // errno to answer setTime with; 0 accepts
     std::vector<std::int32_t> setTimes;  // every accepted setTime
 
 private:
@@ -98,11 +101,9 @@ public:
     std::function<int(const std::string&)> onRun;  // optional: acts and answers instead
 };
 
-
 // A whole fake Host in one place.
 struct FakeHost {
-    explicit FakeHost(std::int32_t startSeconds = 1700000000)
-        : clock(startSeconds), keyboard(clock), speaker(clock) {}
+    explicit FakeHost(std::int32_t startSeconds = 1700000000) : clock(startSeconds), keyboard(clock), speaker(clock) {}
     FakeClock clock;
     ScriptedKeyboard keyboard;
     HeadlessScreen screen;

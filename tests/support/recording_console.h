@@ -27,7 +27,9 @@ public:
 
 struct FakeCompanionHost {
     explicit FakeCompanionHost(std::int32_t startSeconds = 1700000000)
-        : clock(startSeconds), keyboard(clock), speaker(clock) {}
+        : clock(startSeconds), keyboard(clock), speaker(clock)
+    {
+    }
     FakeClock clock;
     ScriptedKeyboard keyboard;
     RecordingConsole console;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/civil_time.h"
 #include "host/host.h"
+#include "platform/civil_time.h"
 #include "station/pass_list.h"
 #include "support/fakes.h"
 

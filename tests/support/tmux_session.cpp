@@ -74,16 +74,16 @@ std::vector<std::string> TmuxSession::tmux(std::vector<std::string> args) const
 
 bool TmuxSession::start(const std::vector<std::string>& command, int columns, int rows)
 {
-    std::vector<std::string> args = {"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
-                                     "-s", "test"};
+    std::vector<std::string> args = {"new-session",        "-d", "-x",  std::to_string(columns), "-y",
+                                     std::to_string(rows), "-s", "test"};
     args.insert(args.end(), command.begin(), command.end());
     return runProgram(tmux(args)) == 0;
 }
 
 bool TmuxSession::resize(int columns, int rows)
 {
-    return runProgram(tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)})) ==
-           0;
+    return runProgram(
+               tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)})) == 0;
 }
 
 std::string TmuxSession::capture()

@@ -44,8 +44,8 @@ public:
     // Starts the command (program and arguments, run without a shell) in a
     // pane of columns x rows.
     bool start(const std::vector<std::string>& command, int columns = 80, int rows = 25);
-    bool resize(int columns, int rows);  // the program sees SIGWINCH
-    std::string capture();                  // the pane's text, UTF-8, one line per row
+    bool resize(int columns, int rows);      // the program sees SIGWINCH
+    std::string capture();                   // the pane's text, UTF-8, one line per row
     bool sendKeys(const std::string& keys);  // tmux key names: "C-c", "Enter", "x"
 
 private:

@@ -33,12 +33,13 @@ protected:
     int run(std::string_view command, std::string_view swapFile = "quorvel.swp", bool useInterpreter = true)
     {
         platform::Host host = fake_.host();
-        return runSwapped(state_, host, command, useInterpreter,
-                          [this](int phase, const SwapState& s) {
-                              phases_.push_back(phase);
-                              if (phase == kPhaseSwappedOut) noticeSize_ = s.size, noticeMedium_ = mediumName(s.chosen);
-                          },
-                          swapFile);
+        return runSwapped(
+            state_, host, command, useInterpreter,
+            [this](int phase, const SwapState& s) {
+                phases_.push_back(phase);
+                if (phase == kPhaseSwappedOut) noticeSize_ = s.size, noticeMedium_ = mediumName(s.chosen);
+            },
+            swapFile);
     }
 
     ScratchDir dir_;
@@ -166,7 +167,8 @@ TEST_F(Swapped, MessagesGoToStandardErrorOnlyWhenOn)
 TEST_F(Swapped, InterruptsAreIgnoredWhileTheChildRunsAndComeBackAfter)
 {
     static int caught = 0;
-    struct sigaction own {}, previous {};
+    struct sigaction own {
+    }, previous{};
     own.sa_handler = [](int) { ++caught; };
     sigemptyset(&own.sa_mask);
     ::sigaction(SIGINT, &own, &previous);

@@ -31,32 +31,87 @@ TEST(KeyDecoder, DecodesTerminalSequencesToPcKeyCodes)
     using namespace key;
     const SequenceCase cases[] = {
         // xterm and VT function keys
-        {"\x1bOP", {kF1}}, {"\x1bOQ", {kF2}}, {"\x1bOR", {kF3}}, {"\x1bOS", {kF4}},
-        {"\x1b[11~", {kF1}}, {"\x1b[15~", {kF5}}, {"\x1b[17~", {kF6}}, {"\x1b[21~", {kF10}},
-        {"\x1b[23~", {kF11}}, {"\x1b[24~", {kF12}}, {"\x1b[[A", {kF1}}, {"\x1b[[E", {kF5}},
-        {"\x1b[1;2P", {128 + 84}}, {"\x1b[15;5~", {128 + 98}}, {"\x1bO5P", {128 + 94}},
+        {"\x1bOP", {kF1}},
+        {"\x1bOQ", {kF2}},
+        {"\x1bOR", {kF3}},
+        {"\x1bOS", {kF4}},
+        {"\x1b[11~", {kF1}},
+        {"\x1b[15~", {kF5}},
+        {"\x1b[17~", {kF6}},
+        {"\x1b[21~", {kF10}},
+        {"\x1b[23~", {kF11}},
+        {"\x1b[24~", {kF12}},
+        {"\x1b[[A", {kF1}},
+        {"\x1b[[E", {kF5}},
+        {"\x1b[1;2P", {128 + 84}},
+        {"\x1b[15;5~", {128 + 98}},
+        {"\x1bO5P", {128 + 94}},
         // cursor and editing keys, normal and application mode
-        {"\x1b[A", {kUp}}, {"\x1b[B", {kDown}}, {"\x1b[C", {kRight}}, {"\x1b[D", {kLeft}},
-        {"\x1bOA", {kUp}}, {"\x1bOD", {kLeft}}, {"\x1b[H", {kHome}}, {"\x1b[F", {kEnd}},
-        {"\x1bOH", {kHome}}, {"\x1b[1~", {kHome}}, {"\x1b[4~", {kEnd}}, {"\x1b[7~", {kHome}},
-        {"\x1b[2~", {kInsert}}, {"\x1b[3~", {kDelete}}, {"\x1b[5~", {kPageUp}}, {"\x1b[6~", {kPageDown}},
+        {"\x1b[A", {kUp}},
+        {"\x1b[B", {kDown}},
+        {"\x1b[C", {kRight}},
+        {"\x1b[D", {kLeft}},
+        {"\x1bOA", {kUp}},
+        {"\x1bOD", {kLeft}},
+        {"\x1b[H", {kHome}},
+        {"\x1b[F", {kEnd}},
+        {"\x1bOH", {kHome}},
+        {"\x1b[1~", {kHome}},
+        {"\x1b[4~", {kEnd}},
+        {"\x1b[7~", {kHome}},
+        {"\x1b[2~", {kInsert}},
+        {"\x1b[3~", {kDelete}},
+        {"\x1b[5~", {kPageUp}},
+        {"\x1b[6~", {kPageDown}},
         // Ctrl forms (xterm modifier 5, rxvt finals)
-        {"\x1b[5;5~", {kCtrlPageUp}}, {"\x1b[6;5~", {kCtrlPageDown}}, {"\x1b[1;5H", {kCtrlHome}},
-        {"\x1b[1;5F", {kCtrlEnd}}, {"\x1b[1;5A", {kCtrlUp}}, {"\x1b[1;5B", {kCtrlDown}},
-        {"\x1b[2;5~", {kCtrlInsert}}, {"\x1b[3;5~", {kCtrlDelete}}, {"\x1b[1;5D", {128 + 115}},
-        {"\x1b[5^", {kCtrlPageUp}}, {"\x1bOa", {kCtrlUp}}, {"\x1b[1;7A", {kCtrlUp}},
+        {"\x1b[5;5~", {kCtrlPageUp}},
+        {"\x1b[6;5~", {kCtrlPageDown}},
+        {"\x1b[1;5H", {kCtrlHome}},
+        {"\x1b[1;5F", {kCtrlEnd}},
+        {"\x1b[1;5A", {kCtrlUp}},
+        {"\x1b[1;5B", {kCtrlDown}},
+        {"\x1b[2;5~", {kCtrlInsert}},
+        {"\x1b[3;5~", {kCtrlDelete}},
+        {"\x1b[1;5D", {128 + 115}},
+        {"\x1b[5^", {kCtrlPageUp}},
+        {"\x1bOa", {kCtrlUp}},
+        {"\x1b[1;7A", {kCtrlUp}},
         // Shift and Alt forms
-        {"\x1b[1;2A", {kUp}}, {"\x1b[a", {kUp}}, {"\x1b[5$", {kPageUp}}, {"\x1b[1;3A", {128 + 152}},
-        {"\x1b[Z", {kShiftTab}}, {"\x1bx", {128 + 45}}, {"\x1bX", {128 + 45}}, {"\x1b" "1", {128 + 120}},
+        {"\x1b[1;2A", {kUp}},
+        {"\x1b[a", {kUp}},
+        {"\x1b[5$", {kPageUp}},
+        {"\x1b[1;3A", {128 + 152}},
+        {"\x1b[Z", {kShiftTab}},
+        {"\x1bx", {128 + 45}},
+        {"\x1bX", {128 + 45}},
+        {"\x1b"
+         "1",
+         {128 + 120}},
         // ordinary keys
-        {"\r", {kEnter}}, {"\n", {kEnter}}, {"\x7f", {kBackspace}}, {"\b", {kBackspace}}, {"\t", {kTab}},
-        {"\x01\x1a", {1, 26}}, {"aZ+ ", {'a', 'Z', '+', ' '}}, {"\x1bOM", {kEnter}}, {"\x1bOq", {'1'}},
+        {"\r", {kEnter}},
+        {"\n", {kEnter}},
+        {"\x7f", {kBackspace}},
+        {"\b", {kBackspace}},
+        {"\t", {kTab}},
+        {"\x01\x1a", {1, 26}},
+        {"aZ+ ", {'a', 'Z', '+', ' '}},
+        {"\x1bOM", {kEnter}},
+        {"\x1bOq", {'1'}},
         // Esc alone, twice, or before a key that is no sequence
-        {"\x1b", {kEscape}}, {"\x1b\x1b", {kEscape, kEscape}}, {"\x1b\r", {kEscape, kEnter}},
-        {"\x1b[", {kEscape, '['}}, {"\x1bO", {128 + 24}}, {"\x1b-", {kEscape, '-'}},
+        {"\x1b", {kEscape}},
+        {"\x1b\x1b", {kEscape, kEscape}},
+        {"\x1b\r", {kEscape, kEnter}},
+        {"\x1b[", {kEscape, '['}},
+        {"\x1bO", {128 + 24}},
+        {"\x1b-", {kEscape, '-'}},
         // swallowed: sequences that name no PC key, a broken sequence, non-ASCII bytes
-        {"\x1b[200~x\x1b[201~", {'x'}}, {"\x1b[I\x1b[O", {}}, {"\x1b[?1;2c", {}}, {"\x1b[1;5", {}},
-        {"\x1b[12\r", {kEnter}}, {"\xc3\xa9", {}}, {std::string(1, '\0'), {}},
+        {"\x1b[200~x\x1b[201~", {'x'}},
+        {"\x1b[I\x1b[O", {}},
+        {"\x1b[?1;2c", {}},
+        {"\x1b[1;5", {}},
+        {"\x1b[12\r", {kEnter}},
+        {"\xc3\xa9", {}},
+        {std::string(1, '\0'), {}},
         // several keys in one read
         {"\x1b[A\x1b[Bq", {kUp, kDown, 'q'}},
     };
@@ -93,7 +148,8 @@ TEST(KeyDecoder, RandomBytesNeverLeaveJunkOrCrash)
     for (int i = 0; i < 200000; ++i) {
         int b = byte(random);
         // Half the bytes from the characters of the sequences, so they nest and break often.
-        std::uint8_t c = (b & 1) ? static_cast<std::uint8_t>(alphabet[static_cast<std::size_t>(b) % alphabet.size()]) : static_cast<std::uint8_t>(b);
+        std::uint8_t c = (b & 1) ? static_cast<std::uint8_t>(alphabet[static_cast<std::size_t>(b) % alphabet.size()])
+                                 : static_cast<std::uint8_t>(b);
         now += gap(random) < 70 ? 0 : gap(random);
         decoder.feed(c, now);
         while (decoder.keyReady()) {

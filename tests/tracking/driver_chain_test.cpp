@@ -34,12 +34,15 @@ std::string signatureAt(FakeDrivers& drivers, platform::FarAddress handler)
 platform::FarAddress previousOf(FakeDrivers& drivers, platform::FarAddress handler)
 {
     std::string bytes = drivers.readMemory(kVector, offsetBy(handler, 4), 4);
-    auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)])); };
+    auto byte = [&](int i) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
+    };
     std::uint32_t offset = byte(0) | byte(1) << 8, segment = byte(2) | byte(3) << 8;
     return segment << 16 | offset;
 }
 
-DriverRegisters call(FakeDrivers& drivers, std::uint8_t ah, std::uint8_t al = 0, std::uint16_t dx = 0, std::uint16_t cx = 0)
+DriverRegisters call(FakeDrivers& drivers, std::uint8_t ah, std::uint8_t al = 0, std::uint16_t dx = 0,
+                     std::uint16_t cx = 0)
 {
     DriverRegisters in = driverCall(ah, al);
     in.dx = dx;
@@ -144,8 +147,8 @@ TEST(RotorDriver, SimulatedRotorTurnsAtItsSlewRate)
     struct Sample {
         int seconds, azimuth, elevation;
     };
-    for (Sample sample : {Sample {5, 30, 15}, Sample {10, 60, 30}, Sample {15, 90, 45}, Sample {20, 120, 45},
-                          Sample {30, 120, 45}}) {
+    for (Sample sample :
+         {Sample{5, 30, 15}, Sample{10, 60, 30}, Sample{15, 90, 45}, Sample{20, 120, 45}, Sample{30, 120, 45}}) {
         clock.set(1700000000 + sample.seconds);
         RotorPositions now = positions(drivers);
         EXPECT_EQ(now.currentAzimuth, sample.azimuth) << sample.seconds;
@@ -163,14 +166,12 @@ TEST(RotorDriver, TargetsOutsideTheLimitsAreHeldAtThem)
         int heldAzimuth, heldElevation;
         std::uint8_t held;
     };
-    RotorLimits plain, stops {10, 350, 5, 85};
-    for (Case c : {Case {plain, 120, -5, 120, 0, kElevationAtLimit},     // satellite under the horizon
-                   Case {plain, 120, 95, 120, 90, kElevationAtLimit},
-                   Case {plain, 360, 10, 0, 10, 0},                      // 360 is north
-                   Case {stops, 5, 40, 10, 40, kAzimuthAtLimit},
-                   Case {stops, 355, 40, 350, 40, kAzimuthAtLimit},
-                   Case {stops, 200, 2, 200, 5, kElevationAtLimit},
-                   Case {stops, 0xFFFF, 40, 350, 40, kAzimuthAtLimit}}) {  // -1 as a 16-bit register
+    RotorLimits plain, stops{10, 350, 5, 85};
+    for (Case c : {Case{plain, 120, -5, 120, 0, kElevationAtLimit},  // satellite under the horizon
+                   Case{plain, 120, 95, 120, 90, kElevationAtLimit}, Case{plain, 360, 10, 0, 10, 0},  // 360 is north
+                   Case{stops, 5, 40, 10, 40, kAzimuthAtLimit}, Case{stops, 355, 40, 350, 40, kAzimuthAtLimit},
+                   Case{stops, 200, 2, 200, 5, kElevationAtLimit},
+                   Case{stops, 0xFFFF, 40, 350, 40, kAzimuthAtLimit}}) {  // -1 as a 16-bit register
         FakeClock clock;
         FakeDrivers drivers(clock);
         FakeDriverOptions options;
@@ -198,7 +199,8 @@ TEST(RotorDriver, ASatelliteUnderTheHorizonIsLoggedOncePerStretch)
         return std::count_if(drivers.log.begin(), drivers.log.end(),
                              [](const std::string& line) { return line.find("held at") != std::string::npos; });
     };
-    for (int second = 0; second < 5; ++second) call(drivers, 0x04, 0, static_cast<std::uint16_t>(100 + second), static_cast<std::uint16_t>(-10));
+    for (int second = 0; second < 5; ++second)
+        call(drivers, 0x04, 0, static_cast<std::uint16_t>(100 + second), static_cast<std::uint16_t>(-10));
     EXPECT_EQ(holds(), 1);
     call(drivers, 0x04, 0, 110, 5);  // risen
     call(drivers, 0x04, 0, 110, 95);
@@ -263,7 +265,7 @@ TEST(OrbitDriver, TracksAndTunesOnceASecondFromItsBlocks)
     options.limits.elevationMin = -90;
     drivers.load(kVector, {HandlerKind::RotorOrbit}, options);
     orbit::KepSet set = testSet();
-    orbit::Site site {52.0, 5.0, 1500};
+    orbit::Site site{52.0, 5.0, 1500};
     double now = orbit::epochDayNumber(set.epoch) + 0.25;  // a day number
 
     EXPECT_EQ(drivers.call(kVector, driverCall(0xFB), makeOrbitElementBlock("AO", set)).ax,

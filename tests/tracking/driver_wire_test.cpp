@@ -30,9 +30,9 @@ private:
 };
 
 struct Station {
-    SimulatedRotor rotor {1000, 1000};
+    SimulatedRotor rotor{1000, 1000};
     testing::RecordingRadio radio;
-    DriverStation station {{HandlerKind::RotorOrbit, HandlerKind::Flip}, rotor, RotorLimits {}, &radio, RadioPlan {}, {}};
+    DriverStation station{{HandlerKind::RotorOrbit, HandlerKind::Flip}, rotor, RotorLimits{}, &radio, RadioPlan{}, {}};
 };
 
 TEST(DriverWire, CallerSeesTheChainThroughTheMessages)
@@ -52,7 +52,8 @@ TEST(DriverWire, CallerSeesTheChainThroughTheMessages)
     set.epoch = 26100.25;
     set.meanMotion = 2.05;
     set.eccentricity = 0.6;
-    EXPECT_EQ(drivers.call(0x63, platform::driverCall(0xFB), makeOrbitElementBlock("oscar-10", set)).ax & kNoElementSet, 0);
+    EXPECT_EQ(drivers.call(0x63, platform::driverCall(0xFB), makeOrbitElementBlock("oscar-10", set)).ax & kNoElementSet,
+              0);
     platform::DriverRegisters named = drivers.call(0x63, platform::driverCall(0xF9));
     EXPECT_EQ(std::string(drivers.readMemory(0x63, platform::farAddress(named.di, named.dx), 20).c_str()), "oscar-10");
 
@@ -77,11 +78,27 @@ TEST(DriverWire, CallerSeesTheChainThroughTheMessages)
 TEST(DriverWire, MalformedRequestsGetAnErrorAnswer)
 {
     Station s;
-    for (const std::string& request : std::vector<std::string> {"", " ", "HELLO", "VECTOR 1", "READ", "READ 11000000", "READ zz 16", "READ 11000000 129",
-                                "READ 11000000 -1", "READ 110000000 4", "CALL", "CALL 0000 0000 0000", "CALL 10000 0 0 0",
-                                "CALL 0 0 0 0 ABC", "CALL 0 0 0 0 GG", "CALL 0 0 0 0 00 00", "call 0 0 0 0",
-                                std::string("CALL 0 0 0 0\0", 13), std::string("VECTOR\x80"),
-                                "CALL 0 0 0 0 " + std::string(250, 'A'), std::string(600, 'X')}) {
+    for (const std::string& request : std::vector<std::string>{"",
+                                                               " ",
+                                                               "HELLO",
+                                                               "VECTOR 1",
+                                                               "READ",
+                                                               "READ 11000000",
+                                                               "READ zz 16",
+                                                               "READ 11000000 129",
+                                                               "READ 11000000 -1",
+                                                               "READ 110000000 4",
+                                                               "CALL",
+                                                               "CALL 0000 0000 0000",
+                                                               "CALL 10000 0 0 0",
+                                                               "CALL 0 0 0 0 ABC",
+                                                               "CALL 0 0 0 0 GG",
+                                                               "CALL 0 0 0 0 00 00",
+                                                               "call 0 0 0 0",
+                                                               std::string("CALL 0 0 0 0\0", 13),
+                                                               std::string("VECTOR\x80"),
+                                                               "CALL 0 0 0 0 " + std::string(250, 'A'),
+                                                               std::string(600, 'X')}) {
         EXPECT_EQ(answerRequest(s.station.chain(), request, 0).substr(0, 4), "ERR ") << request;
     }
     EXPECT_EQ(answerRequest(s.station.chain(), "VECTOR\n", 0), "OK 11000000");

@@ -44,7 +44,7 @@ TEST(RotctldRotor, SendsTargetsReadsPositionsAndSurvivesALostLink)
     RotctldRotor rotor(link, [&](const std::string& line) { log.push_back(line); });
     rotor.drive(120, 45, 0);
     rotor.service(0);
-    EXPECT_EQ(link.sent, (std::vector<std::string> {"P 120.0 45.0", "p"}));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"P 120.0 45.0", "p"}));
     EXPECT_TRUE(rotor.reading().linkUp);
     EXPECT_TRUE(rotor.reading().azimuthMotion.moving);
 
@@ -85,11 +85,11 @@ TEST(RigctldRadio, SetsDownlinkAndSplitUplink)
     RigctldRadio radio(link, {}, [&] { return now; });
     radio.tune(145800123, 435099877);
     radio.tune(145800100, 435099900);
-    EXPECT_EQ(link.sent, (std::vector<std::string> {"F 145800123", "S 1 VFOB", "I 435099877", "F 145800100",
-                                                    "I 435099900"}));
+    EXPECT_EQ(link.sent,
+              (std::vector<std::string>{"F 145800123", "S 1 VFOB", "I 435099877", "F 145800100", "I 435099900"}));
     link.sent.clear();
     radio.tune(145800000, 0);
-    EXPECT_EQ(link.sent, (std::vector<std::string> {"F 145800000"}));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"F 145800000"}));
 }
 
 }  // namespace
