@@ -9,6 +9,7 @@
 
 #include "dos/interpreter_parts.h"
 #include "platform/dos_paths.h"
+#include "platform/process_streams.h"
 #include "text/command_words.h"
 
 namespace quorvel::platform {
@@ -128,11 +129,11 @@ bool CommandInterpreter::openStageStreams(const CommandStage& stage, std::FILE* 
     }
     if (in) {
         streams.in = in;
-        streams.childInput = ::fileno(in);
+        streams.childInput = streamDescriptor(in);
     }
     if (out) {
         streams.out = out;
-        streams.childOutput = ::fileno(out);
+        streams.childOutput = streamDescriptor(out);
         streams.toFile = true;
     }
     return true;

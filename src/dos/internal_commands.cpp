@@ -1,8 +1,5 @@
 // The table of internal commands and the commands that do not work on
 // files (those are in interpreter_file_commands.cpp); see command_interpreter.h.
-#include <signal.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,7 @@
 #include "platform/any_key.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
+#include "platform/process_streams.h"
 #include "text/command_words.h"
 
 namespace quorvel::platform {
@@ -110,7 +108,7 @@ void CommandInterpreter::pause()
     // No keyboard (the end of the input): nobody can ever answer, so the
     // pause ends as Ctrl-C typed there does, and a station loop left
     // without a keyboard stops instead of running on.
-    if (key == EOF) ::raise(SIGINT);
+    if (key == EOF) interruptThisProcess();
     // Ctrl-C that did not end the process (Quorvel ignores it while a child
     // runs) still ends the batch files, as "Hit ^C to abort" promises.
     if (key == kCtrlC || key == EOF) exitRequested_ = true;
@@ -119,7 +117,7 @@ void CommandInterpreter::pause()
 
 void CommandInterpreter::clearScreen()
 {
-    if (!::isatty(::fileno(streams_.out))) return;
+    if (!isTerminal(streams_.out)) return;
     std::fputs("\x1b[H\x1b[2J", streams_.out);
     std::fflush(streams_.out);
 }

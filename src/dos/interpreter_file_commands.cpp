@@ -2,14 +2,11 @@
 // wildcards), type, md and rd; see command_interpreter.h.
 #include "dos/command_interpreter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/dos_paths.h"
+#include "platform/host_files.h"
 #include "text/command_words.h"
 
 namespace quorvel::platform {
@@ -40,14 +37,6 @@ std::string patternedTarget(std::string_view target, std::string_view sourceName
     return std::string(folder) + renamedName(target.substr(folder.size()), sourceName);
 }
 
-bool sameFile(const std::string& a, const std::string& b)
-{
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 bool copyContents(const std::string& from, const std::string& to, bool append)
 {
     std::FILE* in = std::fopen(from.c_str(), "rb");
@@ -61,14 +50,6 @@ bool copyContents(const std::string& from, const std::string& to, bool append)
     std::fclose(in);
     if (out && std::fclose(out) != 0) ok = false;
     return ok;
-}
-
-// A DOS copy keeps the source's date and time.
-void keepModificationTime(const std::string& from, const std::string& to)
-{
-    std::error_code ignored;
-    auto when = std::filesystem::last_write_time(from, ignored);
-    if (!ignored) std::filesystem::last_write_time(to, when, ignored);
 }
 
 }  // namespace
@@ -123,7 +104,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
             destination = hostPath(dosNameInFolder(target, source.name));
         else if (patterned)
             destination = hostPath(patternedTarget(target, source.name));
-        if (sameFile(source.hostPath, destination)) {
+        if (sameHostFile(source.hostPath, destination)) {
             complain(join ? "Content of destination lost before copy" : "File cannot be copied onto itself");
             continue;
         }
@@ -132,7 +113,7 @@ void CommandInterpreter::copyFiles(std::string_view rest)
             complain("File creation error - " + source.name);
             continue;
         }
-        if (!join) keepModificationTime(source.hostPath, destination);
+        if (!join) copyModificationTime(source.hostPath, destination);  // a DOS copy keeps the date and time
         if (!join || copied == 0) ++copied;
     }
     char counted[40];
@@ -176,7 +157,7 @@ void CommandInterpreter::renameFiles(std::string_view rest)
         std::string folder = file.hostPath.substr(0, file.hostPath.size() - file.name.size());
         std::string wanted = folder + renamedName(words[1], file.name);
         std::string existing = hostPath(wanted);
-        bool taken = fileExists(existing) && !sameFile(existing, file.hostPath);
+        bool taken = fileExists(existing) && !sameHostFile(existing, file.hostPath);
         if (taken || std::rename(file.hostPath.c_str(), wanted.c_str()) != 0)
             complain("Duplicate file name or file not found");
     }
@@ -198,7 +179,7 @@ void CommandInterpreter::makeFolder(std::string_view rest)
 {
     std::optional<std::string> name = singleName(rest);
     if (!name) return;
-    if (::mkdir(hostPath(*name).c_str(), 0777) != 0) complain("Unable to create directory");
+    if (!makeHostFolder(hostPath(*name))) complain("Unable to create directory");
 }
 
 void CommandInterpreter::removeFolder(std::string_view rest)
@@ -206,16 +187,14 @@ void CommandInterpreter::removeFolder(std::string_view rest)
     std::optional<std::string> name = singleName(rest);
     if (!name) return;
     std::string path = hostPath(*name);
-    std::error_code ignored;
-    if (std::filesystem::equivalent(path, ".", ignored)) {
+    if (sameHostFile(path, ".")) {
         complain("Attempt to remove current directory - " + *name);
         return;
     }
     bool driveRootNamed = false;  // a drive's root is never removed, even when empty
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (!driveRoot(letter).empty() && std::filesystem::equivalent(path, driveRoot(letter), ignored))
-            driveRootNamed = true;
-    if (driveRootNamed || ::rmdir(path.c_str()) != 0) {
+        if (!driveRoot(letter).empty() && sameHostFile(path, driveRoot(letter))) driveRootNamed = true;
+    if (driveRootNamed || !removeHostFolder(path)) {
         complain("Invalid path, not directory,");
         complain("or directory not empty");
     }

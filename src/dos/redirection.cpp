@@ -1,10 +1,9 @@
 // Redirection and pipes; see redirection.h.
 #include "dos/redirection.h"
 
-#include <fcntl.h>
-
 #include "platform/dos_paths.h"
 #include "platform/files.h"
+#include "platform/host_files.h"
 #include "text/command_words.h"
 
 namespace quorvel::platform {
@@ -12,11 +11,6 @@ namespace quorvel::platform {
 namespace {
 
 bool endsTarget(char c) { return isBlank(c) || c == '<' || c == '>' || c == '|'; }
-
-void keepFromChildren(std::FILE* file)
-{
-    if (file) ::fcntl(::fileno(file), F_SETFD, FD_CLOEXEC);
-}
 
 // Reads the file name after a redirection sign at text[at]; at ends after
 // it. A name in paired quotes is taken whole, without them.
@@ -98,18 +92,11 @@ bool redirects(const std::vector<CommandStage>& stages)
 
 std::FILE* openRedirection(std::string_view dosName, const char* mode)
 {
-    std::string path = namesNulDevice(dosName) ? std::string("/dev/null") : hostPath(dosName);
+    std::string path = namesNulDevice(dosName) ? std::string(nullDevicePath()) : hostPath(dosName);
     if (path.empty() || isDirectory(dosName)) return nullptr;  // a folder opens on the host, not on DOS
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    keepFromChildren(file);
-    return file;
+    return openUninherited(path, mode);
 }
 
-std::FILE* openPipeFile()
-{
-    std::FILE* file = std::tmpfile();
-    keepFromChildren(file);
-    return file;
-}
+std::FILE* openPipeFile() { return openUninheritedTemporary(); }
 
 }  // namespace quorvel::platform
