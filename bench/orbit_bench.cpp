@@ -34,7 +34,7 @@ void successiveEvaluations(benchmark::State& state, Evaluate evaluate)
     OrbitCache cache;
     double t = epochDayNumber(table.sets[static_cast<std::size_t>(index)].epoch);
     for (auto _ : state) {
-        auto s = evaluate(cache, table.sets[index], index, site, t);
+        auto s = evaluate(cache, table.sets[static_cast<std::size_t>(index)], index, site, t);
         benchmark::DoNotOptimize(s);
         t += 15.0 / 86400;  // the pass search's base step
     }
