@@ -4,10 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_station.h"
+#include "console/local_zone.h"
 #include "host/host.h"
-#include "orbit/kep_loader.h"
 #include "orbit/pass_search.h"
-#include "orbit/satellite_window.h"
+#include "screens/satellite_window.h"
+#include "station/kep_loader.h"
 
 namespace {
 
@@ -26,11 +27,22 @@ private:
     bench::ScratchFolder folder_{"quorvel-window-bench"};
 };
 
+// The search left running: no key is ever pressed.
+class NoKey final : public SearchControl {
+public:
+    explicit NoKey(platform::Host& host) : host_(host) {}
+    bool keyPressed() override { return false; }
+    std::int32_t now() override { return host_.clock.now(); }
+
+private:
+    platform::Host& host_;
+};
+
 // Every satellite in the priority table, none the current pass; the search
 // is the real one (used only when an event time is due).
 class BenchSchedule : public WindowSchedule {
 public:
-    BenchSchedule(platform::Host& host, KepTable& table, const PassSearchSettings& settings)
+    BenchSchedule(platform::Host& host, const KepTable& table, const PassSearchSettings& settings)
         : host_(host), table_(table), settings_(settings)
     {
     }
@@ -38,14 +50,17 @@ public:
     bool isCurrentPassSatellite(std::string_view) const override { return false; }
     std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
     {
-        return nextEventTime(host_, table_, cache_, settings_, tableIndex, WatchedPass{}, divisorFlag, minElevation);
+        NoKey control(host_);
+        return nextEventTime({table_, cache_, settings_, zone_}, tableIndex, WatchedPass{}, divisorFlag, minElevation,
+                             host_.clock.now(), control);
     }
 
 private:
     platform::Host& host_;
-    KepTable& table_;
+    const KepTable& table_;
     const PassSearchSettings& settings_;
     OrbitCache cache_;
+    console::LocalZone zone_;
 };
 
 void drawWindow(benchmark::State& state)
@@ -60,8 +75,9 @@ void drawWindow(benchmark::State& state)
     settings.displayAOSLOS = static_cast<int>(state.range(1));
     SatelliteWindow window;
     window.sortFlag = 1;
+    loadKepSets(table, KepSettings{}, false);
     BenchSchedule schedule(host, table, settings.search);
-    drawSatelliteWindow(host, style, table, settings, window, schedule, false);  // loads, searches the shown ones
+    drawSatelliteWindow(host, style, table, settings, window, schedule, false);  // searches the shown ones
     if (table.count != 99) state.SkipWithError("the file did not give 99 sets");
     for (auto _ : state) {
         ++fake.clock.seconds;  // a new second, as in the main loop
@@ -83,8 +99,8 @@ void nextEventOfOne(benchmark::State& state, const char* name)
     platform::Host host = fake.host();
     KepTable table;
     SatelliteWindowSettings settings;
+    loadKepSets(table, KepSettings{}, false);
     BenchSchedule schedule(host, table, settings.search);
-    loadKepSets(table, settings.search.kep, false);
     int index = findKepSet(table, name);
     if (index < 0) state.SkipWithError("no such set");
     std::int32_t result = 0;

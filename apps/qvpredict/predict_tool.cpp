@@ -28,11 +28,11 @@ bool allDigits(std::string_view text)
 bool parseIsoInstant(std::string_view text, std::int32_t& calendarSeconds)
 {
     // YYYY-MM-DDTHH:MM:SSZ
-    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
-    if (text.size() != shape.size()) return false;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
+    static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != kShape.size()) return false;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
         bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
-        if (shape[i] == 'd' ? !digit : std::toupper(static_cast<unsigned char>(text[i])) != shape[i]) return false;
+        if (kShape[i] == 'd' ? !digit : std::toupper(static_cast<unsigned char>(text[i])) != kShape[i]) return false;
     }
     std::tm utc{};
     utc.tm_year = integerValue(text.substr(0, 4)) - 1900;

@@ -89,7 +89,8 @@ void CommandInterpreter::echo(std::string_view rest)
     std::string_view text = trimCommand(rest);
     std::string lower = lowerCase(text);
     if (!rest.empty() && !isBlank(rest.front()))
-        say(rest.substr(1));  // echo. echo/ echo\ .
+        // "echo text" below prints the rest too, for another reason.
+        say(rest.substr(1));  // NOLINT(bugprone-branch-clone): echo. echo/ echo\ .
     else if (text.empty())
         say(echoOn_ ? "ECHO is on" : "ECHO is off");
     else if (lower == "off")

@@ -52,7 +52,8 @@ double dayNumberWithOffset(std::int32_t calendarSeconds, std::int32_t offsetSeco
     std::int64_t local = static_cast<std::int64_t>(calendarSeconds) - offsetSecondsWest;
     std::int64_t days = floorDiv(local, kSecondsPerDay);
     auto second = static_cast<int>(local - days * kSecondsPerDay);
-    double hours = second / 3600 + (second / 60 % 60) / 60.0 + (second % 60) / 3600.0;
+    int wholeHours = second / 3600;
+    double hours = wholeHours + (second / 60 % 60) / 60.0 + (second % 60) / 3600.0;
     return static_cast<double>(static_cast<std::int32_t>(days + kCalendarDayZero)) + hours / 24.0 +
            offsetSecondsWest / 86400.0;
 }

@@ -141,7 +141,8 @@ OrbitConstants initOrbit(const KepSet& set, const Site& site, double t)
     c.beaconHz = truncatedTo<std::int32_t>(set.beaconMHz * 1000000);
     c.latitude = site.siteLatitude * kDegreesToRadians;
     c.longitude = std::fmod(site.siteLongitude * kDegreesToRadians, kTwoPi);
-    c.heightKm = site.siteElevation / 1000;  // whole km: 999 m is 0 km
+    std::int32_t wholeKm = site.siteElevation / 1000;  // 999 m is 0 km
+    c.heightKm = wholeKm;
     c.meanMotion = set.meanMotion * 2 * kPi;
     c.period = 1 / set.meanMotion;
     c.motionRate = set.decayRate * 2 * kPi;

@@ -148,7 +148,7 @@ constexpr std::int64_t kLastInstant = std::numeric_limits<std::int32_t>::max();
 // never rises at the station (low inclination, far north) or never sets
 // (geostationary) has no event; stepping on to the end of 32-bit time took
 // minutes of the main loop, with the clock line frozen.
-constexpr std::int64_t kEventSearchSpan = 10 * 86400;
+constexpr std::int64_t kEventSearchSpan = std::int64_t{10} * 86400;
 
 // The pass in progress and the running maximum of searchPasses.
 struct PassInProgress {

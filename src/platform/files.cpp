@@ -252,7 +252,7 @@ bool takeFileStamp(std::string_view dosName, FileStamp& stamp)
     stamp[24] = static_cast<std::uint8_t>(date & 0xFF);
     stamp[25] = static_cast<std::uint8_t>(date >> 8);
     auto size = static_cast<std::uint32_t>(st.st_size);
-    for (int i = 0; i < 4; ++i) stamp[static_cast<std::size_t>(26 + i)] = static_cast<std::uint8_t>(size >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) stamp[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     for (std::size_t i = 0; i < name.size() && i < 12; ++i)

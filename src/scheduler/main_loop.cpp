@@ -119,7 +119,8 @@ void residentClockUpkeep(Station& station, LoopState& loop, LoopParts& parts)
 {
     int minutes = station.config.residentClockMinutes;
     if (minutes <= 0 || !station.hardwareClock) return;
-    if (static_cast<std::int64_t>(loop.lastResidentClockAdjust) + minutes * 60 >= loop.now) return;
+    if (static_cast<std::int64_t>(loop.lastResidentClockAdjust) + static_cast<std::int64_t>(minutes) * 60 >= loop.now)
+        return;
     console::clockAdjust(station.host, station.style, *station.hardwareClock, station.config.clockAdjustSeconds,
                          station.config.debug != 0);
     loop.now = station.host.clock.now();

@@ -217,7 +217,8 @@ TEST(OrbitModel, CircularOrbitKeepsItsRadiusAndPhaseFollowsTheMeanAnomaly)
         SatState s = computeSatState(cache, set, 0, site, t0 + minutes / 1440);
         EXPECT_NEAR(s.altitude, constants.semiMajorAxis - kEquatorialRadius, 1e-6) << minutes;
         double revolutions = 15.5 * minutes / 1440;
-        EXPECT_EQ(s.phase, static_cast<int>((revolutions - std::floor(revolutions)) * 256 + 0.5)) << minutes;
+        EXPECT_EQ(s.phase, static_cast<int>(std::floor((revolutions - std::floor(revolutions)) * 256 + 0.5)))
+            << minutes;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -430,7 +431,7 @@ TEST_F(PassSearch, LongPassKeepsItsHighestSample)
     std::int32_t middle = static_cast<std::int32_t>((std::int64_t{pass.aos} + pass.los) / 2);
     EXPECT_NE(pass.maxTime, middle);
     EXPECT_GT(pass.maxTime, pass.aos);
-    EXPECT_EQ(pass.maxElevation, static_cast<int>(elevationAt("PHASE 3B", pass.maxTime) + 0.5));
+    EXPECT_EQ(pass.maxElevation, static_cast<int>(std::floor(elevationAt("PHASE 3B", pass.maxTime) + 0.5)));
     EXPECT_LT(elevationAt("PHASE 3B", middle) + 0.5, pass.maxElevation);
 }
 
