@@ -39,8 +39,8 @@ void search48HoursFor15Satellites(benchmark::State& state)
     for (auto _ : state) {
         OrbitCache cache;
         CollectedPasses found;
-        for (const char* name : {"AO-07", "UO-11", "LO-19", "AO-27", "FO-29", "GO-32", "ISS", "NO-44", "SO-50",
-                                 "CO-55", "RS-22", "CO-65", "CO-66", "RS-30", "AO-73"}) {
+        for (const char* name : {"AO-07", "UO-11", "LO-19", "AO-27", "FO-29", "GO-32", "ISS", "NO-44", "SO-50", "CO-55",
+                                 "RS-22", "CO-65", "CO-66", "RS-30", "AO-73"}) {
             if (searchPasses({table, cache, settings, zone}, {name, 0}, kBulletinNoon, kBulletinNoon + kSearchSeconds,
                              found, quiet) == PassSearchResult::NoKepSets)
                 state.SkipWithError("no element sets");
