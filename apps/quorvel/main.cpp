@@ -3,13 +3,37 @@
 #include "dos/command_interpreter.h"
 #include "platform/dos_paths.h"
 #include "platform/hardware_clock.h"
+#include "platform/program_help.h"
 #include "platform/terminal_host.h"
 #include "scheduler/startup.h"
 #include "scheduler/track_batch.h"
 
+namespace {
+
+constexpr quorvel::platform::ProgramAbout kAbout{
+    "quorvel", "Usage: quorvel [LETTER]\n",
+    R"(The unattended satellite-pass scheduler, full screen on an 80 x 25 terminal,
+run in the station folder. LETTER picks a second station in the same folder: its
+first character is the suffix of the station's files (quorvelB.cfg, quorvelB.pri,
+pass file and state files). At a pass it writes track.bat and ends: a station
+loop ("quorvel-station") runs "qvbat track.bat" and starts it again.
+Environment:
+  QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds)
+  QUORVEL_DRIVE_<X>     the host folder of drive X: (C: is the folder it starts in)
+  QUORVEL_DRIVERS       the folder of qvdrv's socket (else $XDG_RUNTIME_DIR/quorvel
+                        or /tmp/quorvel-<uid>)
+  QUORVEL_PRINTER       the command that prints the path listing (else lpr)
+  QUORVEL_STOP_REPLACING  test aid: a save stops before its rename
+  TERM, TZ              the terminal, and the station's local time zone
+  COMSPEC, PATH         the command interpreter and the search path of programs
+)"};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     using namespace quorvel;
+    if (auto answered = platform::answerAboutRequest(argc, argv, kAbout)) return *answered;
     platform::anchorDriveCHere();  // before start-up moves to the program's folder
     platform::CommandInterpreter commands;
     // Ended for want of a terminal, Quorvel still leaves the pause in

@@ -15,9 +15,23 @@
 #include "dos/command_interpreter.h"
 #include "platform/child_process.h"
 #include "platform/dos_paths.h"
+#include "platform/program_help.h"
 #include "platform/system_clock.h"
 
 namespace {
+
+constexpr quorvel::platform::ProgramAbout kAbout{
+    "qvbat", "Usage: qvbat FILE.bat [ARGS] | qvbat [/C] COMMAND LINE | qvbat\n",
+    R"(Runs a DOS batch file or command line with Quorvel's own command interpreter and
+exits with the final errorlevel; without arguments, an interactive shell. /C lets
+qvbat stand as COMSPEC. A station loop runs "qvbat track.bat" after each Quorvel.
+Environment:
+  QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds);
+                        the programs it starts go on from the same clock
+  QUORVEL_DRIVE_<X>     the host folder of drive X:
+  COMSPEC, PATH         the command interpreter and the search path of programs
+A first word beginning with "--" is not a command: it is a wrong use (exit code 2).
+)"};
 
 std::string commandLineOf(const std::vector<std::string>& words)
 {
@@ -35,6 +49,9 @@ std::string commandLineOf(const std::vector<std::string>& words)
 
 int main(int argc, char** argv)
 {
+    if (auto answered = quorvel::platform::answerAboutRequest(argc, argv, kAbout)) return *answered;
+    if (argc > 1 && std::string(argv[1]).starts_with("--"))
+        return quorvel::platform::wrongUse(kAbout, std::string("unknown option ") + argv[1]);
     quorvel::platform::anchorDriveCHere();
     int first = 1;
     if (argc > 1 && (std::string(argv[1]) == "/C" || std::string(argv[1]) == "/c")) first = 2;

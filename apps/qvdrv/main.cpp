@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/driver_socket.h"
+#include "platform/program_help.h"
 #include "platform/tcp_line_link.h"
 #include "tracking/driver_station.h"
 #include "tracking/driver_wire.h"
@@ -19,9 +20,8 @@ namespace {
 
 using namespace quorvel;
 
-const char* const kHelp = R"(Usage: qvdrv [options]
-
-Plays the resident tracking drivers (RotorDRV, OrbitDRV, FlipDRV) on one
+const platform::ProgramAbout kAbout{"qvdrv", "Usage: qvdrv [options]\n",
+                                    R"(Plays the resident tracking drivers (RotorDRV, OrbitDRV, FlipDRV) on one
 software-interrupt vector, in the foreground, for Quorvel and Vantorel.
 Logs every change with a time stamp (UTC) on standard error; ends on
 Ctrl-C or SIGTERM.
@@ -48,7 +48,7 @@ Ctrl-C or SIGTERM.
   --rigctld HOST:PORT Hamlib's rigctld, for OrbitDRV's tuning (default: no radio)
   --downlink HZ       the frequency heard, Doppler-corrected while tuning is enabled
   --uplink HZ         the frequency sent, set as the split (VFO B) frequency
-  --help              this text
+  --help              this text        --version  the project's version
 
 The socket is <folder>/vector-63h, where the folder is $QUORVEL_DRIVERS, else
 $XDG_RUNTIME_DIR/quorvel, else /tmp/quorvel-<uid>. It is made mode 0700;
@@ -61,7 +61,7 @@ Warning: with FlipDRV loaded above OrbitDRV (--chain rotor+orbit,flip),
 Quorvel's detection sees "RotorDRV+FlipDRV" on top and does not find OrbitDRV
 (its keys l, o, u do nothing, no OrbitDRV at pass start). Load FlipDRV first
 (--chain flip,rotor+orbit) to have both.
-)";
+)"};
 
 struct Options {
     int vector = platform::kDefaultDriverVector;
@@ -109,14 +109,7 @@ int parseOptions(int argc, char** argv, Options& options)
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name == "--help" || name == "-h") {
-            std::fputs(kHelp, stdout);
-            return -1;
-        }
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "qvdrv: %s needs a value (see qvdrv --help)\n", name.c_str());
-            return 2;
-        }
+        if (i + 1 >= args.size()) return platform::wrongUse(kAbout, name + " needs a value (see qvdrv --help)");
         const std::string& value = args[++i];
         std::string why;
         bool ok = true;
@@ -146,15 +139,11 @@ int parseOptions(int argc, char** argv, Options& options)
             ok = parseHz(value, options.radio.downlinkHz);
         else if (name == "--uplink")
             ok = parseHz(value, options.radio.uplinkHz);
-        else {
-            std::fprintf(stderr, "qvdrv: unknown option %s (see qvdrv --help)\n", name.c_str());
-            return 2;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "qvdrv: bad value \"%s\" for %s%s%s\n", value.c_str(), name.c_str(),
-                         why.empty() ? "" : ": ", why.c_str());
-            return 2;
-        }
+        else
+            return platform::wrongUse(kAbout, "unknown option " + name + " (see qvdrv --help)");
+        if (!ok)
+            return platform::wrongUse(kAbout,
+                                      "bad value \"" + value + "\" for " + name + (why.empty() ? "" : ": ") + why);
     }
     return 0;
 }
@@ -175,18 +164,15 @@ std::unique_ptr<platform::TcpLineLink> linkTo(const std::string& at)
 
 int main(int argc, char** argv)
 {
+    if (auto answered = platform::answerAboutRequest(argc, argv, kAbout)) return *answered;
     Options options;
-    int parsed = parseOptions(argc, argv, options);
-    if (parsed != 0) return parsed < 0 ? 0 : parsed;
+    if (int wrong = parseOptions(argc, argv, options)) return wrong;
 
     std::unique_ptr<platform::TcpLineLink> rotorLink, radioLink;
     std::unique_ptr<tracking::RotorBackEnd> rotor;
     if (options.rotctld) {
         rotorLink = linkTo(options.rotctldAt);
-        if (!rotorLink) {
-            std::fprintf(stderr, "qvdrv: bad --rotctld \"%s\" (HOST:PORT)\n", options.rotctldAt.c_str());
-            return 2;
-        }
+        if (!rotorLink) return platform::wrongUse(kAbout, "bad --rotctld \"" + options.rotctldAt + "\" (HOST:PORT)");
         rotor = std::make_unique<tracking::RotctldRotor>(*rotorLink, logLine);
     } else {
         rotor = std::make_unique<tracking::SimulatedRotor>(options.azimuthRate, options.elevationRate,
@@ -195,10 +181,7 @@ int main(int argc, char** argv)
     std::unique_ptr<tracking::RigctldRadio> radio;
     if (!options.rigctldAt.empty()) {
         radioLink = linkTo(options.rigctldAt);
-        if (!radioLink) {
-            std::fprintf(stderr, "qvdrv: bad --rigctld \"%s\" (HOST:PORT)\n", options.rigctldAt.c_str());
-            return 2;
-        }
+        if (!radioLink) return platform::wrongUse(kAbout, "bad --rigctld \"" + options.rigctldAt + "\" (HOST:PORT)");
         radio = std::make_unique<tracking::RigctldRadio>(*radioLink, logLine, platform::monotonicMs);
     }
 

@@ -63,6 +63,7 @@ void elementFileArgument(std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (auto answered = platform::answerAboutRequest(argc, argv, orbit::kPredictAbout)) return *answered;
     platform::anchorDriveCHere();
     // The tool never shows the console: whatever the configuration reader
     // draws lands in a screen nobody sees, and no key ever comes.

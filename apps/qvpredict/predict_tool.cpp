@@ -14,8 +14,6 @@ namespace quorvel::orbit {
 
 namespace {
 
-constexpr const char* kUsage = "usage: qvpredict state FILE NAME TIME... | qvpredict passes FILE NAME START END\n";
-
 bool allDigits(std::string_view text)
 {
     if (!text.empty() && text[0] == '-') text.remove_prefix(1);
@@ -95,6 +93,22 @@ void fail(std::FILE* err, const std::string& message) { std::fprintf(err, "qvpre
 
 }  // namespace
 
+const platform::ProgramAbout kPredictAbout{
+    "qvpredict", "Usage: qvpredict state FILE NAME TIME... | qvpredict passes FILE NAME START END\n",
+    R"(Satellite states and passes through Quorvel's own orbit code, run in a station
+folder: the site from quorvel.cfg there (else built-in defaults), the satellites'
+minimum elevations from quorvel.pri. FILE is an element file (a DOS name with
+wildcards as in quorvel.cfg, or a host path); NAME a satellite's name in it; a
+TIME is calendar seconds or YYYY-MM-DDTHH:MM:SSZ.
+  state   one line a TIME: time azimuth elevation range rangeRate subLatitude
+          subLongitude altitude doppler phase (degrees, km, km/s)
+  passes  one line a pass between START and END: aos los maxTime maxElevation
+Exit code 0; 1 when the file or satellite is missing; 2 on a wrong use.
+Environment:
+  TZ                    the station's local time zone
+  QUORVEL_DRIVE_<X>     the host folder of drive X:
+)"};
+
 bool parseInstant(std::string_view text, std::int32_t& calendarSeconds)
 {
     if (allDigits(text)) {
@@ -122,18 +136,18 @@ int runPredict(const std::vector<std::string>& args, const PredictSettings& sett
 {
     bool state = !args.empty() && args[0] == "state";
     bool passes = !args.empty() && args[0] == "passes";
-    if ((!state && !passes) || (state && args.size() < 4) || (passes && args.size() != 5)) {
-        std::fputs(kUsage, err);
-        return 1;
-    }
+    if (!state && !passes)
+        return platform::wrongUse(kPredictAbout, args.empty() ? "no command" : "unknown command " + args[0], err);
+    if ((state && args.size() < 4) || (passes && args.size() != 5))
+        return platform::wrongUse(kPredictAbout, "wrong number of arguments for " + args[0], err);
     const std::string& fileName = args[1];
     const std::string& name = args[2];
     std::vector<std::int32_t> times;
     for (std::size_t i = 3; i < args.size(); ++i) {
         std::int32_t t = 0;
         if (!parseInstant(args[i], t)) {
-            fail(err, "bad time " + args[i] + " (calendar seconds or YYYY-MM-DDTHH:MM:SSZ)");
-            return 1;
+            return platform::wrongUse(kPredictAbout,
+                                      "bad time " + args[i] + " (calendar seconds or YYYY-MM-DDTHH:MM:SSZ)", err);
         }
         times.push_back(t);
     }

@@ -13,6 +13,7 @@
 
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
+#include "platform/program_help.h"
 
 namespace quorvel::orbit {
 
@@ -37,8 +38,12 @@ bool parseInstant(std::string_view text, std::int32_t& calendarSeconds);
 // subLongitude altitude doppler phase".
 std::string stateLine(std::int32_t time, const SatState& state);
 
-// The whole tool: args without the program name. Exit code 0, or 1 after a
-// one-line error on err. A set the model cannot follow (see orbitUsable)
+// The tool's usage and --help text.
+extern const platform::ProgramAbout kPredictAbout;
+
+// The whole tool: args without the program name. Exit code 0; 2 after a
+// wrong use (a one-line error and the usage on err); 1 after a one-line
+// error on err when the use was right but the work failed (no file, no set). A set the model cannot follow (see orbitUsable)
 // is the error "no orbit for NAME in FILE"; an instant at which a usable set
 // has no finite position prints "TIME no orbit" in place of its state.
 int runPredict(const std::vector<std::string>& args, const PredictSettings& settings, std::FILE* out, std::FILE* err);

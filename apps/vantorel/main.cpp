@@ -7,11 +7,30 @@
 #include "flip/vantorel.h"
 #include "platform/child_process.h"
 #include "platform/driver_socket.h"
+#include "platform/program_help.h"
 #include "tracking/driver_wire.h"
+
+namespace {
+
+constexpr quorvel::platform::ProgramAbout kAbout{
+    "vantorel", "Usage: vantorel [on|off]\n",
+    R"(The flip utility: finds FlipDRV on the resident drivers' vector (qvdrv's, the
+vector of IT.INI's kct_int_number line, else 63h) and switches the antenna
+flip mode on or off; without an argument it shows the mode and asks.
+Exit code 1 on a wrong use or when no RotorDRV is found.
+Environment:
+  INSTANTTRACK          the folder of IT.INI (else the current folder)
+  QUORVEL_DRIVERS       the folder of qvdrv's socket (else $XDG_RUNTIME_DIR/quorvel
+                        or /tmp/quorvel-<uid>)
+  QUORVEL_DRIVE_<X>     the host folder of drive X:
+)"};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     using namespace quorvel;
+    if (auto answered = platform::answerAboutRequest(argc, argv, kAbout)) return *answered;
     platform::SocketTransport transport(platform::driverFolder(), 1000);  // the operator waits anyway
     tracking::WireDrivers drivers(transport);
     flip::VantorelIo io;

@@ -102,28 +102,35 @@ TEST(Predict, VerboseFormFollowsTwoLineKeps)
     EXPECT_NEAR(v[8], 1241.4345112218, 1e-3);
 }
 
-TEST(Predict, ErrorsAreOneLineAndExitCodeOne)
+// A failed run is one line and exit code 1; a wrong use is one line, the
+// usage, and exit code 2.
+TEST(Predict, ErrorsAreOneLineAndWrongUsesShowTheUsage)
 {
     ScratchDir dir;
     copyData(dir, "tle-amateur-2024.txt", "keps.txt");
+    const std::string usage(kPredictAbout.usage);
     struct Case {
         std::vector<std::string> args;
-        const char* err;
+        int code;
+        std::string err;
     } cases[] = {
-        {{"state", "missing.txt", "AO", "0"}, "qvpredict: no element file missing.txt\n"},
-        {{"state", "keps.txt", "XX-99", "0"}, "qvpredict: satellite XX-99 not in keps.txt\n"},
+        {{"state", "missing.txt", "AO", "0"}, 1, "qvpredict: no element file missing.txt\n"},
+        {{"state", "keps.txt", "XX-99", "0"}, 1, "qvpredict: satellite XX-99 not in keps.txt\n"},
+        {{"passes", "keps.txt", "XX-99", "0", "86400"}, 1, "qvpredict: satellite XX-99 not in keps.txt\n"},
         {{"state", "keps.txt", "OSCAR 7", "soon"},
-         "qvpredict: bad time soon (calendar seconds or YYYY-MM-DDTHH:MM:SSZ)\n"},
-        {{"passes", "keps.txt", "XX-99", "0", "86400"}, "qvpredict: satellite XX-99 not in keps.txt\n"},
+         2,
+         "qvpredict: bad time soon (calendar seconds or YYYY-MM-DDTHH:MM:SSZ)\n" + usage},
+        {{"state", "keps.txt"}, 2, "qvpredict: wrong number of arguments for state\n" + usage},
+        {{"passes", "keps.txt", "AO-7", "0"}, 2, "qvpredict: wrong number of arguments for passes\n" + usage},
+        {{"orbit", "keps.txt"}, 2, "qvpredict: unknown command orbit\n" + usage},
+        {{}, 2, "qvpredict: no command\n" + usage},
     };
     for (const Case& c : cases) {
         PredictRun run = predict(c.args);
-        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.code, c.code) << c.err;
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_EQ(predict({"state", "keps.txt"}).code, 1);
-    EXPECT_EQ(predict({}).code, 1);
 }
 
 // Sets the model cannot follow: "no orbit" for the whole set; a set whose

@@ -1,0 +1,61 @@
+// Every program answers --help and --version alike; a wrong use keeps each
+// program's own rule: the companions' usage texts and exit code 1, the host
+// tools' one-line error, usage on standard error and exit code 2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/program_runs.h"
+
+namespace quorvel::e2e {
+namespace {
+
+const char* const kPrograms[] = {"quorvel", "dravelon", "nebult", "vantorel", "qvbat", "qvpredict", "qvdrv"};
+
+TEST(ProgramHelp, EveryProgramAnswersHelpAndVersionWithExitCodeZero)
+{
+    for (const char* name : kPrograms) {
+        EndedRun help = runExpectingEnd(program(name), {"--help"}, {}, 10000);
+        EXPECT_TRUE(help.ended) << name;
+        EXPECT_EQ(help.exitCode, 0) << name;
+        EXPECT_EQ(help.output.rfind(std::string("Usage: ") + name, 0), 0u) << help.output;
+        EXPECT_GT(help.output.size(), 200u) << name;  // what it does, not the usage alone
+        EXPECT_EQ(help.errors, "") << name;
+
+        EndedRun version = runExpectingEnd(program(name), {"--version"}, {}, 10000);
+        EXPECT_EQ(version.exitCode, 0) << name;
+        EXPECT_EQ(version.output, std::string(name) + " (Quorvel) " QUORVEL_VERSION "\n");
+    }
+}
+
+TEST(ProgramHelp, WrongUsesKeepEachProgramsOwnRule)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        const char* output;  // expected in standard output
+        const char* errors;  // standard error starts so
+    } cases[] = {
+        {"nebult", {}, 1, "Usage: NEBULT callsign", ""},
+        {"vantorel", {"on", "off"}, 1, "  Usage:  vantorel [on|off]\n", ""},
+        {"vantorel", {"--helpme"}, 1, "\"--helpme\" is not valid.", ""},
+        {"qvbat", {"--frob"}, 2, "", "qvbat: unknown option --frob\nUsage: qvbat "},
+        {"qvpredict", {"orbit"}, 2, "", "qvpredict: unknown command orbit\nUsage: qvpredict "},
+        {"qvpredict", {"state", "keps.txt", "AO-7", "soon"}, 2, "", "qvpredict: bad time soon"},
+        {"qvdrv", {"--vector"}, 2, "", "qvdrv: --vector needs a value (see qvdrv --help)\nUsage: qvdrv "},
+        {"qvdrv", {"--slew", "0,5"}, 2, "", "qvdrv: bad value \"0,5\" for --slew\nUsage: qvdrv "},
+        {"qvdrv", {"--version2"}, 2, "", "qvdrv: --version2 needs a value"},
+    };
+    for (const Case& c : cases) {
+        EndedRun run = runExpectingEnd(program(c.name), c.args, {}, 10000);
+        EXPECT_TRUE(run.ended) << c.name;
+        EXPECT_EQ(run.exitCode, c.code) << c.name << " " << run.errors;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_EQ(run.errors.rfind(c.errors, 0), 0u) << c.name << ": " << run.errors;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::e2e
