@@ -52,6 +52,14 @@ int waitExit(pid_t child)
 
 std::string program(const char* name) { return std::string(QUORVEL_BIN_DIR) + "/" + name; }
 
+bool installProject(const std::filesystem::path& prefix)
+{
+    Outcome installed =
+        runWithoutTerminal(QUORVEL_CMAKE, {"--install", QUORVEL_BIN_DIR, "--prefix", prefix.string()}, {});
+    if (installed.exitCode != 0) std::fprintf(stderr, "%s", installed.output.c_str());
+    return installed.exitCode == 0;
+}
+
 Outcome runWithoutTerminal(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env)
 {
     std::string outputFile =

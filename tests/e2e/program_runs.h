@@ -5,12 +5,16 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quorvel::e2e {
 
 std::string program(const char* name);  // the built program of that name
+
+// cmake --install of the build under prefix, as an operator installs it; true when it went well.
+bool installProject(const std::filesystem::path& prefix);
 
 struct Outcome {
     int exitCode = -1;

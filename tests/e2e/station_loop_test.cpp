@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "e2e/program_runs.h"
 #include "station/pass_file.h"
 #include "support/child_scripts.h"
 #include "support/scratch_dir.h"
@@ -45,6 +46,7 @@ protected:
         testing::writeScript(scratch, "station/rec", "echo \"$* on $QUORVEL_START\" >> calls.log\n");
     }
 
+public:
     fs::path station() const { return scratch.path() / "station"; }
     void write(const std::string& name, const std::string& text) { scratch.write("station/" + name, text); }
     std::string read(const std::string& name) const { return scratch.read("station/" + name); }
@@ -113,22 +115,23 @@ TEST_F(StationLoop, AfterAFatalExitTheLoopStopsAtThePauseInsteadOfRunningTheLast
 }
 
 // Two passes a few seconds apart (the loop runs in real time, so the
-// simulated passes are short): the second start of Quorvel goes on from
-// where the first pass's programs ended, so the first pass is not handed
-// over again, and the second pass comes on the same clock. Each pass
-// program works its pass until the stop time on its command line.
-TEST_F(StationLoop, TwoPassesOnOneSimulatedClockAreEachHandedOverOnce)
-{
-    const std::int32_t stop1 = kAos + 4, stop2 = kAos + 12;  // LOS less beforeLOS
-    write("pass.txt", passFile({pass("UO-22", kAos, stop1 + 1), pass("AO-16", kAos + 8, stop2 + 1)}));
-    write("UO-22.bat", "@rec UO-22 %1 %3\r\n@passwait %3\r\n@rec UO-22 done\r\n");
-    write("AO-16.bat", "@rec AO-16 %1 %3\r\n@passwait %3\r\n@rec AO-16 done\r\n");
-    startLoop("QUORVEL_START=@" + std::to_string(kAos - 3));
-    ASSERT_TRUE(screenShows("Hit ^C to abort, out of passes")) << tmux->capture();
-    tmux->sendKeys("C-c");
-    EXPECT_EQ(exitStatus(), 130);
+// simulated passes are short), each program working its pass until the stop
+// time on its command line.
+const std::int32_t kStop1 = kAos + 4, kStop2 = kAos + 12;  // LOS less beforeLOS
 
-    std::istringstream calls(read("calls.log"));
+void writeTwoPasses(StationLoop& loop)
+{
+    loop.write("pass.txt", passFile({pass("UO-22", kAos, kStop1 + 1), pass("AO-16", kAos + 8, kStop2 + 1)}));
+    loop.write("UO-22.bat", "@rec UO-22 %1 %3\r\n@passwait %3\r\n@rec UO-22 done\r\n");
+    loop.write("AO-16.bat", "@rec AO-16 %1 %3\r\n@passwait %3\r\n@rec AO-16 done\r\n");
+}
+
+// The second start of Quorvel goes on from where the first pass's programs
+// ended, so the first pass is not handed over again, and the second pass
+// comes on the same clock.
+void expectEachPassHandedOverOnce(StationLoop& loop)
+{
+    std::istringstream calls(loop.read("calls.log"));
     std::vector<std::string> words;
     std::vector<std::int32_t> clocks;  // the program clock each pass program was started on
     for (std::string line; std::getline(calls, line);) {
@@ -137,20 +140,60 @@ TEST_F(StationLoop, TwoPassesOnOneSimulatedClockAreEachHandedOverOnce)
         words.push_back(line.substr(0, on));
         clocks.push_back(std::stoi(line.substr(on + 5)));
     }
-    ASSERT_EQ(words, (std::vector<std::string>{"UO-22 L " + std::to_string(stop1), "UO-22 done", "qvclean UO-22",
-                                               "AO-16 L " + std::to_string(stop2), "AO-16 done", "qvclean AO-16"}))
-        << read("calls.log");
+    ASSERT_EQ(words, (std::vector<std::string>{"UO-22 L " + std::to_string(kStop1), "UO-22 done", "qvclean UO-22",
+                                               "AO-16 L " + std::to_string(kStop2), "AO-16 done", "qvclean AO-16"}))
+        << loop.read("calls.log");
     EXPECT_GE(clocks[0], kAos - 1);  // handed over at AOS less beforeAOS
-    EXPECT_LT(clocks[0], stop1);
-    EXPECT_GE(clocks[1], stop1);     // worked until the stop time
+    EXPECT_LT(clocks[0], kStop1);
+    EXPECT_GE(clocks[1], kStop1);    // worked until the stop time
     EXPECT_GE(clocks[3], kAos + 7);  // the clock went on through the restart
-    EXPECT_LT(clocks[3], stop2);
-    EXPECT_GE(clocks[4], stop2);
+    EXPECT_LT(clocks[3], kStop2);
+    EXPECT_GE(clocks[4], kStop2);
 
-    std::string log = read("pass.log");
+    std::string log = loop.read("pass.log");
     EXPECT_NE(log.find("  1  UO-22"), std::string::npos) << log;
     EXPECT_NE(log.find("  1  AO-16"), std::string::npos) << log;
     EXPECT_EQ(log.find("  2  "), std::string::npos) << log;
+}
+
+TEST_F(StationLoop, TwoPassesOnOneSimulatedClockAreEachHandedOverOnce)
+{
+    writeTwoPasses(*this);
+    startLoop("QUORVEL_START=@" + std::to_string(kAos - 3));
+    ASSERT_TRUE(screenShows("Hit ^C to abort, out of passes")) << tmux->capture();
+    tmux->sendKeys("C-c");
+    EXPECT_EQ(exitStatus(), 130);
+    expectEachPassHandedOverOnce(*this);
+}
+
+// The same two passes through the installed station loop, quorvel-station,
+// which logs each pass, the output of the pass programs with the pass it
+// belongs to, and the end at the pause.
+TEST_F(StationLoop, TheInstalledStationLoopHandsEachPassOverOnceAndLogsIt)
+{
+    fs::path prefix = scratch.path() / "installed";
+    ASSERT_TRUE(e2e::installProject(prefix));
+    writeTwoPasses(*this);
+    write("AO-16.bat", read("AO-16.bat") + "nosuchprogram\r\n");
+    std::ostringstream lines;
+    lines << "cd '" << station().string() << "'\n"
+          << "export PATH='" << (prefix / "bin").string() << "':\"$PATH\" TZ=UTC QUORVEL_STATION_LOG=station.log"
+          << " QUORVEL_START=@" << kAos - 3 << "\n"
+          << "quorvel-station";
+    tmux = testing::runInPane(scratch.path(), lines.str());
+    ASSERT_TRUE(tmux);
+    ASSERT_TRUE(screenShows("Hit ^C to abort, out of passes")) << tmux->capture();
+    tmux->sendKeys("C-c");
+    EXPECT_EQ(exitStatus(), 0) << tmux->capture();
+    expectEachPassHandedOverOnce(*this);
+
+    std::string log = read("station.log");
+    for (const char* line :
+         {"pass: UO-22.bat L 12:00:05 " /* then the stop time */, "pass: AO-16.bat L ", "track.bat [AO-16.bat L ",
+          "]: Bad command or file name", "Quorvel ended with exit code 1; track.bat waits at its pause",
+          "station loop ended at the pause (Ctrl-C)"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+    EXPECT_EQ(log.find("signal"), std::string::npos) << log;
 }
 
 }  // namespace
