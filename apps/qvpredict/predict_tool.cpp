@@ -2,6 +2,7 @@
 #include "qvpredict/predict_tool.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 
 #include "console/local_zone.h"
@@ -69,8 +70,76 @@ private:
     std::int32_t start_;
 };
 
+// The options before or among the words: --table and --downlink HZ.
+struct PredictOptions {
+    bool table = false;
+    double downlinkHz = 0;  // 0: the element set's own beacon
+};
+
+// Takes the options out of args; the error text of a wrong one, else "".
+std::string takeOptions(std::vector<std::string>& args, PredictOptions& options)
+{
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--table") {
+            options.table = true;
+        } else if (args[i] == "--downlink") {
+            if (i + 1 == args.size()) return "--downlink needs a frequency in Hz";
+            const std::string& value = args[++i];
+            char* end = nullptr;
+            options.downlinkHz = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !(options.downlinkHz > 0) || options.downlinkHz > 1e12)
+                return "bad frequency " + value + " for --downlink (Hz)";
+        } else if (args[i].starts_with("--")) {
+            return "unknown option " + args[i];
+        } else {
+            words.push_back(args[i]);
+        }
+    }
+    args = std::move(words);
+    return "";
+}
+
+// "2024-12-02 12:00:00" in UTC or in the station's local time.
+std::string dateTime(std::int32_t time, bool local)
+{
+    std::tm parts = local ? platform::localBreakdown(time) : platform::utcBreakdown(time);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+const char* const kStateHeading =
+    "UTC                 Local                azimuth elevation     range  range rate  latitude longitude  altitude"
+    "       doppler phase\n"
+    "                                             deg       deg        km        km/s       deg       deg        km"
+    "            Hz\n";
+
+std::string stateRow(std::int32_t time, const SatState& s)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "%s %s %8.2f %9.2f %9.1f %11.4f %9.3f %9.3f %9.1f %13.1f %5d",
+                  dateTime(time, false).c_str(), dateTime(time, true).c_str(), s.azimuth, s.elevation, s.range,
+                  s.rangeRate, s.subLatitude, s.subLongitude, s.altitude, s.doppler + 0.0, s.phase);
+    return text;
+}
+
+const char* const kPassHeading =
+    "AOS UTC             AOS local           LOS UTC             highest UTC         elevation duration\n"
+    "                                                                                      deg    min:s\n";
+
+std::string passRow(const FoundPass& p)
+{
+    char text[160];
+    std::int32_t length = p.los - p.aos;
+    std::snprintf(text, sizeof text, "%s %s %s %s %9d %5d:%02d", dateTime(p.aos, false).c_str(),
+                  dateTime(p.aos, true).c_str(), dateTime(p.los, false).c_str(), dateTime(p.maxTime, false).c_str(),
+                  p.maxElevation, length / 60, length % 60);
+    return text;
+}
+
 int printPasses(const KepTable& table, int index, const PredictSettings& settings, std::int32_t start, std::int32_t end,
-                std::FILE* out)
+                bool asTable, std::FILE* out)
 {
     PassSearchSettings search;
     search.site = settings.site;
@@ -85,7 +154,13 @@ int printPasses(const KepTable& table, int index, const PredictSettings& setting
     console::LocalZone zone;
     QuietSearch quiet(start);
     searchPasses({table, cache, search, zone}, satellite, start, end, found, quiet);
-    for (const FoundPass& p : found.passes) std::fprintf(out, "%d %d %d %d\n", p.aos, p.los, p.maxTime, p.maxElevation);
+    if (asTable) std::fputs(kPassHeading, out);
+    for (const FoundPass& p : found.passes) {
+        if (asTable)
+            std::fprintf(out, "%s\n", passRow(p).c_str());
+        else
+            std::fprintf(out, "%d %d %d %d\n", p.aos, p.los, p.maxTime, p.maxElevation);
+    }
     return 0;
 }
 
@@ -94,7 +169,9 @@ void fail(std::FILE* err, const std::string& message) { std::fprintf(err, "qvpre
 }  // namespace
 
 const platform::ProgramAbout kPredictAbout{
-    "qvpredict", "Usage: qvpredict state FILE NAME TIME... | qvpredict passes FILE NAME START END\n",
+    "qvpredict",
+    "Usage: qvpredict [--table] [--downlink HZ] state FILE NAME TIME...\n"
+    "       qvpredict [--table] [--downlink HZ] passes FILE NAME START END\n",
     R"(Satellite states and passes through Quorvel's own orbit code, run in a station
 folder: the site from quorvel.cfg there (else built-in defaults), the satellites'
 minimum elevations from quorvel.pri. FILE is an element file (a DOS name with
@@ -103,6 +180,9 @@ TIME is calendar seconds or YYYY-MM-DDTHH:MM:SSZ.
   state   one line a TIME: time azimuth elevation range rangeRate subLatitude
           subLongitude altitude doppler phase (degrees, km, km/s)
   passes  one line a pass between START and END: aos los maxTime maxElevation
+          (calendar seconds, degrees)
+  --table       a heading, UTC and local date-times and units, for reading
+  --downlink HZ the doppler column for that frequency (else the set's beacon, or 0)
 Exit code 0; 1 when the file or satellite is missing; 2 on a wrong use.
 Environment:
   TZ                    the station's local time zone
@@ -132,8 +212,11 @@ std::string stateLine(std::int32_t time, const SatState& s)
     return text;
 }
 
-int runPredict(const std::vector<std::string>& args, const PredictSettings& settings, std::FILE* out, std::FILE* err)
+int runPredict(std::vector<std::string> args, const PredictSettings& settings, std::FILE* out, std::FILE* err)
 {
+    PredictOptions options;
+    if (std::string wrong = takeOptions(args, options); !wrong.empty())
+        return platform::wrongUse(kPredictAbout, wrong, err);
     bool state = !args.empty() && args[0] == "state";
     bool passes = !args.empty() && args[0] == "passes";
     if (!state && !passes)
@@ -169,11 +252,15 @@ int runPredict(const std::vector<std::string>& args, const PredictSettings& sett
         fail(err, "no orbit for " + set.name + " in " + table.currentKepFile);
         return 1;
     }
-    if (passes) return printPasses(table, index, settings, times[0], times[1], out);
+    if (passes) return printPasses(table, index, settings, times[0], times[1], options.table, out);
     OrbitCache cache;
+    if (options.table) std::fputs(kStateHeading, out);
     for (std::int32_t t : times) {
         SatState s = computeSatState(cache, set, index, settings.site, console::dayNumberAt(t));
-        std::string line = stateFinite(s) ? stateLine(t, s) : std::to_string(t) + " no orbit";
+        if (options.downlinkHz > 0) s.doppler = dopplerShift(options.downlinkHz, s.rangeRate);
+        std::string line = !stateFinite(s) ? (options.table ? dateTime(t, false) : std::to_string(t)) + " no orbit"
+                           : options.table ? stateRow(t, s)
+                                           : stateLine(t, s);
         std::fprintf(out, "%s\n", line.c_str());
     }
     return 0;

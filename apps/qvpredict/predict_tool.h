@@ -46,6 +46,6 @@ extern const platform::ProgramAbout kPredictAbout;
 // error on err when the use was right but the work failed (no file, no set). A set the model cannot follow (see orbitUsable)
 // is the error "no orbit for NAME in FILE"; an instant at which a usable set
 // has no finite position prints "TIME no orbit" in place of its state.
-int runPredict(const std::vector<std::string>& args, const PredictSettings& settings, std::FILE* out, std::FILE* err);
+int runPredict(std::vector<std::string> args, const PredictSettings& settings, std::FILE* out, std::FILE* err);
 
 }  // namespace quorvel::orbit

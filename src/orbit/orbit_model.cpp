@@ -292,7 +292,7 @@ SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, c
 
     state.range = rangeOf(v);
     state.rangeRate = rangeRateOf(v, state.range);
-    state.doppler = -(c.beaconHz * state.rangeRate) / kSpeedOfLight;
+    state.doppler = dopplerShift(c.beaconHz, state.rangeRate);
     state.receivedHz = truncatedTo<std::int32_t>(c.beaconHz + state.doppler);
 
     Horizontal h = horizontalOf(c, v);

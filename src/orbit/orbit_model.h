@@ -28,6 +28,10 @@ inline constexpr double kEarthRotation = 7.29211585501966e-05;  // radians per s
 inline constexpr double kSpeedOfLight = 299792.5;               // km/s
 inline constexpr double kConvergence = 1e-8;
 
+// The Doppler shift, in Hz, of frequencyHz received from a satellite whose
+// range changes at rangeRate km/s (negative: coming closer, shifted up).
+inline double dopplerShift(double frequencyHz, double rangeRate) { return -(frequencyHz * rangeRate) / kSpeedOfLight; }
+
 struct Site {
     double siteLatitude = 33.08;       // geodetic, degrees, north positive
     double siteLongitude = -97.15;     // degrees, east positive

@@ -87,6 +87,43 @@ TEST(Predict, StatePrintsOneLinePerTimeWithTheStationsSite)
     EXPECT_NEAR(c[3], 36410.4509167096, 1e-5);
 }
 
+// --downlink fills the doppler column for that frequency from the same range
+// rate; --table reads the same figures with a heading, date-times and units.
+TEST(Predict, DownlinkFillsTheDopplerColumnAndTableLabelsTheSameFigures)
+{
+    ScratchDir dir;
+    copyData(dir, "tle-amateur-2024.txt", "keps.txt");
+    PredictRun plain = predict({"state", "keps.txt", "OSCAR 7", "1733144280"});
+    PredictRun tuned = predict({"--downlink", "145950000", "state", "keps.txt", "OSCAR 7", "1733144280"});
+    ASSERT_EQ(tuned.code, 0) << tuned.err;
+    std::vector<double> a = fields(plain.out), b = fields(tuned.out);
+    ASSERT_EQ(b.size(), 10u);
+    EXPECT_EQ(a[8], 0);                                      // no beacon in a two-line set
+    EXPECT_NEAR(b[8], -145950000.0 * b[4] / 299792.5, 0.5);  // the range rate as printed, to 1 m/s
+    for (std::size_t i : {0u, 1u, 2u, 3u, 4u, 9u}) EXPECT_EQ(a[i], b[i]) << i;
+
+    PredictRun table = predict({"state", "keps.txt", "OSCAR 7", "1733144280", "--table", "--downlink", "145950000"});
+    ASSERT_EQ(table.code, 0) << table.err;
+    std::istringstream lines(table.out);
+    std::string heading, units, row;
+    std::getline(lines, heading);
+    std::getline(lines, units);
+    std::getline(lines, row);
+    EXPECT_EQ(heading.rfind("UTC                 Local                azimuth elevation", 0), 0u) << heading;
+    EXPECT_NE(units.find("km/s"), std::string::npos);
+    EXPECT_EQ(row.rfind("2024-12-02 12:58:00 2024-12-02 12:58:00   338.09     47.01", 0), 0u) << row;  // TZ=UTC
+
+    PredictRun passes = predict({"--table", "passes", "keps.txt", "OSCAR 7", "1733140800", "1733227200"});
+    ASSERT_EQ(passes.code, 0) << passes.err;
+    EXPECT_EQ(passes.out.rfind("AOS UTC             AOS local           LOS UTC ", 0), 0u) << passes.out;
+    EXPECT_NE(passes.out.find("min:s\n2024-12-0"), std::string::npos) << passes.out;
+
+    for (const auto& args : {std::vector<std::string>{"--downlink", "0", "state", "keps.txt", "OSCAR 7", "0"},
+                             std::vector<std::string>{"state", "keps.txt", "OSCAR 7", "0", "--downlink"},
+                             std::vector<std::string>{"--tabel", "state", "keps.txt", "OSCAR 7", "0"}})
+        EXPECT_EQ(predict(args).code, 2) << args[0];
+}
+
 TEST(Predict, VerboseFormFollowsTwoLineKeps)
 {
     ScratchDir dir;
