@@ -178,6 +178,7 @@ int chooseEnclosure(platform::Host& host, const console::ConsoleStyle& style, st
             }
             console::beep(host, style);
             writeAt(host, 2, 2, "cannot find " + fullName(path, fileName) + ", try a new path or filename");
+            host.screen.present();  // shown for the whole wait
             host.clock.sleepMs(kNotFoundWaitMs);
             writeAt(host, 2, 2, std::string(60, ' '));
             break;
