@@ -94,8 +94,8 @@ bool askValues(ComposerContext& c)
 {
     MessageValues& v = c.values;
     for (;;) {
-        auto destination = ask(c, "Source Address: " + c.config.mycall + "\n\rDestination Address: ",
-                               kDestinationLength);
+        auto destination =
+            ask(c, "Source Address: " + c.config.mycall + "\n\rDestination Address: ", kDestinationLength);
         if (!destination) return false;
         v.destination = *destination;
         if (!v.destination.empty()) break;
@@ -119,8 +119,8 @@ bool askValues(ComposerContext& c)
 std::string headerBlock(ComposerContext& c, const console::PassTimeText& now)
 {
     const MessageValues& v = c.values;
-    return "To:    " + v.destination + "\nFrom:  " + c.config.mycall + "\nTime:  " + now.time + " UTC\nDate:  " +
-           now.date + "\nTitle: " + v.title + "\n----------------\n";
+    return "To:    " + v.destination + "\nFrom:  " + c.config.mycall + "\nTime:  " + now.time +
+           " UTC\nDate:  " + now.date + "\nTitle: " + v.title + "\n----------------\n";
 }
 
 // The station's signature file, copied as it is (lines of any length).
@@ -211,8 +211,9 @@ int automaticChoice(ComposerContext& c, const Message& m)
     if (m.enclosure.empty() && (chosen > plain || plain < c.config.compressionThreshold)) code = kCompressionNone;
     if (code != kCompressionPkzip) runInterpreterLine(c.host, "del " + m.base + ".zip");
     if (code != kCompressionLha) runInterpreterLine(c.host, "del " + m.base + ".lzh");
-    std::string text = console::formatLine("File Size Results: \r\nPKZIP: %8s.zip - %ld bytes\r\nLHARC: %8s.lzh - %ld bytes\r\n",
-                                           m.base.c_str(), zip, m.base.c_str(), lzh);
+    std::string text =
+        console::formatLine("File Size Results: \r\nPKZIP: %8s.zip - %ld bytes\r\nLHARC: %8s.lzh - %ld bytes\r\n",
+                            m.base.c_str(), zip, m.base.c_str(), lzh);
     if (m.enclosure.empty())
         text += console::formatLine("\rUNCMP: %8s.%3s - %ld bytes", m.base.c_str(), m.extension.c_str(), plain);
     const char* sent = code == kCompressionNone ? m.extension.c_str() : archiveExtension(code);
@@ -298,8 +299,8 @@ void composeMessage(ComposerContext& c)
     if (!askValues(c) || !createMessage(c, m)) return;
     std::string upload = platform::dosNameInFolder(m.folder, m.base + ".out");
     if (platform::fileExists(upload)) {
-        error(c, console::formatLine("Error, %s.out already exists\r\n in dir %s\r\n", m.base.c_str(),
-                                     m.folder.c_str()));
+        error(c,
+              console::formatLine("Error, %s.out already exists\r\n in dir %s\r\n", m.base.c_str(), m.folder.c_str()));
         return;
     }
     sendMessage(c, m, upload);

@@ -15,9 +15,9 @@ namespace quorvel::messages {
 
 struct UploadRequest {
     const MessageValues& values;
-    std::string_view source;        // mycall
-    std::string_view bodyFile;      // DOS name; also the header's user file name
-    std::string_view uploadFile;    // DOS name, replaced when it exists
+    std::string_view source;      // mycall
+    std::string_view bodyFile;    // DOS name; also the header's user file name
+    std::string_view uploadFile;  // DOS name, replaced when it exists
     int compressionType = 0;
     int fileType = 0;
 };

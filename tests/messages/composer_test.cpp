@@ -106,10 +106,11 @@ TEST_F(Composer, TimeNamedMessageWithHeaderGreetingAndSignature)
     answer("n0abc", "Hello there", "news", "");
     send();
     press('m');
-    EXPECT_EQ(commands.lines, (Lines{"ted3.com 142530.msg", "copy 142530.msg sent", "del 142530.msg",
-                                      "del 142530.bak"}));
-    std::string text = "To:    n0abc\r\nFrom:  G0XYZ\r\nTime:  142530 UTC\r\nDate:  14NOV23\r\nTitle: Hello there\r\n"
-                       "----------------\r\nHello Bob,\r\n\r\n73 de G0XYZ\r\nThe text.\n";
+    EXPECT_EQ(commands.lines,
+              (Lines{"ted3.com 142530.msg", "copy 142530.msg sent", "del 142530.msg", "del 142530.bak"}));
+    std::string text =
+        "To:    n0abc\r\nFrom:  G0XYZ\r\nTime:  142530 UTC\r\nDate:  14NOV23\r\nTitle: Hello there\r\n"
+        "----------------\r\nHello Bob,\r\n\r\n73 de G0XYZ\r\nThe text.\n";
     EXPECT_EQ(dir.read("142530.msg"), text);
     auto file = upload();
     ASSERT_TRUE(file);
@@ -182,8 +183,10 @@ TEST_F(Composer, TypedNamesAndTheirLengthRules)
         commands.lines.clear();
         keyboard.shots.clear();
         keyboard.type("1N0ABC\r\r\r\r" + c.typed + "\r");
-        if (c.box.empty()) send();
-        else keyboard.typeKey(' ');
+        if (c.box.empty())
+            send();
+        else
+            keyboard.typeKey(' ');
         press('m');
         EXPECT_EQ(commands.lines.empty() ? "" : commands.lines.front(), c.editor) << c.typed;
         EXPECT_EQ(upload(c.upload).has_value(), !c.upload.empty()) << c.typed;

@@ -23,8 +23,7 @@ protected:
     {
         clock.set(k142530);
         fs::path demo = fs::path(QUORVEL_SOURCE_DIR) / "examples/station";
-        for (const char* name : {"pkzip.bat", "lha.bat", "dosarc"})
-            fs::copy_file(demo / name, dir.path() / name);
+        for (const char* name : {"pkzip.bat", "lha.bat", "dosarc"}) fs::copy_file(demo / name, dir.path() / name);
         // A PATH with the shell and zip alone: no LHA archiver.
         fs::create_directory(dir.path() / "bin");
         for (const char* program : {"bash", "zip"})

@@ -19,8 +19,8 @@ TEST(SafeDosNames, RefusesWhatWouldActOnACommandLine)
         EXPECT_TRUE(isSafeDosName(name, true)) << name;
         EXPECT_FALSE(isSafeDosName(name, false)) << name;
     }
-    for (const char* name : {"", "-r", "a b", "a>b", "a<b", "a|b", "\"a\"", "*.*", "a?", "%PATH%", "a;b", "a\tb",
-                             "a\x1b"}) {
+    for (const char* name :
+         {"", "-r", "a b", "a>b", "a<b", "a|b", "\"a\"", "*.*", "a?", "%PATH%", "a;b", "a\tb", "a\x1b"}) {
         EXPECT_FALSE(isSafeDosName(name, true)) << name;
     }
 }

@@ -20,8 +20,7 @@ constexpr std::int32_t kNow = 1700000000;  // 2023-11-14 22:13:20 UTC
 
 std::string item(int id, const std::string& data)
 {
-    return std::string{static_cast<char>(id & 0xFF), static_cast<char>(id >> 8), static_cast<char>(data.size())} +
-           data;
+    return std::string{static_cast<char>(id & 0xFF), static_cast<char>(id >> 8), static_cast<char>(data.size())} + data;
 }
 
 std::string le(std::uint32_t value, int width)
@@ -36,11 +35,10 @@ TEST(UploadHeader, ItemsInTableOrderWithTheirLengthsAndFillBytes)
     MessageValues values{"N0ABC", "Hi", "kw", "2"};
     UploadHeader header = buildUploadHeader({values, "G0XYZ", kCompressionPkzip, 13, "142530.zip", kNow});
     std::string expected = std::string("\xAA\x55", 2) + item(0x01, le(0, 4)) + item(0x02, "        ") +
-                           item(0x03, "   ") + item(0x04, le(0, 4)) + item(0x05, le(kNow, 4)) +
-                           item(0x06, le(0, 4)) + item(0x07, le(0, 1)) + item(0x08, le(13, 1)) +
-                           item(0x09, le(0, 2)) + item(0x0A, le(0, 2)) + item(0x0B, le(0, 2)) +
-                           item(0x10, "G0XYZ") + item(0x11, "      ") + item(0x12, le(0, 4)) + item(0x13, le(0, 1)) +
-                           item(0x14, "N0ABC") + item(0x15, "      ") + item(0x16, le(0, 4)) +
+                           item(0x03, "   ") + item(0x04, le(0, 4)) + item(0x05, le(kNow, 4)) + item(0x06, le(0, 4)) +
+                           item(0x07, le(0, 1)) + item(0x08, le(13, 1)) + item(0x09, le(0, 2)) + item(0x0A, le(0, 2)) +
+                           item(0x0B, le(0, 2)) + item(0x10, "G0XYZ") + item(0x11, "      ") + item(0x12, le(0, 4)) +
+                           item(0x13, le(0, 1)) + item(0x14, "N0ABC") + item(0x15, "      ") + item(0x16, le(0, 4)) +
                            item(0x17, le(kNow + 172800, 4)) + item(0x18, le(0, 1)) + item(0x19, le(2, 1)) +
                            item(0x22, "Hi") + item(0x23, "kw") + item(0x26, "142530.zip") + std::string(3, '\0');
     EXPECT_EQ(header.bytes, expected);
@@ -59,8 +57,8 @@ TEST(UploadHeader, OptionalItemsFollowTheirValues)
         std::vector<int> extraIds;  // after the compression type, before the user file name
     };
     const Case cases[] = {
-        {{"N0ABC", "", "", "2"}, 0, 0, {}},                 // no title, keywords or descriptions
-        {{"N0ABC", "", "kw", "2"}, 0, 255, {0x23, 0x24}},   // file type 255 describes the file
+        {{"N0ABC", "", "", "2"}, 0, 0, {}},                // no title, keywords or descriptions
+        {{"N0ABC", "", "kw", "2"}, 0, 255, {0x23, 0x24}},  // file type 255 describes the file
         {{"N0ABC", "T", "kw", "2"}, 255, 0, {0x22, 0x23, 0x25}},
         {{"N0ABC", "T", "", "2"}, 255, 255, {0x22}},  // empty descriptions are not written
     };
