@@ -21,7 +21,7 @@ void errorBox(platform::Host& host, const console::ConsoleStyle& style, const ch
 bool putField(std::FILE* file, std::size_t at, std::uint32_t value, int width)
 {
     std::string bytes;
-    for (int k = 0; k < width; ++k) bytes.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+    putNumber(bytes, value, width);
     return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 && platform::writeAll(file, bytes);
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/files.h"
+
 namespace quorvel::messages {
 
 namespace {
@@ -83,11 +85,6 @@ constexpr std::array<HeaderItem, 28> kItems = {{
     {0x26, Kind::Text, 0, 0, Value::UserFileName},
 }};
 
-void putLittleEndian(std::string& out, std::uint32_t value, int width)
-{
-    for (int k = 0; k < width; ++k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
-}
-
 std::int32_t expireTime(const HeaderRequest& request)
 {
     std::int64_t days = std::strtol(request.values.expireDays.c_str(), nullptr, 10);
@@ -110,11 +107,9 @@ std::string messageValue(const HeaderItem& item, const HeaderRequest& request)
     case Value::UserFileName: return std::string(request.userFileName);
     case Value::BbsType:
     case Value::BulletinId: return {};
-    case Value::FileType: putLittleEndian(number, static_cast<std::uint32_t>(request.fileType), item.length); break;
-    case Value::Compression:
-        putLittleEndian(number, static_cast<std::uint32_t>(request.compressionType), item.length);
-        break;
-    default: putLittleEndian(number, 0, item.length); break;  // the priority: "0" read as a number
+    case Value::FileType: putNumber(number, static_cast<std::uint32_t>(request.fileType), item.length); break;
+    case Value::Compression: putNumber(number, static_cast<std::uint32_t>(request.compressionType), item.length); break;
+    default: putNumber(number, 0, item.length); break;  // the priority: "0" read as a number
     }
     return number;
 }
@@ -139,9 +134,9 @@ std::string itemValue(const HeaderItem& item, const HeaderRequest& request)
     }
     std::string value;
     if (item.value == Value::CreateTime)
-        putLittleEndian(value, static_cast<std::uint32_t>(request.createTime), item.length);
+        putNumber(value, static_cast<std::uint32_t>(request.createTime), item.length);
     else if (item.value == Value::ExpireTime)
-        putLittleEndian(value, static_cast<std::uint32_t>(expireTime(request)), item.length);
+        putNumber(value, static_cast<std::uint32_t>(expireTime(request)), item.length);
     else
         value.assign(item.length, (item.flags & kBlankFill) ? ' ' : '\0');
     return value;
@@ -168,7 +163,7 @@ UploadHeader buildUploadHeader(const HeaderRequest& request)
         std::string value = itemValue(item, request);
         if (value.empty() && !(item.flags & kWrittenWhenEmpty)) continue;
         rememberField(header, item.value, header.bytes.size() + 3);
-        putLittleEndian(header.bytes, item.id, 2);
+        putNumber(header.bytes, item.id, 2);
         // The length byte holds at most 255; a longer text is cut to fit.
         if (value.size() > 255) value.resize(255);
         header.bytes.push_back(static_cast<char>(value.size()));
@@ -176,6 +171,16 @@ UploadHeader buildUploadHeader(const HeaderRequest& request)
     }
     header.bytes.append(3, '\0');  // the end item: id 0, length 0
     return header;
+}
+
+void putNumber(std::string& out, std::uint32_t value, int width)
+{
+    if (width == 4)
+        platform::putI32(out, static_cast<std::int32_t>(value));
+    else if (width == 2)
+        platform::putI16(out, static_cast<std::int16_t>(value));
+    else if (width == 1)
+        out.push_back(static_cast<char>(value & 0xFF));
 }
 
 std::uint16_t addBytes(std::uint16_t sum, std::string_view bytes)

@@ -49,6 +49,9 @@ struct UploadHeader {
 // The header with the file size, both checksums and the body offset still 0.
 UploadHeader buildUploadHeader(const HeaderRequest& request);
 
+// A number little-endian in 1, 2 or 4 bytes.
+void putNumber(std::string& out, std::uint32_t value, int width);
+
 // Adds every byte (0 to 255) into a 16-bit sum that wraps.
 std::uint16_t addBytes(std::uint16_t sum, std::string_view bytes);
 
