@@ -43,7 +43,7 @@ TEST(MessageCompose, KeyMSendsAnEnclosureZippedIntoTheSatellitesFolder)
         return true;
     };
     ASSERT_TRUE(typeAfter("compose <M>essage", {"m"})) << tmux->capture();
-    ASSERT_TRUE(typeAfter("2 - SO-50", {"2"})) << tmux->capture();
+    ASSERT_TRUE(typeAfter("2 - so-50", {"2"})) << tmux->capture();
     ASSERT_TRUE(typeAfter("Destination Address:", {"N0ABC", "Enter"})) << tmux->capture();
     ASSERT_TRUE(typeAfter("Message Title:", {"Demo", "Enter"})) << tmux->capture();
     ASSERT_TRUE(typeAfter("Key words:", {"test", "Enter"})) << tmux->capture();
