@@ -285,7 +285,8 @@ bool splitMessageName(std::string_view name, std::string& base, std::string& ext
     std::size_t dot = whole.find('.');
     base = whole.substr(0, dot);
     extension = whole.substr(dot + 1);
-    return base.size() <= kBaseLength && extension.size() <= kExtensionLength && whole.size() <= kWholeNameLength;
+    return !base.empty() && base.size() <= kBaseLength && extension.size() <= kExtensionLength &&
+           whole.size() <= kWholeNameLength;
 }
 
 void composeMessage(ComposerContext& c)

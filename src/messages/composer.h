@@ -46,8 +46,8 @@ void composeMessage(ComposerContext& context);
 char satelliteKey(int k);
 
 // A typed message file name split into base and extension ("memo" gives
-// "memo" and ""); false when the base is over 8 characters, the extension
-// over 3 or the name (with the dot) over 12.
+// "memo" and ""); false when the base is empty or over 8 characters, the
+// extension over 3 or the name (with the dot) over 12.
 bool splitMessageName(std::string_view name, std::string& base, std::string& extension);
 
 }  // namespace quorvel::messages

@@ -176,6 +176,7 @@ TEST_F(Composer, TypedNamesAndTheirLengthRules)
         {"", "ted3.com quorvel.msg", "quorvel.out", ""},
         {"averylongname.txt", "", "", "Message name length error"},
         {"notes.text", "", "", "Message name length error"},
+        {".txt", "", "", "Message name length error"},
         {"a>b.txt", "", "", "Cannot open file a>b.txt"},
         {"-r.txt", "", "", "Cannot open file -r.txt"},
     };
