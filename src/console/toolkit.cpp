@@ -67,13 +67,6 @@ void writeAt(Host& host, int x, int y, std::string_view text)
     host.screen.write(text);
 }
 
-void beep(Host& host, const ConsoleStyle& style)
-{
-    speakerOn(host, style, 800);
-    host.clock.sleepMs(50);
-    host.speaker.toneOff();
-}
-
 // Box sized for boxText with two extra rows, the title centred on row 1 and
 // the prompt from row 3.
 void openEntryBox(Host& host, const ConsoleStyle& style, std::string_view title, std::string_view boxText,
@@ -205,6 +198,12 @@ std::string& textEntry(Host& host, const ConsoleStyle& style, std::string& buffe
     auto limit = static_cast<std::uint8_t>(maxLength);  // the length is held in one byte
     std::string prompt = buffer.substr(0, limit);
     openEntryBox(host, style, "Text Entry:", buffer, prompt, minimumWidth);
+    buffer = readAnswer(host, limit - 1);
+    return buffer;
+}
+
+std::string readAnswer(Host& host, int maxCharacters)
+{
     std::string answer;
     for (;;) {
         int key = readKey(host);
@@ -214,13 +213,12 @@ std::string& textEntry(Host& host, const ConsoleStyle& style, std::string& buffe
                 answer.pop_back();
                 host.screen.write("\b \b");
             }
-        } else if (key < 128 && static_cast<int>(answer.size()) < limit - 1) {
+        } else if (key < 128 && static_cast<int>(answer.size()) < maxCharacters) {
             answer.push_back(static_cast<char>(key));
             host.screen.putChar(static_cast<char>(key));
         }
     }
-    buffer = answer;
-    return buffer;
+    return answer;
 }
 
 std::int16_t enterNumber(Host& host, const ConsoleStyle& style, std::string& buffer)
@@ -244,6 +242,13 @@ int waitForKey(Host& host, int timeoutMs)
     if (timeoutMs < 0) return readKey(host);  // the count is compared unsigned: no end
     int rounded = (timeoutMs + 9) / 10 * 10;  // the wait goes in steps of 10 ms
     return host.keyboard.waitForKeyOrTimeout(rounded) ? readKey(host) : 0;
+}
+
+void beep(Host& host, const ConsoleStyle& style)
+{
+    speakerOn(host, style, 800);
+    host.clock.sleepMs(50);
+    host.speaker.toneOff();
 }
 
 void speakerOn(Host& host, const ConsoleStyle& style, int frequencyHz)

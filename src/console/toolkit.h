@@ -54,6 +54,9 @@ char dataEntry(platform::Host& host, const ConsoleStyle& style, std::string_view
 // held in one byte (it counts modulo 256). The box stays open.
 std::string& textEntry(platform::Host& host, const ConsoleStyle& style, std::string& buffer, int maxLength,
                        int minimumWidth);
+// One answer typed at the cursor, echoed, Backspace taking back: at most
+// maxCharacters characters (codes below 128), ended by Enter.
+std::string readAnswer(platform::Host& host, int maxCharacters);
 std::int16_t enterNumber(platform::Host& host, const ConsoleStyle& style, std::string& buffer);
 std::int32_t enterLongNumber(platform::Host& host, const ConsoleStyle& style, std::string_view prompt);
 
@@ -63,5 +66,6 @@ void clearScreen(platform::Host& host, int backgroundColor);
 int readKey(platform::Host& host);                    // waits for a key
 int waitForKey(platform::Host& host, int timeoutMs);  // key code, or 0 when the time is up
 void speakerOn(platform::Host& host, const ConsoleStyle& style, int frequencyHz);
+void beep(platform::Host& host, const ConsoleStyle& style);  // 800 Hz for 50 ms, unless muted
 
 }  // namespace quorvel::console

@@ -8,6 +8,7 @@
 #include "console/notices.h"
 #include "console/toolkit.h"
 #include "host/keyboard.h"
+#include "messages/composer.h"
 #include "orbit/kep_set.h"
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
@@ -305,6 +306,26 @@ CommandResult trackNow(CommandContext& context, int)
     return {LoopExit::trackNow, kRedrawMainScreen, std::nullopt};
 }
 
+// ---- messages ----
+
+CommandResult composeMessage(CommandContext& context, int)
+{
+    Station& s = context.station;
+    static messages::MessageValues values;  // the last message's answers, kept until the next one
+    platform::Screen& screen = s.host.screen;
+    messages::ChildSteps child{[&context] { prepareForChild(context.runner); },
+                               [&context, &screen](std::string_view command) {
+                                   screen.setCursorVisible(true);
+                                   int result = runCommand(context.runner, command);
+                                   screen.setCursorVisible(false);
+                                   return result;
+                               },
+                               [&context] { returnFromChild(context.runner); }};
+    messages::ComposerContext composer{s.host, s.style, s.config, s.priorities, std::move(child), values};
+    messages::composeMessage(composer);
+    return done(kRedrawMainScreen);
+}
+
 // ---- keys handed on ----
 
 CommandResult satelliteWindowKey(CommandContext& context, int key)
@@ -333,7 +354,7 @@ constexpr std::array kKeyTable = {
     KeyCommand{'e', "edit the pass file", editPassFile},
     KeyCommand{'g', "pass data generation menu", generationMenu},
     KeyCommand{'k', "kill the current pass", killPass},
-    KeyCommand{'m', "compose a message", notYetBuilt},
+    KeyCommand{'m', "compose a message", composeMessage},
     KeyCommand{'p', "edit the priority file", editPriorities},
     KeyCommand{key::kCtrlPageUp, "satellite window scrolling", satelliteWindowKey},
     KeyCommand{key::kCtrlPageDown, "satellite window scrolling", satelliteWindowKey},
