@@ -34,6 +34,7 @@ struct ChildRunner {
     swap::SwapState& swap;
     ChildRunSettings settings;
     std::string rememberedFolder;  // kept by prepareForChild; empty when none
+    std::function<void()> afterChild = nullptr;  // the resident drivers looked for again (a child may load or remove them)
 };
 
 // Start-up: the swap media allowed by swapType (taken here, once per run) and
