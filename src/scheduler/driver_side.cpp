@@ -248,7 +248,8 @@ void parkAtStart(Station& station)
 {
     const Config& config = station.config;
     tracking::DriverCalls calls = driverCalls(station);
-    if (config.parkKCTAtStart == 1 && calls.detect() != 0) {
+    int present = calls.detect();
+    if (config.parkKCTAtStart == 1 && present != 0) {
         calls.setFlip(0);
         station.rotorSatelliteIndex = -1;
         calls.setOrbitTracking(0);

@@ -34,7 +34,7 @@ struct DriverState {
     bool flipDrv = false;
     std::uint8_t rotorStatus = 0;    // RotorDRV 00h
     std::uint16_t orbitStatus = 0;   // OrbitDRV FFh, F9h (and FBh to FEh)
-    ShownPositions positions;        // kept while RotorDRV is away
+    ShownPositions positions{};      // kept while RotorDRV is away
     int presence() const;            // the DriverPresence bits
     bool any() const { return rotorDrv || orbitDrv || flipDrv; }
 };
