@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "station/run_record.h"
 #include "support/fake_hardware_clock.h"
+#include "support/fake_drivers.h"
 #include "support/fakes.h"
 #include "support/interpreted_host.h"
 #include "support/schedule_test_support.h"
@@ -434,6 +435,44 @@ TEST_F(MainLoop, CommandPageAndMuteAreSavedAtEveryExit)
     fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'x');
     run();
     EXPECT_EQ(dir.read("quorvel3.dat"), std::string("\x03\x00\x01\x00", 4));
+}
+
+TEST_F(MainLoop, SteersEverySecondAndHandsThePassToOrbitDrv)
+{
+    testing::FakeDrivers& drivers = fake.drivers();
+    drivers.load(99, {tracking::HandlerKind::RotorOrbit});
+    station.config.orbitdrvTrackOnExit = 1;
+    station.config.KCTdisableDelay = 0;
+    station.config.changeRdDisplay = 1;
+    orbit::KepSet& set = station.keps.sets[0];
+    set.name = "UO-22";
+    set.epoch = 24337.46733355;
+    set.inclination = 101.9895;
+    set.raan = 333.7593;
+    set.eccentricity = 0.0012355;
+    set.argPerigee = 122.5279;
+    set.meanAnomaly = 45.7987;
+    set.meanMotion = 12.53683294;
+    station.keps.count = 1;
+    station.rotorSatelliteIndex = 0;
+    run();
+    ASSERT_EQ(station.end.exitCode, 0) << station.end.message;
+    std::vector<std::string> calls = drivers.functions();
+    auto count = [&](const char* f) { return std::count(calls.begin(), calls.end(), f); };
+    // From 11:58:00 to the hand-over at 11:59:33: one target and one box a second.
+    EXPECT_GE(count("04"), 85);
+    EXPECT_GE(count("00"), 85);
+    EXPECT_EQ(calls.front(), "15");  // startOfRun: RotorDRV's display to Quorvel's layout
+    EXPECT_EQ(drivers.calls.front().in.al(), 0);
+    // After track.bat: OrbitDRV loaded (no flip step with rotorStop -1), then the display back.
+    auto load = std::find(calls.begin(), calls.end(), "FB");
+    ASSERT_NE(load, calls.end());
+    EXPECT_EQ(std::vector<std::string>(load - 3, calls.end()),
+              (std::vector<std::string>{"09", "FE", "FD", "FB", "FC", "FA", "05", "0C", "0B", "09", "FE", "FD", "15"}));
+    EXPECT_EQ(drivers.calls.back().in.al(), 1);
+    EXPECT_EQ(count("7F"), 0);
+    EXPECT_EQ(drivers.station(99)->orbit()->name(), "UO-22");
+    EXPECT_EQ(station.rotorSatelliteIndex, -1);  // OrbitDRV's enables end Quorvel's steering
 }
 
 }  // namespace
