@@ -11,6 +11,7 @@
 #include "console/local_zone.h"
 #include "support/fake_drivers.h"
 #include "support/fakes.h"
+#include "support/sample_kep_set.h"
 #include "scheduler/command_test_support.h"
 #include "support/schedule_test_support.h"
 #include "tracking/driver_blocks.h"
@@ -23,21 +24,6 @@ using Chain = std::vector<HandlerKind>;
 
 constexpr std::int32_t kStart = 1733140800;  // 2024-12-02 12:00 UTC, near the set's epoch
 constexpr int kVector = 99;                  // rotorInterrupt's default, 63h
-
-orbit::KepSet makeSet(const std::string& name)
-{
-    orbit::KepSet set;
-    set.name = name;
-    set.catalogNumber = "07530";
-    set.epoch = 24337.46733355;
-    set.inclination = 101.9895;
-    set.raan = 333.7593;
-    set.eccentricity = 0.0012355;
-    set.argPerigee = 122.5279;
-    set.meanAnomaly = 45.7987;
-    set.meanMotion = 12.53683294;
-    return set;
-}
 
 // A handler of the test's own on top of the chain: answers RotorDRV 00h and
 // 03h, OrbitDRV FFh and F9h as set, with OrbitDRV's name in its memory.
@@ -78,7 +64,9 @@ protected:
     {
         station.config.KCTdisableDelay = 0;
         for (const char* name : {"UO-22", "AO-1", "AO-10", "AO-7"}) {
-            station.keps.sets[static_cast<std::size_t>(station.keps.count)] = makeSet(name);
+            orbit::KepSet& set = station.keps.sets[static_cast<std::size_t>(station.keps.count)];
+            set = testing::sampleKepSet(name);
+            set.meanAnomaly += 10 * station.keps.count;  // each set its own place
             ++station.keps.count;
         }
         fake.screen.onPresent = [this] {
@@ -219,7 +207,7 @@ TEST_F(DriverSide, LoadingWithTwoTypedLettersTakesTheFirstSetThatBeginsWithThem)
     tracking::OrbitElements elements;
     ASSERT_TRUE(tracking::readOrbitElementBlock(lastCall("FB").block, elements));
     EXPECT_EQ(elements.name, "ao");                           // the typed text, not "AO-1"
-    EXPECT_EQ(elements.set.meanMotion, makeSet("AO-1").meanMotion);  // the first set beginning "ao"
+    EXPECT_NEAR(elements.set.meanAnomaly, station.keps.sets[1].meanAnomaly, 1e-9);  // "AO-1", the first beginning "ao"
     EXPECT_EQ(tracking::readRotorNameBlock(lastCall("0B").block), "ao");
     for (const char* f : {"09", "FE", "FD"}) EXPECT_EQ(lastCall(f).in.al(), 1) << f;
     tracking::OrbitSite site;
@@ -455,11 +443,11 @@ protected:
         orbit::Site site{config.siteLatitude, config.siteLongitude, config.siteElevation};
         orbit::OrbitCache cache;
         auto azimuthAt = [&](std::int32_t t) {
-            return orbit::computeSatState(cache, station.keps.sets[3], 3, site, console::dayNumberAt(t)).azimuth;
+            return orbit::computeSatState(cache, station.keps.sets[0], 0, site, console::dayNumberAt(t)).azimuth;
         };
         first = azimuthAt(kStart + 60);
         last = azimuthAt(kStart + 120);
-        station.list.passes = {testing::makePass("AO-7", kStart + 60, 60)};
+        station.list.passes = {testing::makePass("UO-22", kStart + 60, 60)};
     }
     double first = 0, last = 0;
 };

@@ -16,6 +16,7 @@
 #include "support/fake_drivers.h"
 #include "support/fakes.h"
 #include "support/interpreted_host.h"
+#include "support/sample_kep_set.h"
 #include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 
@@ -444,15 +445,7 @@ TEST_F(MainLoop, SteersEverySecondAndHandsThePassToOrbitDrv)
     station.config.orbitdrvTrackOnExit = 1;
     station.config.KCTdisableDelay = 0;
     station.config.changeRdDisplay = 1;
-    orbit::KepSet& set = station.keps.sets[0];
-    set.name = "UO-22";
-    set.epoch = 24337.46733355;
-    set.inclination = 101.9895;
-    set.raan = 333.7593;
-    set.eccentricity = 0.0012355;
-    set.argPerigee = 122.5279;
-    set.meanAnomaly = 45.7987;
-    set.meanMotion = 12.53683294;
+    station.keps.sets[0] = testing::sampleKepSet("UO-22");
     station.keps.count = 1;
     station.rotorSatelliteIndex = 0;
     run();
@@ -462,8 +455,11 @@ TEST_F(MainLoop, SteersEverySecondAndHandsThePassToOrbitDrv)
     // From 11:58:00 to the hand-over at 11:59:33: one target and one box a second.
     EXPECT_GE(count("04"), 85);
     EXPECT_GE(count("00"), 85);
-    EXPECT_EQ(calls.front(), "15");  // startOfRun: RotorDRV's display to Quorvel's layout
-    EXPECT_EQ(drivers.calls.front().in.al(), 0);
+    // startOfRun ends switching RotorDRV's display to Quorvel's layout, before the loop steers.
+    auto firstSwitch = std::find(calls.begin(), calls.end(), "15");
+    ASSERT_NE(firstSwitch, calls.end());
+    EXPECT_LT(firstSwitch, std::find(calls.begin(), calls.end(), "04"));
+    EXPECT_EQ(drivers.calls[static_cast<std::size_t>(firstSwitch - calls.begin())].in.al(), 0);
     // After track.bat: OrbitDRV loaded (no flip step with rotorStop -1), then the display back.
     auto load = std::find(calls.begin(), calls.end(), "FB");
     ASSERT_NE(load, calls.end());
