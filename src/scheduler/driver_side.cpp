@@ -42,7 +42,10 @@ orbit::Site stationSite(const Config& config)
 
 void closeEntry(Station& station) { console::closeBox(station.host, station.style.backgroundColor, 7); }
 
-void errorBox(Station& station, std::string_view text) { showError(station.host, station.style, text, console::kMessageWaitKey); }
+void errorBox(Station& station, std::string_view text)
+{
+    showError(station.host, station.style, text, console::kMessageWaitKey);
+}
 
 void notFound(Station& station, const std::string& text)
 {
@@ -233,9 +236,9 @@ void chooseFlip(Station& station, int passIndex, bool ask)
         if (key == 'n') value = 0;
     } else {
         platform::PrinterStream printer(platform::configuredPrinter());
-        int path = listScheduledPassPath(station.host, station.style, station.keps, stationSite(config),
-                                         station.priorities, station.list, passIndex, kFlipPathStep, false,
-                                         config.rotorStop, printer);
+        int path =
+            listScheduledPassPath(station.host, station.style, station.keps, stationSite(config), station.priorities,
+                                  station.list, passIndex, kFlipPathStep, false, config.rotorStop, printer);
         if (path == orbit::kPathNoKepSet) return;  // the listing said why; no flip value
         value = path == orbit::kPathCrossesStop ? 1 : 0;
     }

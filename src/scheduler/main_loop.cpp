@@ -6,10 +6,10 @@
 #include "console/clock_upkeep.h"
 #include "console/notices.h"
 #include "console/time_text.h"
+#include "scheduler/driver_side.h"
 #include "scheduler/pass_timing.h"
 #include "scheduler/track_batch.h"
 #include "screens/pass_window.h"
-#include "scheduler/driver_side.h"
 #include "station/console_state.h"
 #include "station/pass_file.h"
 #include "station/pass_log.h"
@@ -296,8 +296,8 @@ void handOverToDrivers(Station& station, const TrackBatchRequest& request)
     bool scheduled = request.kind == LoopExit::passStart;
     if (station.config.orbitdrvTrackOnExit == 0 || (!scheduled && request.kind != LoopExit::trackNow)) return;
     chooseFlip(station, station.list.currentPass, !scheduled);
-    std::string name = request.priorityIndex >= 0 ? station.priorities.at(request.priorityIndex).satName
-                                                  : currentPass(station).name;
+    std::string name =
+        request.priorityIndex >= 0 ? station.priorities.at(request.priorityIndex).satName : currentPass(station).name;
     loadOrbitDriver(station, name, station.config.KCTdisableDelay);
     clearToPlainScreen(station.host);
 }

@@ -13,13 +13,13 @@ namespace quorvel::tracking {
 
 namespace {
 
-using platform::DriverRegisters;
 using platform::driverCall;
+using platform::DriverRegisters;
 
 constexpr std::uint8_t kRotorStatus = 0x00, kShownPositions = 0x03, kRotorTarget = 0x04, kRotorName = 0x0B,
-                       kRotorDisplay = 0x15, kFlipRead = 0x7E, kFlipSet = 0x7F, kOrbitName = 0xF9,
-                       kOrbitTime = 0xFA, kOrbitElements = 0xFB, kOrbitSite = 0xFC, kOrbitTuning = 0xFD,
-                       kOrbitTracking = 0xFE, kOrbitStatus = 0xFF, kRotorTracking = 0x09;
+                       kRotorDisplay = 0x15, kFlipRead = 0x7E, kFlipSet = 0x7F, kOrbitName = 0xF9, kOrbitTime = 0xFA,
+                       kOrbitElements = 0xFB, kOrbitSite = 0xFC, kOrbitTuning = 0xFD, kOrbitTracking = 0xFE,
+                       kOrbitStatus = 0xFF, kRotorTracking = 0x09;
 
 // The number a 16-bit register holds as a signed value.
 int signedWord(std::uint16_t word) { return static_cast<std::int16_t>(word); }
@@ -130,7 +130,8 @@ int DriverCalls::setOrbitTracking(std::uint8_t al) { return orbitSwitch(kOrbitTr
 
 void DriverCalls::setOrbitTime(double dayNumber)
 {
-    if (state_.orbitDrv) drivers_.call(vector_, driverCall(kOrbitTime), makeModifiedJulianBlock(dayNumber + kMjdOffset));
+    if (state_.orbitDrv)
+        drivers_.call(vector_, driverCall(kOrbitTime), makeModifiedJulianBlock(dayNumber + kMjdOffset));
 }
 
 void DriverCalls::loadOrbitElements(std::string_view text, const orbit::KepSet& set)

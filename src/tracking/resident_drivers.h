@@ -17,8 +17,8 @@ namespace quorvel::tracking {
 // Presence bits as detection reports them.
 enum DriverPresence : int { kRotorDrvResident = 1, kOrbitDrvResident = 2, kFlipDrvResident = 4 };
 
-inline constexpr std::uint8_t kNoByteAnswer = 255;  // a byte-sized call to a driver not resident
-inline constexpr int kNoAnswer = -1;                // any other call to a driver not resident
+inline constexpr std::uint8_t kNoByteAnswer = 255;          // a byte-sized call to a driver not resident
+inline constexpr int kNoAnswer = -1;                        // any other call to a driver not resident
 inline constexpr std::uint16_t kRotorDisplayCode = 0x0301;  // BX of RotorDRV 15h
 inline constexpr std::size_t kOrbitNameShown = 18;          // longest OrbitDRV name the box takes
 
@@ -32,10 +32,10 @@ struct DriverState {
     bool rotorDrv = false;
     bool orbitDrv = false;
     bool flipDrv = false;
-    std::uint8_t rotorStatus = 0;    // RotorDRV 00h
-    std::uint16_t orbitStatus = 0;   // OrbitDRV FFh, F9h (and FBh to FEh)
-    ShownPositions positions{};      // kept while RotorDRV is away
-    int presence() const;            // the DriverPresence bits
+    std::uint8_t rotorStatus = 0;   // RotorDRV 00h
+    std::uint16_t orbitStatus = 0;  // OrbitDRV FFh, F9h (and FBh to FEh)
+    ShownPositions positions{};     // kept while RotorDRV is away
+    int presence() const;           // the DriverPresence bits
     bool any() const { return rotorDrv || orbitDrv || flipDrv; }
 };
 
@@ -53,9 +53,9 @@ public:
     const DriverState& state() const { return state_; }
 
     // RotorDRV
-    std::uint8_t readRotorStatus();                   // 00h, kept
-    void readShownPositions();                        // 03h, kept
-    void setRotorTarget(int azimuth, int elevation);  // 04h, whole degrees
+    std::uint8_t readRotorStatus();                                  // 00h, kept
+    void readShownPositions();                                       // 03h, kept
+    void setRotorTarget(int azimuth, int elevation);                 // 04h, whole degrees
     void rotorFunction(std::uint8_t function, std::uint8_t al = 0);  // 05h, 09h, 0Ch
     void setRotorName(std::string_view text);                        // 0Bh
     void switchRotorDisplay(std::uint8_t al);                        // 15h with BX 0301h
@@ -70,7 +70,7 @@ public:
     void setOrbitTime(double dayNumber);    // FAh with the day number as a Modified Julian Date
     void loadOrbitElements(std::string_view text, const orbit::KepSet& set);  // FBh
     void loadOrbitSite(std::string_view mycall, const orbit::Site& site);     // FCh
-    int readOrbitStatus();                  // FFh, kept
+    int readOrbitStatus();                                                    // FFh, kept
     // F9h: the status (kept) and OrbitDRV's own satellite name read from its
     // memory, at most kOrbitNameShown characters (its copy is never written).
     int readOrbitName(std::string& name);

@@ -480,8 +480,8 @@ protected:
 
     void writePasses(bool withTheSteeredPass)
     {
-        std::string text = "Quorvel Version 1.970 pass file, time is UTC+0\r\n" +
-                           std::string(scheduler::kPassFileHeading);
+        std::string text =
+            "Quorvel Version 1.970 pass file, time is UTC+0\r\n" + std::string(scheduler::kPassFileHeading);
         if (withTheSteeredPass) text += scheduler::formatPassLine(passOf("xw-2c", kPassAos, kPassLos, 12));
         text += scheduler::formatPassLine(passOf("gomx-1", 1733150766, 1733151525, 79));
         dir.write("station/pass.txt", text);

@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "console/local_zone.h"
+#include "scheduler/command_test_support.h"
 #include "support/fake_drivers.h"
 #include "support/fakes.h"
 #include "support/sample_kep_set.h"
-#include "scheduler/command_test_support.h"
 #include "support/schedule_test_support.h"
 #include "tracking/driver_blocks.h"
 
@@ -129,7 +129,7 @@ TEST_F(DriverSide, DetectionFollowsTheSignaturesAndTheFlipSearch)
         {{}, 0, 0},
         {{HandlerKind::Rotor}, 0, 1},
         {{HandlerKind::RotorOrbit}, 0, 3},
-        {{HandlerKind::Flip, HandlerKind::RotorOrbit}, 0, 7},  // FlipDRV below OrbitDRV
+        {{HandlerKind::Flip, HandlerKind::RotorOrbit}, 0, 7},   // FlipDRV below OrbitDRV
         {{HandlerKind::Flip, HandlerKind::RotorOrbit}, -1, 3},  // never looked for with rotorStop -1
         {{HandlerKind::Rotor, HandlerKind::Flip}, 0, 5},
         {{HandlerKind::Rotor, HandlerKind::Flip}, -1, 1},
@@ -206,7 +206,7 @@ TEST_F(DriverSide, LoadingWithTwoTypedLettersTakesTheFirstSetThatBeginsWithThem)
     EXPECT_EQ(station.rotorSatelliteIndex, -1);
     tracking::OrbitElements elements;
     ASSERT_TRUE(tracking::readOrbitElementBlock(lastCall("FB").block, elements));
-    EXPECT_EQ(elements.name, "ao");                           // the typed text, not "AO-1"
+    EXPECT_EQ(elements.name, "ao");                                                 // the typed text, not "AO-1"
     EXPECT_NEAR(elements.set.meanAnomaly, station.keps.sets[1].meanAnomaly, 1e-9);  // "AO-1", the first beginning "ao"
     EXPECT_EQ(tracking::readRotorNameBlock(lastCall("0B").block), "ao");
     for (const char* f : {"09", "FE", "FD"}) EXPECT_EQ(lastCall(f).in.al(), 1) << f;
@@ -322,8 +322,8 @@ TEST_F(DriverSide, SteeringRoundsHalfUpAndKeepsNegativeElevations)
     orbit::OrbitCache cache;
     const Config& config = station.config;
     orbit::Site site{config.siteLatitude, config.siteLongitude, config.siteElevation};
-    orbit::SatState state = orbit::computeSatState(cache, station.keps.sets[3], 3, site,
-                                                   console::dayNumberAt(fake.clock.now()));
+    orbit::SatState state =
+        orbit::computeSatState(cache, station.keps.sets[3], 3, site, console::dayNumberAt(fake.clock.now()));
     const auto& call = lastCall("04");
     EXPECT_EQ(call.in.dx, static_cast<std::uint16_t>(static_cast<int>(state.azimuth + 0.5)));
     EXPECT_EQ(static_cast<std::int16_t>(call.in.cx), static_cast<int>(state.elevation + 0.5));
@@ -342,7 +342,9 @@ TEST_F(DriverSide, RotorBoxShowsStatusFlagsNamesAndPositions)
     drawRotorBox(station);
     EXPECT_EQ(boxRow(20), "\xDA" + std::string(24, '\xC4') + "\xBF");
     EXPECT_EQ(boxRow(21), "\xB3Ta:  0\x1B Te:  0\x18    FO-29\xB3");
-    EXPECT_EQ(boxRow(22), "\xB3" "Ca:123S Ce: 45  IAE RTU \xB3");
+    EXPECT_EQ(boxRow(22),
+              "\xB3"
+              "Ca:123S Ce: 45  IAE RTU \xB3");
     EXPECT_EQ(boxRow(23), "\xC0" + std::string(24, '\xC4') + "\xD9");
     EXPECT_EQ(fake.screen.whereY(), 23);
 
@@ -351,8 +353,12 @@ TEST_F(DriverSide, RotorBoxShowsStatusFlagsNamesAndPositions)
     station.rotorSatelliteIndex = 0;
     s.status = 0x40 | 0x01 | 0x08;  // azimuth direction without movement: no arrow; elevation down
     drawRotorBox(station, 27, 8);
-    EXPECT_EQ(boxRow(9, 27), "\xB3Ta:  0  Te:  0\x19" "CUBE-1-AB\xB3");
-    EXPECT_EQ(boxRow(10, 27), "\xB3" "Ca:123  Ce: 45   AE  TUD\xB3");
+    EXPECT_EQ(boxRow(9, 27),
+              "\xB3Ta:  0  Te:  0\x19"
+              "CUBE-1-AB\xB3");
+    EXPECT_EQ(boxRow(10, 27),
+              "\xB3"
+              "Ca:123  Ce: 45   AE  TUD\xB3");
 }
 
 TEST_F(DriverSide, OrbitDriverNamesInTheBox)

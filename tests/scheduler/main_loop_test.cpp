@@ -12,8 +12,8 @@
 
 #include "platform/files.h"
 #include "station/run_record.h"
-#include "support/fake_hardware_clock.h"
 #include "support/fake_drivers.h"
+#include "support/fake_hardware_clock.h"
 #include "support/fakes.h"
 #include "support/interpreted_host.h"
 #include "support/sample_kep_set.h"
