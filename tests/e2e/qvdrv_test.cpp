@@ -1,7 +1,9 @@
 // The built qvdrv with Vantorel and the callers' socket side: the private
 // folder, the chain with and without FlipDRV, both answers to Vantorel's
 // question, a rotctld stand-in that goes away and comes back, and, where
-// Hamlib is installed, its dummy rotator moved by a RotorDRV call.
+// Hamlib is installed, its dummy rotator moved by a RotorDRV call and a
+// whole station: Quorvel handing a pass to OrbitDRV, which steers the dummy
+// rotator and tunes the dummy radio, and Quorvel steering it with key a.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
