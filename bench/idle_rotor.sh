@@ -27,7 +27,8 @@ satellite=$(tr -d '\r' < "$scratch/station/quorvel.pri" | awk '$1 !~ /^;/ && NF 
 tmux_ send-keys -t bench a
 wait_for pane_shows "RotorDRV"
 tmux_ send-keys -t bench "$satellite" Enter
-sleep 3
+wait_for pane_shows "D│"  # flag D: Quorvel steers the rotor
+sleep 2
 before=$(cpu_ns "$drivers")
 ns=$(cpu_over "$pid" "$seconds")
 after=$(cpu_ns "$drivers")
