@@ -2,11 +2,13 @@
 // terminal and runs the scheduler.
 #include "dos/command_interpreter.h"
 #include "platform/dos_paths.h"
+#include "platform/driver_socket.h"
 #include "platform/hardware_clock.h"
 #include "platform/program_help.h"
 #include "platform/terminal_host.h"
 #include "scheduler/startup.h"
 #include "scheduler/track_batch.h"
+#include "tracking/driver_wire.h"
 
 namespace {
 
@@ -39,7 +41,12 @@ int main(int argc, char** argv)
     // Ended for want of a terminal, Quorvel still leaves the pause in
     // track.bat, as every fatal end does, so a station loop stops there.
     platform::TerminalHost terminal(commands, [] { scheduler::writeExitBatch(); });
-    platform::Host host = terminal.host();
+    // The resident drivers live in qvdrv; without it there are none.
+    platform::SocketTransport transport;
+    tracking::WireDrivers drivers(transport);
+    platform::Host terminalHost = terminal.host();
+    platform::Host host{terminalHost.screen,  terminalHost.keyboard, terminalHost.clock,
+                        terminalHost.speaker, terminalHost.commands, drivers};
     platform::RtcHardwareClock hardwareClock(host.clock);
     return scheduler::runQuorvel(host, hardwareClock, scheduler::readCommandLine(argc, argv));
 }

@@ -133,4 +133,11 @@ protected:
     DriverRegisters interrupt(int, const DriverRegisters& in, std::span<const std::uint8_t>) override { return in; }
 };
 
+// The one NoDrivers a host without drivers points at.
+inline Drivers& noDrivers()
+{
+    static NoDrivers none;
+    return none;
+}
+
 }  // namespace quorvel::platform

@@ -9,6 +9,7 @@
 
 #include "host/clock.h"
 #include "host/commands.h"
+#include "host/drivers.h"
 #include "host/keyboard.h"
 #include "host/speaker.h"
 
@@ -22,6 +23,7 @@ struct Host {
     Clock& clock;
     Speaker& speaker;
     Commands& commands;
+    Drivers& drivers = noDrivers();  // the resident drivers' vectors
 };
 
 }  // namespace quorvel::platform

@@ -7,7 +7,6 @@
 #include "console/notices.h"
 #include "platform/child_process.h"
 #include "saver/screen_saver.h"
-#include "tracking/resident_drivers.h"
 
 namespace quorvel::scheduler {
 
@@ -88,7 +87,7 @@ void returnFromChild(ChildRunner& runner)
     if (!runner.rememberedFolder.empty()) platform::changeDirectory(runner.rememberedFolder);
     console::closeBox(host, runner.style.backgroundColor, 7);
     host.screen.setTextBackground(runner.style.backgroundColor);
-    tracking::detectResidentDrivers();
+    if (runner.afterChild) runner.afterChild();
     host.screen.clearWindow();
 }
 

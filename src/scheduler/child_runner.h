@@ -34,6 +34,8 @@ struct ChildRunner {
     swap::SwapState& swap;
     ChildRunSettings settings;
     std::string rememberedFolder;  // kept by prepareForChild; empty when none
+    // After each child: the resident drivers looked for again (a child may load or remove them).
+    std::function<void()> afterChild = nullptr;
 };
 
 // Start-up: the swap media allowed by swapType (taken here, once per run) and

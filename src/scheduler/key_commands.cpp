@@ -12,10 +12,10 @@
 #include "orbit/kep_set.h"
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
+#include "scheduler/driver_side.h"
 #include "scheduler/pass_generation.h"
 #include "scheduler/pass_timing.h"
 #include "screens/pass_window.h"
-#include "screens/rotor_box.h"
 #include "station/config.h"
 #include "station/pass_file.h"
 #include "station/priority_file.h"
@@ -334,6 +334,12 @@ CommandResult satelliteWindowKey(CommandContext& context, int key)
     return done();
 }
 
+// a r n l o u f: the resident drivers' commands (ignored without their driver).
+CommandResult residentDriverCommand(CommandContext& context, int key)
+{
+    return done(driverKey(context.station, key) ? kRedrawMainScreen : kRedrawNothing);
+}
+
 // Commands whose drivers, links and screens are not part of this program yet.
 CommandResult notYetBuilt(CommandContext&, int) { return done(); }
 
@@ -370,13 +376,13 @@ constexpr std::array kKeyTable = {
     KeyCommand{'s', "start tracking a satellite now", trackNow},
     KeyCommand{'t', "dumb terminal", notYetBuilt},
     KeyCommand{'v', "run vCommand", viewCommand},
-    KeyCommand{'a', "RotorDRV: track a satellite", notYetBuilt},
-    KeyCommand{'r', "RotorDRV: tracking enable", notYetBuilt},
-    KeyCommand{'n', "RotorDRV: set rotor position", notYetBuilt},
-    KeyCommand{'l', "OrbitDRV: load", notYetBuilt},
-    KeyCommand{'o', "OrbitDRV: tracking enable", notYetBuilt},
-    KeyCommand{'u', "OrbitDRV: tuning enable", notYetBuilt},
-    KeyCommand{'f', "FlipDRV: flip state", notYetBuilt},
+    KeyCommand{'a', "RotorDRV: track a satellite", residentDriverCommand},
+    KeyCommand{'r', "RotorDRV: tracking enable", residentDriverCommand},
+    KeyCommand{'n', "RotorDRV: set rotor position", residentDriverCommand},
+    KeyCommand{'l', "OrbitDRV: load", residentDriverCommand},
+    KeyCommand{'o', "OrbitDRV: tracking enable", residentDriverCommand},
+    KeyCommand{'u', "OrbitDRV: tuning enable", residentDriverCommand},
+    KeyCommand{'f', "FlipDRV: flip state", residentDriverCommand},
     KeyCommand{'h', "TrakBox: update time", notYetBuilt},
     KeyCommand{key::ctrl('l'), "TrakBox: load satellite", notYetBuilt},
     KeyCommand{key::ctrl('t'), "TrakBox: terminal", notYetBuilt},

@@ -6,10 +6,10 @@
 #include "console/clock_upkeep.h"
 #include "console/notices.h"
 #include "console/time_text.h"
+#include "scheduler/driver_side.h"
 #include "scheduler/pass_timing.h"
 #include "scheduler/track_batch.h"
 #include "screens/pass_window.h"
-#include "screens/rotor_box.h"
 #include "station/console_state.h"
 #include "station/pass_file.h"
 #include "station/pass_log.h"
@@ -190,8 +190,9 @@ bool idleTaskDue(const Config& config, const LoopState& loop, const PassRecord& 
 Watched secondStep(Station& station, LoopState& loop, LoopParts& parts, bool& keyTaken)
 {
     const Config& config = station.config;
-    if (!station.saverShowing && satelliteWindowShown(config)) {
-        bool typed = parts.drawSatelliteWindow(station, false);
+    if (station.rotorSatelliteIndex >= 0) steerRotor(station);
+    if (!station.saverShowing) {
+        bool typed = satelliteWindowShown(config) && parts.drawSatelliteWindow(station, false);
         drawRotorBox(station);
         if (typed) {
             keyTaken = true;
@@ -257,6 +258,7 @@ void leaveByExit(Station& station, bool writeBatch)
     if (writeBatch && !writeHandOverBatch(station, TrackBatchRequest{LoopExit::exitProgram, -1, -1, 0})) return;
     if (station.list.listChanged && !savePasses(station)) return;
     clearToPlainScreen(station.host);
+    switchRotorDisplay(station, 1);
     station.endProgram(1);
 }
 
@@ -284,6 +286,20 @@ TrackBatchRequest handOverRequest(Station& station, LoopExit exit)
         return {LoopExit::idleTask, -1, idlePass, lead};
     }
     }
+}
+
+// OrbitDRV takes over the pass (with the flip decision first) when
+// orbitdrvTrackOnExit is set: a scheduled pass decides the flip by its path,
+// a pass the operator started asks. The screen is restored afterwards.
+void handOverToDrivers(Station& station, const TrackBatchRequest& request)
+{
+    bool scheduled = request.kind == LoopExit::passStart;
+    if (station.config.orbitdrvTrackOnExit == 0 || (!scheduled && request.kind != LoopExit::trackNow)) return;
+    chooseFlip(station, station.list.currentPass, !scheduled);
+    std::string name =
+        request.priorityIndex >= 0 ? station.priorities.at(request.priorityIndex).satName : currentPass(station).name;
+    loadOrbitDriver(station, name, station.config.KCTdisableDelay);
+    clearToPlainScreen(station.host);
 }
 
 // After track.bat has run as a child: everything reloaded, the first pass current.
@@ -315,8 +331,12 @@ void leaveLoop(Station& station, LoopState& loop, LoopParts& parts, LoopExit exi
     }
     exitClockUpkeep(station, exit);
     clearToPlainScreen(station.host);
-    if (!writeHandOverBatch(station, handOverRequest(station, exit)) || !savePasses(station)) return;
+    TrackBatchRequest request = handOverRequest(station, exit);
+    if (!writeHandOverBatch(station, request)) return;
+    handOverToDrivers(station, request);
+    if (!savePasses(station)) return;
     clearToPlainScreen(station.host);
+    switchRotorDisplay(station, 1);
     prepareForChild(station.runner);
     if (station.config.keepPassLog && exit == LoopExit::passStart)
         appendPassLog(station.host, station.style, loop.runCount, currentPass(station), station.host.clock.now(),
@@ -454,12 +474,16 @@ void startOfRun(Station& station, LoopState& loop, LoopParts& parts)
         runCheck(station, false, loop.now) != 0) {
         loop.pendingKey = offerInterrupt(station.host, LoopExit::passStart, config.passMessageStartDelay);
         loop.promptShown = true;
+        switchRotorDisplay(station, 0);
         return;
     }
     if (station.end.ended) return;
     int next = nextRunnablePass(station.list, station.priorities, station.list.currentPass, config.startElevationMin);
-    if (!isPassDue(loop.now, station.list.at(next), config.beepBefore, dueSettings(config)))
+    if (!isPassDue(loop.now, station.list.at(next), config.beepBefore, dueSettings(config))) {
+        parkAtStart(station);
         redrawMain(station, parts, true);
+    }
+    switchRotorDisplay(station, 0);
 }
 
 void runMainLoop(Station& station, LoopState& loop, LoopParts& parts)

@@ -4,6 +4,7 @@
 #include "platform/printer.h"
 #include "scheduler/alarm.h"
 #include "scheduler/command_page.h"
+#include "scheduler/driver_side.h"
 #include "scheduler/pass_generation.h"
 #include "scheduler/satellite_window_link.h"
 #include "scheduler/schedule_startup.h"
@@ -133,6 +134,7 @@ void runStation(Station& station, LoopState& loop)
     station.commandPage = schedule.consoleState.commandPage;
     station.lastRunText = schedule.lastRunText;
 
+    detectDrivers(station);
     station.host.screen.setCursorVisible(false);
     // The first load when the start-up generated nothing; otherwise the sets are already loaded.
     orbit::loadKepSets(station.keps, generation.settings.kep, false);

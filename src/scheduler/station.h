@@ -22,6 +22,7 @@
 #include "station/pass_list.h"
 #include "station/priority_file.h"
 #include "swap/swap_execute.h"
+#include "tracking/resident_drivers.h"
 
 namespace quorvel::scheduler {
 
@@ -35,16 +36,18 @@ struct ProgramEnd {
     bool pauseWritten = false;  // track.bat already holds this end's pause (out of passes)
 };
 
-// The tracking drivers found resident by the last detection; page 3 of the
-// command panel lists the commands of those present.
-struct ResidentDrivers {
-    bool rotorDrv = false;
-    bool orbitDrv = false;
-    bool flipDrv = false;
-};
+// The tracking drivers found resident by the last detection and their last
+// answers; page 3 of the command panel lists the commands of those present.
+using ResidentDrivers = tracking::DriverState;
+
+struct Station;
+int detectDrivers(Station& station);  // scheduler/driver_side.h
 
 struct Station {
-    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}} {}
+    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}}
+    {
+        runner.afterChild = [this] { detectDrivers(*this); };
+    }
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 

@@ -1,7 +1,9 @@
 // The built qvdrv with Vantorel and the callers' socket side: the private
 // folder, the chain with and without FlipDRV, both answers to Vantorel's
 // question, a rotctld stand-in that goes away and comes back, and, where
-// Hamlib is installed, its dummy rotator moved by a RotorDRV call.
+// Hamlib is installed, its dummy rotator moved by a RotorDRV call and a
+// whole station: Quorvel handing a pass to OrbitDRV, which steers the dummy
+// rotator and tunes the dummy radio, and Quorvel steering it with key a.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -18,13 +20,17 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/driver_socket.h"
 #include "program_runs.h"
+#include "station/pass_file.h"
 #include "support/scratch_dir.h"
+#include "support/tmux_session.h"
 #include "tracking/driver_headers.h"
 #include "tracking/driver_wire.h"
 
@@ -397,6 +403,191 @@ TEST_F(QvdrvRuns, HamlibDummyRotatorFollowsARotorDrvCall)
         now = drivers.call(0x63, platform::driverCall(0x03));
     EXPECT_EQ(now.bx, 14);  // RotorDRV reads back what rotctld reports
     EXPECT_EQ(now.ax, 7);
+}
+
+// ---- Quorvel steering Hamlib's dummy rotator and tuning its dummy radio ----
+
+// XW-2C of the 2024 element file over the default station: up from
+// 13:10:49 to 13:18:49 UTC on 2024-12-02; 40 s after AOS it stands low in
+// the north-east (az 43, el 3), a few seconds' slew from the dummy
+// rotator's 0, 0, and moves slowly there.
+constexpr std::int32_t kPassAos = 1733145049, kPassLos = 1733145529;
+constexpr std::int32_t kPassStart = kPassAos + 40;
+constexpr std::int64_t kDownlinkHz = 437200000;
+constexpr double kLightKmPerSecond = 299792.458;
+
+struct SkyState {
+    double azimuth = 0, elevation = 0, rangeRate = 0;
+};
+
+bool hamlibInstalled()
+{
+    for (const char* tool : {"rotctld", "rotctl", "rigctld", "rigctl"})
+        if (access((std::string("/usr/bin/") + tool).c_str(), X_OK) != 0) return false;
+    return true;
+}
+
+// The dummy radio's frequency in Hz; 0 when rigctl gets no answer.
+std::int64_t dummyFrequency(const std::string& at)
+{
+    EndedRun run = runExpectingEnd("/usr/bin/rigctl", {"-m", "2", "-r", at, "f"}, {}, 5000);
+    return run.exitCode == 0 ? std::atoll(run.output.c_str()) : 0;
+}
+
+scheduler::PassRecord passOf(const char* name, std::int32_t aos, std::int32_t los, int maxElevation)
+{
+    scheduler::PassRecord p;
+    p.aos = aos;
+    p.los = los;
+    p.maxTime = aos + (los - aos) / 2;
+    p.maxElevation = static_cast<std::int16_t>(maxElevation);
+    p.name = name;
+    p.priority = 5;
+    return p;
+}
+
+class HamlibStation : public QvdrvRuns {
+protected:
+    void SetUp() override
+    {
+        if (!hamlibInstalled()) GTEST_SKIP() << "Hamlib's rotctld, rotctl, rigctld and rigctl are not installed";
+        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        rotAt = "127.0.0.1:" + std::to_string(freePort());
+        rigAt = "127.0.0.1:" + std::to_string(freePort());
+        rotctld = std::make_unique<Background>(
+            "/usr/bin/rotctld", std::vector<std::string>{"-m", "1", "-T", "127.0.0.1", "-t", port(rotAt)},
+            std::vector<std::string>{});
+        rigctld = std::make_unique<Background>(
+            "/usr/bin/rigctld", std::vector<std::string>{"-m", "1", "-T", "127.0.0.1", "-t", port(rigAt)},
+            std::vector<std::string>{});
+        double azimuth = 0, elevation = 0;
+        for (std::int64_t end = nowMs() + 10000;
+             (!dummyPosition(rotAt, azimuth, elevation) || dummyFrequency(rigAt) == 0) && nowMs() < end;)
+            rotctld->waitFor("\x01", 100);
+        daemon = start({"--chain", "rotor+orbit", "--rotor", "rotctld", "--rotctld", rotAt, "--rigctld", rigAt,
+                        "--downlink", std::to_string(kDownlinkHz)});
+        ASSERT_TRUE(daemon->waitFor("rotctld link up")) << daemon->errors;
+        std::filesystem::create_directories(station());
+        dir.write("station/quorvel.cfg",
+                  "exitToTrack=1\r\nswapType=16\r\npassMessageStartDelay=100\r\nsortGenThreshold=0\r\nbeepMode=0\r\n"
+                  "numberBeepCycles=1\r\nKCTdisableDelay=0\r\norbitdrvTrackOnExit=1\r\n");
+        dir.write("station/quorvel.pri", "xw-2c 5 3 1 0 0000-2359\r\ngomx-1 5 3 1 0 0000-2359\r\n");
+        std::filesystem::copy_file(std::filesystem::path(QUORVEL_TEST_DATA) / "tle-amateur-2024.txt",
+                                   station() / "orbs339n.ele");
+        states = predicted(kPassStart - 5, kPassStart + 60);
+    }
+
+    static std::string port(const std::string& at) { return at.substr(at.find(':') + 1); }
+    std::filesystem::path station() const { return dir.path() / "station"; }
+
+    void writePasses(bool withTheSteeredPass)
+    {
+        std::string text =
+            "Quorvel Version 1.970 pass file, time is UTC+0\r\n" + std::string(scheduler::kPassFileHeading);
+        if (withTheSteeredPass) text += scheduler::formatPassLine(passOf("xw-2c", kPassAos, kPassLos, 12));
+        text += scheduler::formatPassLine(passOf("gomx-1", 1733150766, 1733151525, 79));
+        dir.write("station/pass.txt", text);
+    }
+
+    // qvpredict's state of the satellite for every second of [from, to].
+    std::map<std::int32_t, SkyState> predicted(std::int32_t from, std::int32_t to)
+    {
+        std::vector<std::string> args{"state", (station() / "orbs339n.ele").string(), "xw-2c"};
+        for (std::int32_t t = from; t <= to; ++t) args.push_back(std::to_string(t));
+        Outcome run = runWithoutTerminal(program("qvpredict"), args, {"TZ=UTC"});
+        std::map<std::int32_t, SkyState> found;
+        std::istringstream lines(run.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::int32_t t = 0;
+            SkyState s;
+            double range = 0;
+            if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf", &t, &s.azimuth, &s.elevation, &range, &s.rangeRate) ==
+                5)
+                found[t] = s;
+        }
+        EXPECT_EQ(found.size(), static_cast<std::size_t>(to - from + 1)) << run.output;
+        return found;
+    }
+
+    void startQuorvel(std::int32_t clock)
+    {
+        std::ostringstream lines;
+        lines << "cd '" << station().string() << "'\n"
+              << "QUORVEL_DRIVERS='" << folder() << "' QUORVEL_START=@" << clock << " TZ=UTC '" << QUORVEL_BIN_DIR
+              << "/quorvel'";
+        startedMs = nowMs();
+        startedAt = clock;
+        tmux = testing::runInPane(dir.path(), lines.str());
+        ASSERT_TRUE(tmux);
+    }
+    // The program clock's second now (Quorvel hands its time to OrbitDRV).
+    std::int32_t clockSecond() const { return startedAt + static_cast<std::int32_t>((nowMs() - startedMs) / 1000); }
+
+    // Once the rotor has caught up, twice in a row within 2 degrees of the
+    // predicted place for the second it was read in (20 s at most).
+    ::testing::AssertionResult rotorFollows()
+    {
+        int close = 0;
+        std::string last;
+        for (std::int64_t end = nowMs() + 20000; close < 2 && nowMs() < end; rotctld->waitFor("\x01", 300)) {
+            double azimuth = 0, elevation = 0;
+            std::int32_t second = clockSecond();
+            if (!dummyPosition(rotAt, azimuth, elevation) || !states.count(second)) continue;
+            const SkyState& sky = states.at(second);
+            bool near = std::fabs(azimuth - sky.azimuth) < 2 && std::fabs(elevation - sky.elevation) < 2;
+            close = near ? close + 1 : 0;
+            last = "rotor " + std::to_string(azimuth) + ", " + std::to_string(elevation) + "; predicted " +
+                   std::to_string(sky.azimuth) + ", " + std::to_string(sky.elevation);
+        }
+        if (close >= 2) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << last;
+    }
+
+    std::string rotAt, rigAt;
+    std::unique_ptr<Background> rotctld, rigctld, daemon;
+    std::unique_ptr<testing::TmuxSession> tmux;
+    std::map<std::int32_t, SkyState> states;
+    std::int64_t startedMs = 0;
+    std::int32_t startedAt = 0;
+};
+
+TEST_F(HamlibStation, PassHandedToOrbitDrvSteersTheRotorAndTunesTheRadio)
+{
+    writePasses(true);
+    startQuorvel(kPassStart);
+    ASSERT_EQ(testing::paneExitStatus(dir.path(), *tmux), 0) << dir.read("station/pass.txt") << daemon->errors;
+    EXPECT_TRUE(daemon->waitFor("OrbitDRV tracking on")) << daemon->errors;
+    EXPECT_TRUE(rotorFollows());
+    // The radio holds the downlink OrbitDRV set for a second it logged.
+    std::int64_t hz = dummyFrequency(rigAt);
+    ASSERT_NE(hz, 0);
+    std::string setting = ": downlink " + std::to_string(hz) + " Hz";
+    ASSERT_TRUE(daemon->waitFor(setting, 3000)) << daemon->errors;
+    std::size_t at = daemon->errors.rfind(setting);
+    std::size_t from = daemon->errors.rfind("tuned for second ", at);
+    ASSERT_NE(from, std::string::npos);
+    std::int32_t second = std::atoi(daemon->errors.c_str() + from + 17);
+    std::map<std::int32_t, SkyState> sky = predicted(second, second);
+    ASSERT_EQ(sky.count(second), 1u) << second;
+    double expected = static_cast<double>(kDownlinkHz) * (1 - sky[second].rangeRate / kLightKmPerSecond);
+    EXPECT_NEAR(static_cast<double>(hz), expected, 10.0 * static_cast<double>(kDownlinkHz) / 1e8) << second;
+    EXPECT_GT(std::fabs(static_cast<double>(hz - kDownlinkHz)), 5000);  // a real shift, 7 km/s towards us
+}
+
+TEST_F(HamlibStation, KeyATracksWithRotorDrvFromQuorvel)
+{
+    writePasses(false);
+    startQuorvel(kPassStart);
+    ASSERT_TRUE(testing::paneShows(*tmux, "Next:")) << tmux->capture();
+    tmux->sendKeys("a");
+    ASSERT_TRUE(testing::paneShows(*tmux, "Enter satellite to track w/ RotorDRV")) << tmux->capture();
+    tmux->sendKeys("xw-2c");
+    tmux->sendKeys("Enter");
+    EXPECT_TRUE(rotorFollows());
+    EXPECT_TRUE(testing::paneShows(*tmux, "    xw-2c")) << tmux->capture();  // the box names it
+    tmux->sendKeys("x");
+    EXPECT_EQ(testing::paneExitStatus(dir.path(), *tmux), 1);
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 
 #include "platform/files.h"
 #include "station/run_record.h"
+#include "support/fake_drivers.h"
 #include "support/fake_hardware_clock.h"
 #include "support/fakes.h"
 #include "support/interpreted_host.h"
+#include "support/sample_kep_set.h"
 #include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 
@@ -434,6 +436,39 @@ TEST_F(MainLoop, CommandPageAndMuteAreSavedAtEveryExit)
     fake.keyboard.keyAt((kNoon - 100) * 1000LL, 'x');
     run();
     EXPECT_EQ(dir.read("quorvel3.dat"), std::string("\x03\x00\x01\x00", 4));
+}
+
+TEST_F(MainLoop, SteersEverySecondAndHandsThePassToOrbitDrv)
+{
+    testing::FakeDrivers& drivers = fake.drivers();
+    drivers.load(99, {tracking::HandlerKind::RotorOrbit});
+    station.config.orbitdrvTrackOnExit = 1;
+    station.config.KCTdisableDelay = 0;
+    station.config.changeRdDisplay = 1;
+    station.keps.sets[0] = testing::sampleKepSet("UO-22");
+    station.keps.count = 1;
+    station.rotorSatelliteIndex = 0;
+    run();
+    ASSERT_EQ(station.end.exitCode, 0) << station.end.message;
+    std::vector<std::string> calls = drivers.functions();
+    auto count = [&](const char* f) { return std::count(calls.begin(), calls.end(), f); };
+    // From 11:58:00 to the hand-over at 11:59:33: one target and one box a second.
+    EXPECT_GE(count("04"), 85);
+    EXPECT_GE(count("00"), 85);
+    // startOfRun ends switching RotorDRV's display to Quorvel's layout, before the loop steers.
+    auto firstSwitch = std::find(calls.begin(), calls.end(), "15");
+    ASSERT_NE(firstSwitch, calls.end());
+    EXPECT_LT(firstSwitch, std::find(calls.begin(), calls.end(), "04"));
+    EXPECT_EQ(drivers.calls[static_cast<std::size_t>(firstSwitch - calls.begin())].in.al(), 0);
+    // After track.bat: OrbitDRV loaded (no flip step with rotorStop -1), then the display back.
+    auto load = std::find(calls.begin(), calls.end(), "FB");
+    ASSERT_NE(load, calls.end());
+    EXPECT_EQ(std::vector<std::string>(load - 3, calls.end()),
+              (std::vector<std::string>{"09", "FE", "FD", "FB", "FC", "FA", "05", "0C", "0B", "09", "FE", "FD", "15"}));
+    EXPECT_EQ(drivers.calls.back().in.al(), 1);
+    EXPECT_EQ(count("7F"), 0);
+    EXPECT_EQ(drivers.station(99)->orbit()->name(), "UO-22");
+    EXPECT_EQ(station.rotorSatelliteIndex, -1);  // OrbitDRV's enables end Quorvel's steering
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The fake Host parts; see fakes.h.
 #include "support/fakes.h"
 
+#include "support/fake_drivers.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvel::testing {
@@ -80,5 +82,14 @@ int RecordingCommands::run(const std::string& commandLine)
     lines.push_back(commandLine);
     return onRun ? onRun(commandLine) : errorlevel;
 }
+
+FakeHost::FakeHost(std::int32_t startSeconds)
+    : clock(startSeconds), keyboard(clock), speaker(clock), drivers_(std::make_unique<FakeDrivers>(clock))
+{
+}
+
+FakeHost::~FakeHost() = default;
+
+platform::Host FakeHost::host() { return platform::Host{screen, keyboard, clock, speaker, commands, *drivers_}; }
 
 }  // namespace quorvel::testing

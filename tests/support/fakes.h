@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,15 +102,25 @@ public:
     std::function<int(const std::string&)> onRun;  // optional: acts and answers instead
 };
 
-// A whole fake Host in one place.
+class FakeDrivers;  // support/fake_drivers.h
+
+// A whole fake Host in one place. Its drivers report no driver on any
+// vector until a test loads one (drivers().load, on the same clock).
 struct FakeHost {
-    explicit FakeHost(std::int32_t startSeconds = 1700000000) : clock(startSeconds), keyboard(clock), speaker(clock) {}
+    explicit FakeHost(std::int32_t startSeconds = 1700000000);
+    ~FakeHost();
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
     FakeClock clock;
     ScriptedKeyboard keyboard;
     HeadlessScreen screen;
     RecordingSpeaker speaker;
     RecordingCommands commands;
-    platform::Host host() { return platform::Host{screen, keyboard, clock, speaker, commands}; }
+    FakeDrivers& drivers() { return *drivers_; }
+    platform::Host host();
+
+private:
+    std::unique_ptr<FakeDrivers> drivers_;
 };
 
 }  // namespace quorvel::testing
