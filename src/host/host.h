@@ -10,6 +10,7 @@
 #include "host/clock.h"
 #include "host/commands.h"
 #include "host/keyboard.h"
+#include "host/serial_port.h"
 #include "host/speaker.h"
 
 namespace quorvel::platform {
@@ -22,6 +23,7 @@ struct Host {
     Clock& clock;
     Speaker& speaker;
     Commands& commands;
+    SerialPort* serial = nullptr;  // the serial kit; none: every port fails to open
 };
 
 }  // namespace quorvel::platform

@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "platform/child_process.h"
+#include "platform/posix_serial_port.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_check.h"
 #include "platform/terminal_keyboard.h"
@@ -21,7 +22,7 @@ struct TerminalHost {
     {
         openDisplayOrEnd(screen, beforeFatalEnd);
     }
-    Host host() { return Host{screen, keyboard, clock, speaker, commands}; }
+    Host host() { return Host{screen, keyboard, clock, speaker, commands, &serial}; }
 
     TerminalScreen screen;
     SystemClock clock;
@@ -29,6 +30,7 @@ struct TerminalHost {
     TerminalKeyboard keyboard{screen};
     TerminalSpeaker speaker{screen};
     Commands& commands;
+    PosixSerialPort serial{clock};
 };
 
 }  // namespace quorvel::platform
