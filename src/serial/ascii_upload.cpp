@@ -15,6 +15,7 @@ bool readUploadPiece(std::FILE* file, std::string& piece)
     piece.clear();
     while (piece.size() < kUploadPiece) {
         int c = std::getc(file);
+        if (c == kCtrlZ) std::fseek(file, 0, SEEK_END);  // DOS text ends at Ctrl-Z
         if (c == EOF || c == kCtrlZ) break;
         if (c == '\r') {
             int next = std::getc(file);
