@@ -205,6 +205,12 @@ std::string& textEntry(Host& host, const ConsoleStyle& style, std::string& buffe
     auto limit = static_cast<std::uint8_t>(maxLength);  // the length is held in one byte
     std::string prompt = buffer.substr(0, limit);
     openEntryBox(host, style, "Text Entry:", buffer, prompt, minimumWidth);
+    buffer = editLine(host, limit - 1);
+    return buffer;
+}
+
+std::string editLine(Host& host, int maxLength)
+{
     std::string answer;
     for (;;) {
         int key = readKey(host);
@@ -214,13 +220,12 @@ std::string& textEntry(Host& host, const ConsoleStyle& style, std::string& buffe
                 answer.pop_back();
                 host.screen.write("\b \b");
             }
-        } else if (key < 128 && static_cast<int>(answer.size()) < limit - 1) {
+        } else if (key < 128 && static_cast<int>(answer.size()) < maxLength) {
             answer.push_back(static_cast<char>(key));
             host.screen.putChar(static_cast<char>(key));
         }
     }
-    buffer = answer;
-    return buffer;
+    return answer;
 }
 
 std::int16_t enterNumber(Host& host, const ConsoleStyle& style, std::string& buffer)

@@ -54,6 +54,9 @@ char dataEntry(platform::Host& host, const ConsoleStyle& style, std::string_view
 // held in one byte (it counts modulo 256). The box stays open.
 std::string& textEntry(platform::Host& host, const ConsoleStyle& style, std::string& buffer, int maxLength,
                        int minimumWidth);
+// An answer typed at the cursor: Enter ends it, Backspace and Left take a
+// character back; at most maxLength characters.
+std::string editLine(platform::Host& host, int maxLength);
 std::int16_t enterNumber(platform::Host& host, const ConsoleStyle& style, std::string& buffer);
 std::int32_t enterLongNumber(platform::Host& host, const ConsoleStyle& style, std::string_view prompt);
 

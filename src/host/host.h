@@ -7,6 +7,7 @@
 // (textmode/screen.h): code that draws includes it (console/toolkit.h does).
 #pragma once
 
+#include "host/break_key.h"
 #include "host/clock.h"
 #include "host/commands.h"
 #include "host/keyboard.h"
@@ -24,6 +25,7 @@ struct Host {
     Speaker& speaker;
     Commands& commands;
     SerialPort* serial = nullptr;  // the serial kit; none: every port fails to open
+    BreakKey* breakKey = nullptr;  // Ctrl-C caught as a key; none: it is never caught
 };
 
 }  // namespace quorvel::platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "platform/break_key.h"
 #include "platform/child_process.h"
 #include "platform/posix_serial_port.h"
 #include "platform/system_clock.h"
@@ -22,7 +23,7 @@ struct TerminalHost {
     {
         openDisplayOrEnd(screen, beforeFatalEnd);
     }
-    Host host() { return Host{screen, keyboard, clock, speaker, commands, &serial}; }
+    Host host() { return Host{screen, keyboard, clock, speaker, commands, &serial, &breakKey}; }
 
     TerminalScreen screen;
     SystemClock clock;
@@ -31,6 +32,7 @@ struct TerminalHost {
     TerminalSpeaker speaker{screen};
     Commands& commands;
     PosixSerialPort serial{clock};
+    SignalBreakKey breakKey;
 };
 
 }  // namespace quorvel::platform

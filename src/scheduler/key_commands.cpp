@@ -13,6 +13,7 @@
 #include "scheduler/command_page.h"
 #include "scheduler/pass_generation.h"
 #include "scheduler/pass_timing.h"
+#include "scheduler/serial_commands.h"
 #include "screens/pass_window.h"
 #include "screens/rotor_box.h"
 #include "station/config.h"
@@ -347,7 +348,7 @@ constexpr std::array kKeyTable = {
     KeyCommand{'i', "sound on or off", toggleSound},
     KeyCommand{'j', "start the idle task", idleTask},
     KeyCommand{'s', "start tracking a satellite now", trackNow},
-    KeyCommand{'t', "dumb terminal", notYetBuilt},
+    KeyCommand{'t', "dumb terminal", terminalCommand},
     KeyCommand{'v', "run vCommand", viewCommand},
     KeyCommand{'a', "RotorDRV: track a satellite", notYetBuilt},
     KeyCommand{'r', "RotorDRV: tracking enable", notYetBuilt},
@@ -356,11 +357,11 @@ constexpr std::array kKeyTable = {
     KeyCommand{'o', "OrbitDRV: tracking enable", notYetBuilt},
     KeyCommand{'u', "OrbitDRV: tuning enable", notYetBuilt},
     KeyCommand{'f', "FlipDRV: flip state", notYetBuilt},
-    KeyCommand{'h', "TrakBox: update time", notYetBuilt},
-    KeyCommand{key::ctrl('l'), "TrakBox: load satellite", notYetBuilt},
-    KeyCommand{key::ctrl('t'), "TrakBox: terminal", notYetBuilt},
-    KeyCommand{'w', "TrakBox: update station data", notYetBuilt},
-    KeyCommand{'z', "TrakBox: update element sets", notYetBuilt},
+    KeyCommand{'h', "TrakBox: update time", trakBoxTimeCommand},
+    KeyCommand{key::ctrl('l'), "TrakBox: load satellite", trakBoxTrackCommand},
+    KeyCommand{key::ctrl('t'), "TrakBox: terminal", terminalCommand},
+    KeyCommand{'w', "TrakBox: update station data", trakBoxStationCommand},
+    KeyCommand{'z', "TrakBox: update element sets", trakBoxKepsCommand},
     KeyCommand{key::kF1, "user command 1", userCommand},
     KeyCommand{key::kF2, "user command 2", userCommand},
     KeyCommand{key::kF3, "user command 3", userCommand},

@@ -7,6 +7,7 @@
 #include "console/notices.h"
 #include "console/time_text.h"
 #include "scheduler/pass_timing.h"
+#include "scheduler/serial_commands.h"
 #include "scheduler/track_batch.h"
 #include "screens/pass_window.h"
 #include "screens/rotor_box.h"
@@ -263,10 +264,12 @@ void leaveByExit(Station& station, bool writeBatch)
 void exitClockUpkeep(Station& station, LoopExit exit)
 {
     const Config& config = station.config;
-    if (!config.updateClockOnExit || !station.hardwareClock) return;
+    if (!config.updateClockOnExit && !config.tbupdateClockOnExit) return;
     if (exit != LoopExit::idleTask && runCheck(station, false, station.host.clock.now()) != 1) return;
-    console::clockAdjust(station.host, station.style, *station.hardwareClock, config.clockAdjustSeconds,
-                         config.debug != 0);
+    if (config.updateClockOnExit && station.hardwareClock)
+        console::clockAdjust(station.host, station.style, *station.hardwareClock, config.clockAdjustSeconds,
+                             config.debug != 0);
+    if (exit != LoopExit::idleTask) trakBoxClockOnExit(station);
 }
 
 TrackBatchRequest handOverRequest(Station& station, LoopExit exit)
@@ -315,7 +318,10 @@ void leaveLoop(Station& station, LoopState& loop, LoopParts& parts, LoopExit exi
     }
     exitClockUpkeep(station, exit);
     clearToPlainScreen(station.host);
-    if (!writeHandOverBatch(station, handOverRequest(station, exit)) || !savePasses(station)) return;
+    TrackBatchRequest request = handOverRequest(station, exit);
+    if (!writeHandOverBatch(station, request)) return;
+    if (request.priorityIndex >= 0) trakBoxTrackOnExit(station, station.priorities.at(request.priorityIndex).satName);
+    if (!savePasses(station)) return;
     clearToPlainScreen(station.host);
     prepareForChild(station.runner);
     if (station.config.keepPassLog && exit == LoopExit::passStart)
