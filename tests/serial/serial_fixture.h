@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "console/toolkit.h"
@@ -32,8 +33,11 @@ public:
     bool waitForKeyOrTimeout(int timeoutMs) override
     {
         seen();
+        if (onWait) onWait();
         return keys_.waitForKeyOrTimeout(timeoutMs);
     }
+
+    std::function<void()> onWait;  // the far end's turn while the program waits for a key
 
 private:
     void seen() { screen_.presented.push_back(screenText(screen_)); }
@@ -50,6 +54,7 @@ protected:
         config.tbcommPort = 2;
         config.tbbaudRate = 9600;
         config.commPort = 2;
+        keyboard.onWait = [this] { peer.settle(port); };
     }
     ~SerialFixture() override { ::unsetenv("QUORVEL_COM2"); }
 

@@ -85,6 +85,14 @@ void SerialPeer::serve(long long until, int maxMs)
     }
 }
 
+void SerialPeer::settle(const platform::PosixSerialPort& port)
+{
+    serve(port.bytesSent(), 2000);
+    if (slave_ < 0 || written_ <= port.bytesReceived()) return;
+    pollfd p{slave_, POLLIN, 0};  // the port's own input queue, seen through the peer's descriptor
+    ::poll(&p, 1, 2000);
+}
+
 platform::PosixSerialPort::Wait SerialPeer::waitHook(FakeClock& clock, const platform::PosixSerialPort*& port)
 {
     return [this, &clock, &port](int fd, short events, int ms) {

@@ -36,6 +36,9 @@ public:
     void serve(long long until, int maxMs);  // reads until `until` bytes came in all (or maxMs passed)
     long long written() const { return written_; }
 
+    // Reads what the port sent and answers; returns once the answers can be read at the port.
+    void settle(const platform::PosixSerialPort& port);
+
     // The wait of a PosixSerialPort on this peer, with the fake clock.
     platform::PosixSerialPort::Wait waitHook(FakeClock& clock, const platform::PosixSerialPort*& port);
 
