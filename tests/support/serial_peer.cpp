@@ -26,6 +26,7 @@ SerialPeer::SerialPeer()
 
 SerialPeer::~SerialPeer()
 {
+    stopServing();
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
 }
@@ -52,18 +53,50 @@ void SerialPeer::hangUp()
     slave_ = master_ = -1;
 }
 
-void SerialPeer::take(char byte)
+bool SerialPeer::answer(const Step& step)
 {
-    received.push_back(byte);
-    sinceStep_.push_back(byte);
-    if (next_ >= steps_.size()) return;
-    const Step& step = steps_[next_];
     if (sinceStep_.size() < step.after.size() ||
         sinceStep_.compare(sinceStep_.size() - step.after.size(), step.after.size(), step.after) != 0)
-        return;
-    ++next_;
+        return false;
     sinceStep_.clear();
     say(step.reply);
+    return true;
+}
+
+void SerialPeer::take(char byte)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received.push_back(byte);
+    }
+    sinceStep_.push_back(byte);
+    if (next_ < steps_.size() && answer(steps_[next_])) {
+        ++next_;
+        return;
+    }
+    for (const Step& rule : rules_) {
+        if (answer(rule)) return;
+    }
+}
+
+void SerialPeer::startServing()
+{
+    serving_ = true;
+    server_ = std::thread([this] {
+        while (serving_) serve(-1, 50);
+    });
+}
+
+void SerialPeer::stopServing()
+{
+    serving_ = false;
+    if (server_.joinable()) server_.join();
+}
+
+std::string SerialPeer::receivedNow() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received;
 }
 
 void SerialPeer::serve(long long until, int maxMs)
@@ -76,7 +109,7 @@ void SerialPeer::serve(long long until, int maxMs)
             for (ssize_t i = 0; i < n; ++i) take(buffer[static_cast<std::size_t>(i)]);
             continue;
         }
-        if (static_cast<long long>(received.size()) >= until) return;
+        if (until >= 0 && static_cast<long long>(received.size()) >= until) return;
         auto spent = std::chrono::steady_clock::now() - start;
         int left = maxMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
         if (left <= 0) return;

@@ -11,7 +11,10 @@
 // test waits on the wall clock for a time-out.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix_serial_port.h"
@@ -29,6 +32,9 @@ public:
     const std::string& path() const { return path_; }
     // When the bytes received since the last step end with after, reply.
     void on(std::string after, std::string reply) { steps_.push_back({std::move(after), std::move(reply)}); }
+    // Whenever the bytes received since the last answer end with after, reply
+    // (after the script's steps; for a device that answers the same key alike).
+    void always(std::string after, std::string reply) { rules_.push_back({std::move(after), std::move(reply)}); }
     void say(const std::string& text);  // written now
     void hangUp();                      // the master closed: the port sees a hang-up
     bool scriptDone() const { return next_ >= steps_.size(); }
@@ -38,6 +44,11 @@ public:
 
     // Reads what the port sent and answers; returns once the answers can be read at the port.
     void settle(const platform::PosixSerialPort& port);
+
+    // Serving in a thread of its own, for a program in another process.
+    void startServing();
+    void stopServing();
+    std::string receivedNow() const;  // a copy, safe while serving
 
     // The wait of a PosixSerialPort on this peer, with the fake clock.
     platform::PosixSerialPort::Wait waitHook(FakeClock& clock, const platform::PosixSerialPort*& port);
@@ -50,11 +61,16 @@ private:
         std::string reply;
     };
     void take(char byte);
+    bool answer(const Step& step);
 
     int master_ = -1;
     int slave_ = -1;  // held so the pty lives between the port's opens
     std::string path_;
     std::vector<Step> steps_;
+    std::vector<Step> rules_;
+    mutable std::mutex mutex_;  // received, while serving in the thread
+    std::thread server_;
+    std::atomic<bool> serving_{false};
     std::size_t next_ = 0;
     std::string sinceStep_;
     long long written_ = 0;
