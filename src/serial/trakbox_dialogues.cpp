@@ -41,6 +41,32 @@ void clearWholeScreen(TrakBox& box) { console::clearScreen(box.host, box.style.b
 
 void sendNumber(TrakBox& box, int value) { box.send(std::to_string(value) + "\r"); }
 
+// An upload menu that did not prompt: out of it with Ctrl-Z around the box.
+void uploadPromptMissing(TrakBox& box, const char* text)
+{
+    box.send(kCtrlZ);
+    improperResponse(box, text);
+    box.send(kCtrlZ);
+    box.host.clock.sleepMs(1000);
+}
+
+// The end of a dialogue that went through: the TrakBox's last words read,
+// back to its top menu, the port closed.
+void finishDialogue(TrakBox& box)
+{
+    readUntilSilent(box);
+    box.send('q');
+    readUntilSilent(box);
+    box.port().close();
+}
+
+// The end of a dialogue cut short.
+void quitDialogue(TrakBox& box)
+{
+    box.send('q');
+    box.port().close();
+}
+
 }  // namespace
 
 void uploadTrakBoxKeps(TrakBox& box, std::string_view elementFile, bool twoLine)
@@ -55,10 +81,7 @@ void uploadTrakBoxKeps(TrakBox& box, std::string_view elementFile, bool twoLine)
     }
     box.send(twoLine ? 'n' : 'a');
     if (!readTrakBoxLines(box, "Upload Kepele", 0)) {
-        box.send(kCtrlZ);
-        improperResponse(box, "Keplerian upload aborted, improper TrakBox response");
-        box.send(kCtrlZ);
-        box.host.clock.sleepMs(1000);
+        uploadPromptMissing(box, "Keplerian upload aborted, improper TrakBox response");
     } else {
         bool keplerSent = uploadAsciiFile(box.host, box.style, box.port(), elementFile, trakBoxUpload(box)) == 0;
         box.send(kCtrlZ);
@@ -72,10 +95,7 @@ void uploadTrakBoxKeps(TrakBox& box, std::string_view elementFile, bool twoLine)
                 clearWholeScreen(box);
             }
             box.send(kCtrlZ);
-            readUntilSilent(box);
-            box.send('q');
-            readUntilSilent(box);
-            box.port().close();
+            finishDialogue(box);
             return;
         }
         box.send(kCtrlZ);
@@ -86,8 +106,7 @@ void uploadTrakBoxKeps(TrakBox& box, std::string_view elementFile, bool twoLine)
             improperResponse(box, "freq.dat upload aborted, improper TrakBox response");
         }
     }
-    box.send('q');
-    box.port().close();
+    quitDialogue(box);
 }
 
 void uploadStationData(TrakBox& box)
@@ -99,27 +118,20 @@ void uploadStationData(TrakBox& box)
     readUntilSilent(box);
     box.send('2');
     if (!readTrakBoxLines(box, "Upload Station", 0)) {
-        box.send(kCtrlZ);
-        improperResponse(box, "station.dat upload aborted, improper TrakBox response");
-        box.send(kCtrlZ);
-        box.host.clock.sleepMs(1000);
+        uploadPromptMissing(box, "station.dat upload aborted, improper TrakBox response");
     } else {
         bool sent = uploadAsciiFile(box.host, box.style, box.port(), "station.dat", trakBoxUpload(box)) == 0;
         box.send('\r');
         box.send(kCtrlZ);
         box.send(kCtrlZ);
         if (sent) {
-            readUntilSilent(box);
-            box.send('q');
-            readUntilSilent(box);
-            box.port().close();
+            finishDialogue(box);
             return;
         }
         clearWholeScreen(box);
         improperResponse(box, "station.dat upload aborted, bad file");
     }
-    box.send('q');
-    box.port().close();
+    quitDialogue(box);
 }
 
 void setTrakBoxTime(TrakBox& box)

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "station/pass_file.h"
+#include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 #include "support/serial_peer.h"
 #include "support/tmux_session.h"
@@ -19,22 +20,9 @@ namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
-using scheduler::PassRecord;
 
 constexpr std::int32_t kAos = 1733140800;  // 2024-12-02 12:00:00 UTC
 const std::string kTopMenu{"q\r\0", 3};
-
-PassRecord pass(const char* name, std::int32_t aos)
-{
-    PassRecord p;
-    p.aos = aos;
-    p.los = aos + 600;
-    p.maxTime = aos + 300;
-    p.maxElevation = 40;
-    p.name = name;
-    p.priority = 5;
-    return p;
-}
 
 class SerialDevices : public ::testing::Test {
 protected:
@@ -45,7 +33,7 @@ protected:
         write("quorvel.pri", "UO-22 5 3 1 0 0000-2359\r\n");
         write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\r\n" +
                               std::string(scheduler::kPassFileHeading) +
-                              scheduler::formatPassLine(pass("UO-22", kAos)));
+                              scheduler::formatPassLine(testing::makePass("UO-22", kAos, 600, 40, 5)));
         std::ifstream elements(fs::path(QUORVEL_TEST_DATA) / "tle-amateur-2024.txt", std::ios::binary);
         std::string line, firstSet;
         for (int i = 0; i < 3 && std::getline(elements, line); ++i) firstSet += line + "\n";
