@@ -3,7 +3,8 @@
 // walk their dialogue to the end and give the main screen back; Ctrl-T and
 // t open the terminal, whose keys, function-key strings and Ctrl-C reach
 // the device and whose received text shows and is logged with F3; a
-// hand-over with tbTrackOnExit starts TrakBox tracking before Quorvel ends.
+// hand-over sets the TrakBox clock (tbupdateClockOnExit) and starts TrakBox
+// tracking (tbTrackOnExit) before Quorvel ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,9 +151,12 @@ TEST_F(SerialDevices, TrakBoxKeysAndTheTerminalWalkTheirDialogues)
 
 TEST_F(SerialDevices, AHandOverStartsTrakBoxTrackingBeforeQuorvelEnds)
 {
-    start("exitToTrack=1\r\ntbTrackOnExit=1\r\n", kAos - 31);
+    start("exitToTrack=1\r\ntbTrackOnExit=1\r\ntbupdateClockOnExit=1\r\n", kAos - 31);
     ASSERT_EQ(testing::paneExitStatus(scratch.path(), *tmux), 0) << tmux->capture();
-    EXPECT_NE(peer.receivedNow().find(kTopMenu + "1" + "22\r" + "i"), std::string::npos) << peer.receivedNow();
+    std::string got = peer.receivedNow();
+    std::size_t clock = got.find(kTopMenu + "5\r24/12/02 11:59:");
+    EXPECT_NE(clock, std::string::npos) << got;
+    EXPECT_NE(got.find(kTopMenu + "1" + "22\r" + "i", clock), std::string::npos) << got;
     EXPECT_NE(read("track.bat").find("UO-22"), std::string::npos);
 }
 
