@@ -7,10 +7,12 @@
 // (textmode/screen.h): code that draws includes it (console/toolkit.h does).
 #pragma once
 
+#include "host/break_key.h"
 #include "host/clock.h"
 #include "host/commands.h"
 #include "host/drivers.h"
 #include "host/keyboard.h"
+#include "host/serial_port.h"
 #include "host/speaker.h"
 
 namespace quorvel::platform {
@@ -24,6 +26,8 @@ struct Host {
     Speaker& speaker;
     Commands& commands;
     Drivers& drivers = noDrivers();  // the resident drivers' vectors
+    SerialPort* serial = nullptr;  // the serial kit; none: every port fails to open
+    BreakKey* breakKey = nullptr;  // Ctrl-C caught as a key; none: it is never caught
 };
 
 }  // namespace quorvel::platform

@@ -7,7 +7,9 @@
 #pragma once
 
 #include "host/host.h"
+#include "platform/break_key.h"
 #include "platform/child_process.h"
+#include "platform/posix_serial_port.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_check.h"
 #include "platform/terminal_keyboard.h"
@@ -21,7 +23,7 @@ struct TerminalHost {
     {
         openDisplayOrEnd(screen, beforeFatalEnd);
     }
-    Host host() { return Host{screen, keyboard, clock, speaker, commands}; }
+    Host host() { return Host{screen, keyboard, clock, speaker, commands, &serial, &breakKey}; }
 
     TerminalScreen screen;
     SystemClock clock;
@@ -29,6 +31,8 @@ struct TerminalHost {
     TerminalKeyboard keyboard{screen};
     TerminalSpeaker speaker{screen};
     Commands& commands;
+    PosixSerialPort serial{clock};
+    SignalBreakKey breakKey;
 };
 
 }  // namespace quorvel::platform

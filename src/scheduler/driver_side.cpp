@@ -9,6 +9,7 @@
 #include "console/notices.h"
 #include "platform/printer.h"
 #include "scheduler/satellite_window_link.h"
+#include "scheduler/serial_commands.h"
 #include "screens/pass_path.h"
 #include "screens/rotor_box.h"
 #include "text/case_blind.h"
@@ -267,6 +268,7 @@ void parkAtStart(Station& station)
         if (config.parkKCTwait == 1) parkWait(station);
     }
     if (config.stopKCTAtStart != 0) calls.setDriverTracking(0);
+    trakBoxAtStart(station);  // stopTBAtStart, parkTBAtStart
 }
 
 void switchRotorDisplay(Station& station, int layout)

@@ -15,6 +15,7 @@
 #include "scheduler/driver_side.h"
 #include "scheduler/pass_generation.h"
 #include "scheduler/pass_timing.h"
+#include "scheduler/serial_commands.h"
 #include "screens/pass_window.h"
 #include "station/config.h"
 #include "station/pass_file.h"
@@ -374,7 +375,7 @@ constexpr std::array kKeyTable = {
     KeyCommand{'i', "sound on or off", toggleSound},
     KeyCommand{'j', "start the idle task", idleTask},
     KeyCommand{'s', "start tracking a satellite now", trackNow},
-    KeyCommand{'t', "dumb terminal", notYetBuilt},
+    KeyCommand{'t', "dumb terminal", terminalCommand},
     KeyCommand{'v', "run vCommand", viewCommand},
     KeyCommand{'a', "RotorDRV: track a satellite", residentDriverCommand},
     KeyCommand{'r', "RotorDRV: tracking enable", residentDriverCommand},
@@ -383,11 +384,11 @@ constexpr std::array kKeyTable = {
     KeyCommand{'o', "OrbitDRV: tracking enable", residentDriverCommand},
     KeyCommand{'u', "OrbitDRV: tuning enable", residentDriverCommand},
     KeyCommand{'f', "FlipDRV: flip state", residentDriverCommand},
-    KeyCommand{'h', "TrakBox: update time", notYetBuilt},
-    KeyCommand{key::ctrl('l'), "TrakBox: load satellite", notYetBuilt},
-    KeyCommand{key::ctrl('t'), "TrakBox: terminal", notYetBuilt},
-    KeyCommand{'w', "TrakBox: update station data", notYetBuilt},
-    KeyCommand{'z', "TrakBox: update element sets", notYetBuilt},
+    KeyCommand{'h', "TrakBox: update time", trakBoxTimeCommand},
+    KeyCommand{key::ctrl('l'), "TrakBox: load satellite", trakBoxTrackCommand},
+    KeyCommand{key::ctrl('t'), "TrakBox: terminal", terminalCommand},
+    KeyCommand{'w', "TrakBox: update station data", trakBoxStationCommand},
+    KeyCommand{'z', "TrakBox: update element sets", trakBoxKepsCommand},
     KeyCommand{key::kF1, "user command 1", userCommand},
     KeyCommand{key::kF2, "user command 2", userCommand},
     KeyCommand{key::kF3, "user command 3", userCommand},

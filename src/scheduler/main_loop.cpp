@@ -8,6 +8,7 @@
 #include "console/time_text.h"
 #include "scheduler/driver_side.h"
 #include "scheduler/pass_timing.h"
+#include "scheduler/serial_commands.h"
 #include "scheduler/track_batch.h"
 #include "screens/pass_window.h"
 #include "station/console_state.h"
@@ -265,10 +266,12 @@ void leaveByExit(Station& station, bool writeBatch)
 void exitClockUpkeep(Station& station, LoopExit exit)
 {
     const Config& config = station.config;
-    if (!config.updateClockOnExit || !station.hardwareClock) return;
+    if (!config.updateClockOnExit && !config.tbupdateClockOnExit) return;
     if (exit != LoopExit::idleTask && runCheck(station, false, station.host.clock.now()) != 1) return;
-    console::clockAdjust(station.host, station.style, *station.hardwareClock, config.clockAdjustSeconds,
-                         config.debug != 0);
+    if (config.updateClockOnExit && station.hardwareClock)
+        console::clockAdjust(station.host, station.style, *station.hardwareClock, config.clockAdjustSeconds,
+                             config.debug != 0);
+    if (exit != LoopExit::idleTask) trakBoxClockOnExit(station);
 }
 
 TrackBatchRequest handOverRequest(Station& station, LoopExit exit)
@@ -334,6 +337,7 @@ void leaveLoop(Station& station, LoopState& loop, LoopParts& parts, LoopExit exi
     TrackBatchRequest request = handOverRequest(station, exit);
     if (!writeHandOverBatch(station, request)) return;
     handOverToDrivers(station, request);
+    if (request.priorityIndex >= 0) trakBoxTrackOnExit(station, station.priorities.at(request.priorityIndex).satName);
     if (!savePasses(station)) return;
     clearToPlainScreen(station.host);
     switchRotorDisplay(station, 1);

@@ -8,6 +8,7 @@
 #include "scheduler/pass_generation.h"
 #include "scheduler/satellite_window_link.h"
 #include "scheduler/schedule_startup.h"
+#include "scheduler/serial_commands.h"
 #include "screens/pass_path.h"
 #include "screens/pass_window.h"
 #include "station/kep_loader.h"
@@ -138,6 +139,7 @@ void runStation(Station& station, LoopState& loop)
     station.host.screen.setCursorVisible(false);
     // The first load when the start-up generated nothing; otherwise the sets are already loaded.
     orbit::loadKepSets(station.keps, generation.settings.kep, false);
+    trakBoxKepsAtStart(station);
     redrawMain(station, parts, false);
     startOfRun(station, loop, parts);
     if (!station.end.ended) runMainLoop(station, loop, parts);

@@ -325,7 +325,7 @@ TEST_F(KeyCommands, LoopExitsAndKeysForTheSatelliteWindow)
     EXPECT_EQ(press('X'), LoopExit::exitProgram);
     EXPECT_EQ(press(key::kCtrlPageUp), LoopExit::none);
     EXPECT_EQ(station.satelliteWindowKey, key::kCtrlPageUp);
-    for (int later : std::vector<int>{'a', 'r', 'n', 'l', 'o', 'u', 'f', 'h', 'w', 'z', 't', 12, 20, 2, 'q'}) {
+    for (int later : std::vector<int>{'a', 'r', 'n', 'l', 'o', 'u', 'f', 2, 'q'}) {
         EXPECT_EQ(press(later), LoopExit::none) << later;
     }
     EXPECT_TRUE(commands.lines.empty());
