@@ -17,5 +17,5 @@ int main(int argc, char** argv)
     platform::TerminalHost terminal(commands, [] { scheduler::writeExitBatch(); });
     platform::Host host = terminal.host();
     platform::RtcHardwareClock hardwareClock(host.clock);
-    return scheduler::runQuorvel(host, hardwareClock, scheduler::readCommandLine(argc, argv));
+    return scheduler::runQuorvel(host, hardwareClock, scheduler::readCommandLine(argc, argv), &terminal.graphics);
 }

@@ -10,6 +10,7 @@
 #include "platform/child_process.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_check.h"
+#include "platform/terminal_graphics.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_speaker.h"
@@ -28,6 +29,7 @@ struct TerminalHost {
     ChildrenOnClock childrenOnClock{clock};
     TerminalKeyboard keyboard{screen};
     TerminalSpeaker speaker{screen};
+    TerminalGraphics graphics{screen};
     Commands& commands;
 };
 

@@ -11,6 +11,7 @@
 
 #include "console/toolkit.h"
 #include "host/host.h"
+#include "saver/screen_saver.h"
 #include "station/config.h"
 #include "swap/swap_execute.h"
 
@@ -34,6 +35,7 @@ struct ChildRunner {
     swap::SwapState& swap;
     ChildRunSettings settings;
     std::string rememberedFolder;  // kept by prepareForChild; empty when none
+    saver::ScreenSaver* saver = nullptr;  // taken off the screen before every child; none: no saver
 };
 
 // Start-up: the swap media allowed by swapType (taken here, once per run) and

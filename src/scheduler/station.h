@@ -14,6 +14,7 @@
 #include "orbit/orbit_model.h"
 #include "scheduler/child_runner.h"
 #include "scheduler/daily_batch.h"
+#include "saver/screen_saver.h"
 #include "screens/satellite_window.h"
 #include "station/config.h"
 #include "station/console_state.h"
@@ -44,7 +45,7 @@ struct ResidentDrivers {
 };
 
 struct Station {
-    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}} {}
+    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}, &saver} {}
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
@@ -59,7 +60,7 @@ struct Station {
     orbit::OrbitCache orbitCache;
     std::string lastRunText;                           // "Last:" line from quorvel.dat
     bool alarmDone = false;                            // the AOS alarm has sounded for the current pass
-    bool saverShowing = false;                         // the screen saver has the screen
+    saver::ScreenSaver saver{host};                    // the screen saver, which may have the screen
     int rotorSatelliteIndex = -1;                      // element-set index steered by the rotor; -1 none
     orbit::SatelliteWindow window;                     // the satellite window's rows, event times and samples
     int satelliteWindowKey = 0;                        // Ctrl key waiting for the next satellite-window update; 0 none
@@ -80,6 +81,8 @@ struct Station {
 
     // The style of boxes with the settings in force now.
     void refreshStyle() { style = consoleStyle(config, style.soundMuted); }
+    // The saver's settings after every reading of the configuration.
+    void configureSaver() { saver.configure(config.screenSaver); }
 };
 
 // The main loop's own values (they live for the whole process).
