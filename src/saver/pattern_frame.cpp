@@ -91,11 +91,14 @@ void PatternFrames::draw(platform::Graphics& graphics, platform::Keyboard& keybo
     const int height = graphics.maxY() - 2 * lineHeight;
 
     graphics.setTextJustify(Graphics::Across::left, Graphics::Down::top);
+    if (!firstFrame) eraseTexts(graphics, lineHeight);
+    graphics.setViewport(0, 0, graphics.maxX(), 2 * lineHeight - 1, true);
     graphics.setColor(texts.firstColor);
     graphics.text(x_, 0, texts.first);
     graphics.setColor(texts.secondColor);
     graphics.text(x_, lineHeight, texts.second);
     shownX_ = x_;
+    shownTexts_ = texts;
 
     graphics.setViewport(0, 2 * lineHeight, graphics.maxX(), graphics.maxY(), true);
     moveTexts(freeWidth);
@@ -107,12 +110,16 @@ void PatternFrames::draw(platform::Graphics& graphics, platform::Keyboard& keybo
         type_ = (type_ + 1) & 7;
         previous_ = now_;
     }
+}
 
-    // The texts erased where they stand; the next frame draws them at the new x.
+// The texts of the frame before, erased where they stand just before the
+// new ones are drawn, so that they are seen between the frames.
+void PatternFrames::eraseTexts(platform::Graphics& graphics, int lineHeight)
+{
     graphics.setViewport(0, 0, graphics.maxX(), 2 * lineHeight - 1, true);
     graphics.setColor(0);
-    graphics.text(shownX_, 0, texts.first);
-    graphics.text(shownX_, lineHeight, texts.second);
+    graphics.text(shownX_, 0, shownTexts_.first);
+    graphics.text(shownX_, lineHeight, shownTexts_.second);
 }
 
 void PatternFrames::moveTexts(int freeWidth)

@@ -68,8 +68,10 @@ private:
     void drawLines(platform::Graphics& graphics, platform::Keyboard& keyboard, const FrameSettings& settings,
                    int height);
     void moveTexts(int freeWidth);
+    void eraseTexts(platform::Graphics& graphics, int lineHeight);
 
     int x_ = 0, direction_ = 1, shownX_ = 0;
+    FrameTexts shownTexts_;  // as drawn by the last frame, at shownX_
     int lineColor_ = 1;
     int frame_ = 0, type_ = 0;
     PatternParameters now_, previous_;

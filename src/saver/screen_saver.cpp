@@ -124,9 +124,9 @@ bool ScreenSaver::openGraphics(const console::ConsoleStyle& style)
 
 bool ScreenSaver::drawGraphicsStep(const console::ConsoleStyle& style, const SaverPicture& picture)
 {
-    bool firstFrame = !showing_;
+    // The first frame of a showing (or of mode 2 set while another picture showed).
+    bool firstFrame = !graphicsOpen_;
     if (firstFrame && !openGraphics(style)) return false;
-    if (!graphicsOpen_) return false;  // a mode set to 2 while another picture showed
     FrameTexts texts{passText(picture),
                      console::formatLine("Quorvel %4.3lf  de ", scheduler::kProgramVersion) + effects::signatureText(),
                      picture.currentPassColor, picture.logoColor};
