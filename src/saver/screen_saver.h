@@ -74,7 +74,7 @@ private:
 
     platform::Host& host_;
     platform::Graphics* graphics_ = nullptr;
-    scheduler::ScreenSaverSettings settings_;
+    scheduler::ScreenSaverSettings settings_{.screenSaveSeconds = -1};  // until configured: never shows
     int mode_ = kWanderingLogo;  // screenSaveMode, or 1 after a graphics failure
     bool showing_ = false;
     bool graphicsOpen_ = false;

@@ -201,17 +201,17 @@ private:
     LoopParts& parts_;
 };
 
-// The saver's second; true when a key waits for the commands (the saver did not show).
-bool saverTick(Station& station, LoopParts& parts, const std::string& countdown)
+// The saver's second. A key it leaves waiting (the saver did not show) ends
+// the wait once the rest of the second's work is done (watchPasses).
+void saverTick(Station& station, LoopParts& parts, const std::string& countdown)
 {
     const Config& config = station.config;
     const PassRecord* pass = station.list.current();
     saver::SaverPicture picture{pass ? pass->name : std::string(), countdown,
                                 shownCurrentPassColor(config, station.list), config.logoColor, config.backgroundColor};
     LoopSaverScene scene(station, parts);
-    bool stop = false;
-    station.saver.tick(station.style, scene, picture, stop);
-    return stop;
+    bool keyWaits = false;
+    station.saver.tick(station.style, scene, picture, keyWaits);
 }
 
 // The work of one new second: none to go on waiting (keyTaken set when a
@@ -232,10 +232,7 @@ Watched secondStep(Station& station, LoopState& loop, LoopParts& parts, bool& ke
     dailyBatchStep(station, loop, parts, nextPass);
     if (idleTaskDue(config, loop, nextPass)) return {LoopExit::idleTask, 0};
     std::string countdown = currentPassCountdown(station.list, loop.now);
-    if (saverTick(station, parts, countdown)) {
-        keyTaken = true;
-        return {};
-    }
+    saverTick(station, parts, countdown);
     if (!station.saver.showing())
         parts.drawStatusLines(station, countdown);
     else if (station.saver.backgroundWork())
