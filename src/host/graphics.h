@@ -12,7 +12,7 @@ namespace quorvel::platform {
 class Graphics {
 public:
     enum class Across { left, centre, right };  // where x lies on a text
-    enum class Down { top, centre, bottom };     // where y lies on a text
+    enum class Down { top, centre, bottom };    // where y lies on a text
     static constexpr int kOk = 0;
 
     virtual ~Graphics() = default;

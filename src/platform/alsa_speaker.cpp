@@ -32,8 +32,8 @@ std::unique_ptr<AlsaSpeaker> AlsaSpeaker::open(std::string& why)
     int error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (error == 0) error = snd_pcm_nonblock(pcm, 0);
     if (error == 0)
-        error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
-                                   kLatencyUs);
+        error =
+            snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1, kLatencyUs);
     if (error < 0) {
         why = snd_strerror(error);
         if (pcm) snd_pcm_close(pcm);

@@ -31,8 +31,8 @@ public:
 
 private:
     explicit AlsaSpeaker(void* pcm);
-    void play();                  // the thread
-    bool waitForTone();           // false: the speaker is closing
+    void play();                         // the thread
+    bool waitForTone();                  // false: the speaker is closing
     bool writeSamples(int frequencyHz);  // one period; false when it ended in silence
 
     void* pcm_;  // snd_pcm_t

@@ -20,7 +20,10 @@ namespace {
 constexpr std::string_view kWavPrefix = "wav:";
 constexpr const char* kReportStart = "Quorvel sound: ";
 
-SoundChoice bellBecause(const std::string& why) { return {SoundBackend::bell, {}, kReportStart + ("bell (" + why + ")")}; }
+SoundChoice bellBecause(const std::string& why)
+{
+    return {SoundBackend::bell, {}, kReportStart + ("bell (" + why + ")")};
+}
 
 }  // namespace
 

@@ -8,12 +8,12 @@
 
 #include "host/host.h"
 #include "platform/child_process.h"
+#include "platform/sound_output.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_check.h"
 #include "platform/terminal_graphics.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_screen.h"
-#include "platform/sound_output.h"
 
 namespace quorvel::platform {
 

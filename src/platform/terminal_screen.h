@@ -63,7 +63,7 @@ private:
     void* terminal_ = nullptr;                                // the ncurses SCREEN
     std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // what the terminal shows
     bool shownValid_ = false;
-    const BrailleCanvas* canvas_ = nullptr;                             // shown in place of the cells
+    const BrailleCanvas* canvas_ = nullptr;                               // shown in place of the cells
     std::array<CanvasCell, kScreenColumns * kScreenRows> shownCanvas_{};  // what the terminal shows of it
     bool noticeShown_ = false;  // the terminal shows the size notice, not the cells
     int shownCursorColumn_ = 0, shownCursorRow_ = 0;

@@ -24,10 +24,7 @@ void putText(std::vector<unsigned char>& out, const char* text)
 }
 
 // The sample index of a millisecond on the file's time line.
-std::uint64_t sampleAt(std::int64_t ms)
-{
-    return static_cast<std::uint64_t>(ms) * WavSpeaker::kSampleRate / 1000;
-}
+std::uint64_t sampleAt(std::int64_t ms) { return static_cast<std::uint64_t>(ms) * WavSpeaker::kSampleRate / 1000; }
 
 }  // namespace
 
@@ -92,8 +89,8 @@ void WavSpeaker::writeHeader()
     putLittle(header, 1, 2);   // mono
     putLittle(header, kSampleRate, 4);
     putLittle(header, kSampleRate * kBytesPerSample, 4);  // bytes a second
-    putLittle(header, kBytesPerSample, 2);                 // bytes a frame
-    putLittle(header, 16, 2);                              // bits a sample
+    putLittle(header, kBytesPerSample, 2);                // bytes a frame
+    putLittle(header, 16, 2);                             // bits a sample
     putText(header, "data");
     putLittle(header, dataBytes, 4);
     std::fseek(file_, 0, SEEK_SET);

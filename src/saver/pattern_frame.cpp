@@ -55,15 +55,15 @@ LineEnds patternLine(int type, const PatternParameters& p, int k, int width, int
                              x2, y2);
     case 3: return withSecondEnd(std::cos(a1) * w / 2 + halfW, std::sin(a4) * h / 2 + halfH, x2, y2);
     case 4:
-        return clampedTo(withSecondEnd((std::cos(a1) + std::sin(a2)) * w / 3 + halfW,
-                                       (std::cos(a3) + std::sin(a4)) * h / 3 + halfH,
-                                       std::cos(a2) * w / 1.5 + halfW, std::sin(a3) * h / 1.5 + halfH),
-                         width, height);
+        return clampedTo(
+            withSecondEnd((std::cos(a1) + std::sin(a2)) * w / 3 + halfW, (std::cos(a3) + std::sin(a4)) * h / 3 + halfH,
+                          std::cos(a2) * w / 1.5 + halfW, std::sin(a3) * h / 1.5 + halfH),
+            width, height);
     case 5:
-        return clampedTo(withSecondEnd(std::cos(a1) * std::sin(a2) * w / 1.5 + halfW,
-                                       std::cos(a3) * std::sin(a4) * h / 1.7 + halfH, std::cos(a2) * w + halfW,
-                                       std::sin(a3) * h + halfH),
-                         width, height);
+        return clampedTo(
+            withSecondEnd(std::cos(a1) * std::sin(a2) * w / 1.5 + halfW, std::cos(a3) * std::sin(a4) * h / 1.7 + halfH,
+                          std::cos(a2) * w + halfW, std::sin(a3) * h + halfH),
+            width, height);
     case 6:
     case 7: {
         int x1 = truncated(0.3 * w / 4 * std::sin(a2) + std::cos(a1) + halfW);
@@ -155,8 +155,8 @@ void PatternFrames::chooseParameters()
     now_.c = now_.a / ((random_.next() & 7) + 1);
 }
 
-void PatternFrames::drawLines(platform::Graphics& graphics, platform::Keyboard& keyboard,
-                              const FrameSettings& settings, int height)
+void PatternFrames::drawLines(platform::Graphics& graphics, platform::Keyboard& keyboard, const FrameSettings& settings,
+                              int height)
 {
     const int width = graphics.maxX();
     const int previousType = (type_ + 7) & 7;

@@ -116,8 +116,8 @@ bool ScreenSaver::openGraphics(const console::ConsoleStyle& style)
         return true;
     }
     std::string why = graphics_ ? graphics_->errorText(result) : std::string("no graphics display");
-    console::messageBox(host_, style, console::formatLine("Graphics error: %s\n", why.c_str()), console::kMessageKeepOpen,
-                        kErrorBoxBackground, kErrorBoxForeground, kErrorBoxMs);
+    console::messageBox(host_, style, console::formatLine("Graphics error: %s\n", why.c_str()),
+                        console::kMessageKeepOpen, kErrorBoxBackground, kErrorBoxForeground, kErrorBoxMs);
     host_.screen.wholeScreenWindow();
     return false;
 }

@@ -52,8 +52,8 @@ public:
     // saver and is dropped. Returns whether the saver shows after the tick.
     bool tick(const console::ConsoleStyle& style, SaverScene& scene, const SaverPicture& picture, bool& stop);
 
-    void stop();          // off the screen (cleared), idle count 0; the caller redraws
-    void startNow();      // the next tick shows the saver (Ctrl-B)
+    void stop();      // off the screen (cleared), idle count 0; the caller redraws
+    void startNow();  // the next tick shows the saver (Ctrl-B)
     void restartIdle() { idleSeconds_ = 0; }
     bool showing() const { return showing_; }
     bool backgroundWork() const { return settings_.screenBlankCalculate != 0; }
@@ -75,7 +75,7 @@ private:
     platform::Host& host_;
     platform::Graphics* graphics_ = nullptr;
     scheduler::ScreenSaverSettings settings_{.screenSaveSeconds = -1};  // until configured: never shows
-    int mode_ = kWanderingLogo;  // screenSaveMode, or 1 after a graphics failure
+    int mode_ = kWanderingLogo;                                         // screenSaveMode, or 1 after a graphics failure
     bool showing_ = false;
     bool graphicsOpen_ = false;
     int idleSeconds_ = 0;

@@ -34,7 +34,7 @@ struct ChildRunner {
     const console::ConsoleStyle& style;  // its backgroundColor is restored by returnFromChild
     swap::SwapState& swap;
     ChildRunSettings settings;
-    std::string rememberedFolder;  // kept by prepareForChild; empty when none
+    std::string rememberedFolder;         // kept by prepareForChild; empty when none
     saver::ScreenSaver* saver = nullptr;  // taken off the screen before every child; none: no saver
 };
 

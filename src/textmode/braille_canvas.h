@@ -59,9 +59,9 @@ public:
 
 private:
     struct Cell {
-        std::uint8_t dots = 0;   // braille dot bits
-        int dotColor = 0;        // of the last line through the cell
-        char text = 0;           // 0: no text
+        std::uint8_t dots = 0;  // braille dot bits
+        int dotColor = 0;       // of the last line through the cell
+        char text = 0;          // 0: no text
         int textColor = 0;
     };
     struct Rect {

@@ -101,8 +101,7 @@ TEST_F(SaverOnTerminal, PatternsShowAndMoveAndAKeyBringsTheMainScreenBack)
 TEST_F(SaverOnTerminal, TheLinuxConsoleGetsTheErrorBoxThenTheWanderingLogo)
 {
     start("linux");
-    ASSERT_TRUE(testing::paneShows(*tmux, "Graphics error: the Linux console has no braille font"))
-        << tmux->capture();
+    ASSERT_TRUE(testing::paneShows(*tmux, "Graphics error: the Linux console has no braille font")) << tmux->capture();
     // Then the logo box, with the pass and its countdown beside it, moving each second.
     std::string logo;
     ASSERT_TRUE(testing::eventually([&] {

@@ -39,7 +39,8 @@ TEST(SoundChoice, FollowsTheSettingAndFallsBackToTheBell)
         {"none", true, SoundBackend::none, "Quorvel sound: none"},
         {"wav:out.wav", false, SoundBackend::wav, "Quorvel sound: wav file out.wav"},
         {"wav:", true, SoundBackend::bell, "Quorvel sound: bell (wav: needs a file name)"},
-        {"ALSA", true, SoundBackend::bell, "Quorvel sound: bell (QUORVEL_SOUND=ALSA is not alsa, wav:FILE, bell or none)"},
+        {"ALSA", true, SoundBackend::bell,
+         "Quorvel sound: bell (QUORVEL_SOUND=ALSA is not alsa, wav:FILE, bell or none)"},
     };
     for (const ChoiceCase& c : cases) {
         SoundChoice choice = chooseSound(c.setting, c.deviceOpens, "busy");
@@ -58,7 +59,8 @@ std::vector<std::int16_t> readWav(const std::string& bytes)
 {
     auto little = [&](std::size_t at, int n) {
         std::uint32_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
         return v;
     };
     EXPECT_GE(bytes.size(), 44u);
@@ -67,8 +69,8 @@ std::vector<std::int16_t> readWav(const std::string& bytes)
     EXPECT_EQ(little(4, 4), bytes.size() - 8);
     EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
     EXPECT_EQ(little(16, 4), 16u);
-    EXPECT_EQ(little(20, 2), 1u);   // PCM
-    EXPECT_EQ(little(22, 2), 1u);   // mono
+    EXPECT_EQ(little(20, 2), 1u);  // PCM
+    EXPECT_EQ(little(22, 2), 1u);  // mono
     EXPECT_EQ(little(24, 4), 22050u);
     EXPECT_EQ(little(28, 4), 44100u);
     EXPECT_EQ(little(32, 2), 2u);
@@ -156,7 +158,7 @@ TEST_F(WavSoundTest, TonesAndSilencesAreWrittenSampleForSampleOnTheClock)
     EXPECT_EQ(s[2204], 0);       // the silence before
     EXPECT_EQ(s[2205], 0);       // the tone begins at phase 0
     EXPECT_EQ(s[2206], static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * M_PI * 800 / 22050))));
-    EXPECT_EQ(s[3307 + 1], 0);   // 150 ms: silence again
+    EXPECT_EQ(s[3307 + 1], 0);  // 150 ms: silence again
 }
 
 TEST_F(WavSoundTest, ALongSilenceIsKeptTenSecondsLong)

@@ -440,7 +440,6 @@ TEST_F(MainLoop, CommandPageAndMuteAreSavedAtEveryExit)
     EXPECT_EQ(dir.read("quorvel3.dat"), std::string("\x03\x00\x01\x00", 4));
 }
 
-
 // The screen saver in the loop: blank after screenSaveSeconds key-free
 // seconds, which stops the status lines and lets the event times be kept
 // up to date (screenBlankCalculate); keys while it shows are dropped.
