@@ -49,7 +49,7 @@ SoundChoice chooseSound(const char* setting, bool deviceOpened, const std::strin
     return bellBecause("QUORVEL_SOUND=" + std::string(value) + " is not alsa, wav:FILE, bell or none");
 }
 
-SoundOutput::SoundOutput(Screen& screen, Clock& clock, std::FILE* report)
+SoundOutput::SoundOutput(Screen& screen, Clock& clock)
 {
     const char* setting = std::getenv("QUORVEL_SOUND");
     std::unique_ptr<Speaker> device;
@@ -74,8 +74,10 @@ SoundOutput::SoundOutput(Screen& screen, Clock& clock, std::FILE* report)
         default: speaker_ = std::make_unique<TerminalSpeaker>(screen); break;
         }
     }
-    if (report) std::fprintf(report, "%s\n", choice.report.c_str());
+    report_ = choice.report;
 }
+
+void SoundOutput::report(std::FILE* to) const { std::fprintf(to, "%s\n", report_.c_str()); }
 
 SoundOutput::~SoundOutput() = default;
 

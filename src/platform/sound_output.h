@@ -4,7 +4,7 @@
 //   bell      the terminal's bell (terminal_speaker.h)
 //   none      silence
 // Unset or empty: alsa when a sound device opens, else bell. The choice is
-// written to standard error, one line, before the display opens.
+// written to standard error, one line, just before the display opens.
 #pragma once
 
 #include <cstdio>
@@ -36,14 +36,16 @@ SoundChoice chooseSound(const char* setting, bool deviceOpened, const std::strin
 // The speaker of the running program, made from QUORVEL_SOUND.
 class SoundOutput {
 public:
-    SoundOutput(Screen& screen, Clock& clock, std::FILE* report = stderr);
+    SoundOutput(Screen& screen, Clock& clock);
     ~SoundOutput();
     Speaker& speaker() { return *speaker_; }
     SoundBackend backend() const { return backend_; }
+    void report(std::FILE* to = stderr) const;  // the choice, one line
 
 private:
     std::unique_ptr<Speaker> speaker_;
     SoundBackend backend_ = SoundBackend::bell;
+    std::string report_;
 };
 
 }  // namespace quorvel::platform

@@ -20,7 +20,7 @@ namespace quorvel::platform {
 struct TerminalHost {
     explicit TerminalHost(Commands& commandRunner, void (*beforeFatalEnd)() = nullptr) : commands(commandRunner)
     {
-        openDisplayOrEnd(screen, beforeFatalEnd);
+        openDisplayOrEnd(screen, beforeFatalEnd, [this] { sound.report(); });
     }
     Host host() { return Host{screen, keyboard, clock, sound.speaker(), commands}; }
 
@@ -28,7 +28,7 @@ struct TerminalHost {
     SystemClock clock;
     ChildrenOnClock childrenOnClock{clock};
     TerminalKeyboard keyboard{screen};
-    SoundOutput sound{screen, clock};  // QUORVEL_SOUND's speaker, reported before the display opens
+    SoundOutput sound{screen, clock};  // QUORVEL_SOUND's speaker, reported just before the display opens
     TerminalGraphics graphics{screen};
     Commands& commands;
 };
