@@ -18,6 +18,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/host_time.h"
 #include "textmode/cp437.h"
 
 namespace quorvel::platform {
@@ -225,6 +226,10 @@ void TerminalScreen::present()
         return;
     }
     if (canvas_) {
+        std::int64_t now = monotonicMilliseconds();
+        canvasPending_ = canvasShownMs_ >= 0 && now - canvasShownMs_ < kCanvasPresentMs;
+        if (canvasPending_) return;
+        canvasShownMs_ = now;
         if (drawChangedCanvasCells()) wrefresh(stdscr);
         return;
     }
@@ -234,6 +239,8 @@ void TerminalScreen::present()
 void TerminalScreen::showCanvas(const BrailleCanvas* canvas)
 {
     canvas_ = canvas;
+    canvasShownMs_ = -1;
+    canvasPending_ = false;
     if (!open_) return;
     forgetShownImage();
     if (canvas_) curs_set(0);

@@ -36,7 +36,11 @@ public:
     void close();  // gives the terminal back for good
     bool isOpen() const { return open_; }
 
+    // While the canvas shows, at most one present every kCanvasPresentMs: a
+    // picture drawn line by line looks at the keyboard after every pair.
+    static constexpr int kCanvasPresentMs = 50;
     void present() override;
+    bool presentPending() const { return canvasPending_; }  // a present() was put off: call it again soon
     void bell() override;
     void releaseDisplay() override;  // the terminal in its normal mode, for a child
 
@@ -64,6 +68,8 @@ private:
     std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // what the terminal shows
     bool shownValid_ = false;
     const BrailleCanvas* canvas_ = nullptr;                               // shown in place of the cells
+    std::int64_t canvasShownMs_ = -1;                                     // monotonic ms of the last canvas present
+    bool canvasPending_ = false;                                          // the canvas may have changed since
     std::array<CanvasCell, kScreenColumns * kScreenRows> shownCanvas_{};  // what the terminal shows of it
     bool noticeShown_ = false;  // the terminal shows the size notice, not the cells
     int shownCursorColumn_ = 0, shownCursorRow_ = 0;
