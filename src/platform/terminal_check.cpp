@@ -61,9 +61,10 @@ std::string terminalShortfall(const TerminalFacts& facts)
     return kNeeded + missing;
 }
 
-void openDisplayOrEnd(TerminalScreen& screen, void (*beforeFatalEnd)())
+void openDisplayOrEnd(TerminalScreen& screen, void (*beforeFatalEnd)(), const std::function<void()>& beforeOpening)
 {
     std::string shortfall = terminalShortfall(observeTerminal());
+    if (shortfall.empty() && beforeOpening) beforeOpening();
     if (shortfall.empty() && !screen.open()) shortfall = std::string(kNeeded) + "the terminal could not be opened";
     if (shortfall.empty()) return;
     if (beforeFatalEnd) beforeFatalEnd();

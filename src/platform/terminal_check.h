@@ -3,6 +3,7 @@
 // boxes must not sit waiting for a key nobody can be asked for.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/terminal_screen.h"
@@ -27,6 +28,8 @@ std::string terminalShortfall(const TerminalFacts& facts);
 // Opens the display on the terminal, or ends the program at once with the
 // shortfall on standard error and the fatal exit code, after beforeFatalEnd
 // when given (what the program leaves behind at every fatal end).
-void openDisplayOrEnd(TerminalScreen& screen, void (*beforeFatalEnd)() = nullptr);
+// beforeOpening, when given, runs once the terminal is found able to show it.
+void openDisplayOrEnd(TerminalScreen& screen, void (*beforeFatalEnd)() = nullptr,
+                      const std::function<void()>& beforeOpening = {});
 
 }  // namespace quorvel::platform

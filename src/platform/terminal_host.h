@@ -1,6 +1,6 @@
 // The real Host parts on the terminal, as a program's main() builds them:
 // the display opened on standard output, the keyboard on standard input,
-// the bell as the speaker and the system clock (QUORVEL_START honoured, and
+// the speaker QUORVEL_SOUND asks for (sound_output.h) and the system clock (QUORVEL_START honoured, and
 // handed on to every child). Without a terminal that can show the display
 // the program ends at once, saying why on standard error (terminal_check.h),
 // after beforeFatalEnd when given.
@@ -10,26 +10,28 @@
 #include "platform/break_key.h"
 #include "platform/child_process.h"
 #include "platform/posix_serial_port.h"
+#include "platform/sound_output.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_check.h"
+#include "platform/terminal_graphics.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_screen.h"
-#include "platform/terminal_speaker.h"
 
 namespace quorvel::platform {
 
 struct TerminalHost {
     explicit TerminalHost(Commands& commandRunner, void (*beforeFatalEnd)() = nullptr) : commands(commandRunner)
     {
-        openDisplayOrEnd(screen, beforeFatalEnd);
+        openDisplayOrEnd(screen, beforeFatalEnd, [this] { sound.report(); });
     }
-    Host host() { return Host{screen, keyboard, clock, speaker, commands, &serial, &breakKey}; }
+    Host host() { return Host{screen, keyboard, clock, sound.speaker(), commands, noDrivers(), &serial, &breakKey}; }
 
     TerminalScreen screen;
     SystemClock clock;
     ChildrenOnClock childrenOnClock{clock};
     TerminalKeyboard keyboard{screen};
-    TerminalSpeaker speaker{screen};
+    SoundOutput sound{screen, clock};  // QUORVEL_SOUND's speaker, reported just before the display opens
+    TerminalGraphics graphics{screen};
     Commands& commands;
     PosixSerialPort serial{clock};
     SignalBreakKey breakKey;

@@ -6,12 +6,17 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 #include "platform/host_time.h"
 
 namespace quorvel::platform {
+
+namespace {
+constexpr int kPendingPresentMs = 50;
+}  // namespace
 
 bool TerminalKeyboard::keyAvailable()
 {
@@ -34,7 +39,10 @@ bool TerminalKeyboard::waitForKeyOrTimeout(int timeoutMs)
         screen_.present();
         if (decoder_.keyReady()) return true;
         std::int64_t left = deadline - monotonicMilliseconds();
-        takeInput(left > 0 ? static_cast<int>(left) : 0);
+        int wait = left > 0 ? static_cast<int>(left) : 0;
+        // A picture whose showing was put off is shown once its time comes.
+        if (terminal_ && terminal_->presentPending()) wait = std::min(wait, kPendingPresentMs);
+        takeInput(wait);
         if (decoder_.keyReady()) return true;
         if (left <= 0) return false;
     }

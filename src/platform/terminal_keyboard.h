@@ -1,10 +1,13 @@
 // The keyboard on the real terminal: the bytes of standard input go through
 // the KeyDecoder. Waiting sleeps in poll() until bytes come or the time is
 // up; it never spins. Before every look at the keyboard the screen is
-// presented, so what the operator sees is current whenever the program waits.
+// presented, so what the operator sees is current whenever the program waits
+// (a graphics picture at most every 50 ms while it is drawn, and its last
+// state within 50 ms once the program waits).
 #pragma once
 
 #include "host/keyboard.h"
+#include "platform/terminal_screen.h"
 #include "textmode/key_decoder.h"
 #include "textmode/screen.h"
 
@@ -12,7 +15,10 @@ namespace quorvel::platform {
 
 class TerminalKeyboard : public Keyboard {
 public:
-    explicit TerminalKeyboard(Screen& screen, int inputFd = 0) : screen_(screen), inputFd_(inputFd) {}
+    explicit TerminalKeyboard(Screen& screen, int inputFd = 0)
+        : screen_(screen), terminal_(dynamic_cast<TerminalScreen*>(&screen)), inputFd_(inputFd)
+    {
+    }
 
     bool keyAvailable() override;
     int readKey() override;
@@ -24,6 +30,7 @@ private:
     void takeInput(int timeoutMs);
 
     Screen& screen_;
+    TerminalScreen* terminal_;  // the same screen when it is the terminal's: it may put a present off
     int inputFd_;
     KeyDecoder decoder_;
     bool inputClosed_ = false;  // end of file or hang-up: waits only sleep

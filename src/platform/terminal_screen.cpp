@@ -18,6 +18,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/host_time.h"
 #include "textmode/cp437.h"
 
 namespace quorvel::platform {
@@ -224,7 +225,48 @@ void TerminalScreen::present()
         showSizeNotice();
         return;
     }
+    if (canvas_) {
+        std::int64_t now = monotonicMilliseconds();
+        canvasPending_ = canvasShownMs_ >= 0 && now - canvasShownMs_ < kCanvasPresentMs;
+        if (canvasPending_) return;
+        canvasShownMs_ = now;
+        if (drawChangedCanvasCells()) wrefresh(stdscr);
+        return;
+    }
     placeCursor(drawChangedCells());
+}
+
+void TerminalScreen::showCanvas(const BrailleCanvas* canvas)
+{
+    canvas_ = canvas;
+    canvasShownMs_ = -1;
+    canvasPending_ = false;
+    if (!open_) return;
+    forgetShownImage();
+    if (canvas_) curs_set(0);
+    present();
+}
+
+void TerminalScreen::terminalSize(int& columns, int& rows) const
+{
+    columns = open_ ? COLS : 0;
+    rows = open_ ? LINES : 0;
+}
+
+bool TerminalScreen::drawChangedCanvasCells()
+{
+    bool sent = false;
+    for (int row = 1; row <= kScreenRows; ++row)
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            CanvasCell cell = canvas_->cellAt(column, row);
+            CanvasCell& shown = shownCanvas_[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+            if (shownValid_ && shown == cell) continue;
+            drawGlyph(column, row, cell.glyph, cell.attr);
+            shown = cell;
+            sent = true;
+        }
+    shownValid_ = true;
+    return sent;
 }
 
 void TerminalScreen::takeNewSize()
@@ -282,11 +324,16 @@ void TerminalScreen::placeCursor(bool cellsChanged)
 
 void TerminalScreen::drawCell(int column, int row, Cell cell)
 {
+    drawGlyph(column, row, cp437ToUnicode(cell.ch), cell.attr);
+}
+
+void TerminalScreen::drawGlyph(int column, int row, char32_t glyph, std::uint8_t attr)
+{
     if (row > LINES || column > COLS) return;
-    wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
+    wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
     unsigned attrs = A_NORMAL;
-    short pair = colourPair(cell.attr, attrs);
-    if (cell.attr & 0x80) attrs |= A_BLINK;
+    short pair = colourPair(attr, attrs);
+    if (attr & 0x80) attrs |= A_BLINK;
     cchar_t shape{};
     setcchar(&shape, text, attrs, pair, nullptr);
     // The bottom-right cell of the terminal reports an error (the cursor

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "textmode/braille_canvas.h"
 #include "textmode/screen.h"
 
 namespace quorvel::platform {
@@ -35,9 +36,19 @@ public:
     void close();  // gives the terminal back for good
     bool isOpen() const { return open_; }
 
+    // While the canvas shows, at most one present every kCanvasPresentMs: a
+    // picture drawn line by line looks at the keyboard after every pair.
+    static constexpr int kCanvasPresentMs = 50;
     void present() override;
+    bool presentPending() const { return canvasPending_; }  // a present() was put off: call it again soon
     void bell() override;
     void releaseDisplay() override;  // the terminal in its normal mode, for a child
+
+    // Shows the canvas in place of the cells until it is taken away (null);
+    // the cells are then all sent again. The canvas must outlive its showing.
+    void showCanvas(const BrailleCanvas* canvas);
+    // The terminal's size in cells; 0 x 0 when the display is not open.
+    void terminalSize(int& columns, int& rows) const;
     void reclaimDisplay() override;  // program mode again, every cell repainted
 
 private:
@@ -45,6 +56,8 @@ private:
     void showSizeNotice();
     bool drawChangedCells();  // true when any cell was sent
     void drawCell(int column, int row, Cell cell);
+    bool drawChangedCanvasCells();  // true when any cell was sent
+    void drawGlyph(int column, int row, char32_t glyph, std::uint8_t attr);
     short colourPair(std::uint8_t attr, unsigned& cursesAttrs);
     void placeCursor(bool cellsChanged);
     void forgetShownImage();
@@ -54,6 +67,10 @@ private:
     void* terminal_ = nullptr;                                // the ncurses SCREEN
     std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // what the terminal shows
     bool shownValid_ = false;
+    const BrailleCanvas* canvas_ = nullptr;                               // shown in place of the cells
+    std::int64_t canvasShownMs_ = -1;                                     // monotonic ms of the last canvas present
+    bool canvasPending_ = false;                                          // the canvas may have changed since
+    std::array<CanvasCell, kScreenColumns * kScreenRows> shownCanvas_{};  // what the terminal shows of it
     bool noticeShown_ = false;  // the terminal shows the size notice, not the cells
     int shownCursorColumn_ = 0, shownCursorRow_ = 0;
     int shownCursorVisible_ = -1;     // -1 not yet set

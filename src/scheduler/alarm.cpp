@@ -2,7 +2,6 @@
 #include "scheduler/alarm.h"
 
 #include "effects/morse.h"
-#include "saver/screen_saver.h"
 #include "scheduler/command_page.h"
 #include "screens/pass_window.h"
 
@@ -24,14 +23,14 @@ void sweep(platform::Host& host, const console::ConsoleStyle& style, int& freque
 void runAlarmProgram(Station& station, ChildRunner& runner, const std::string& name)
 {
     platform::Screen& screen = station.host.screen;
-    saver::stopScreenSaver();
+    station.saver.stop();
     console::clearScreen(station.host, station.config.backgroundColor);
     screen.setCursorVisible(true);
     std::string command = station.config.externalBeepPath + " " + name + "_";
     if (station.suffix) command += station.suffix;
     runFromMainScreen(runner, command);
     screen.setCursorVisible(false);
-    if (station.saverShowing) return;
+    if (station.saver.showing()) return;
     drawPassWindow(station.host, station.config, station.list);
     drawCommandPage(station, 0);
 }

@@ -50,7 +50,7 @@ std::string childCommandLine(int swapEnvironmentSize, std::string_view text)
 int runCommand(ChildRunner& runner, std::string_view text)
 {
     platform::Host& host = runner.host;
-    saver::stopScreenSaver();
+    if (runner.saver) runner.saver->stop();
     int result = 0;
     if (runner.settings.swapType == kNoSwapping) {
         runWithoutSwapping(host, text);

@@ -11,6 +11,7 @@
 
 #include "console/toolkit.h"
 #include "host/host.h"
+#include "saver/screen_saver.h"
 #include "station/config.h"
 #include "swap/swap_execute.h"
 
@@ -36,6 +37,7 @@ struct ChildRunner {
     std::string rememberedFolder;  // kept by prepareForChild; empty when none
     // After each child: the resident drivers looked for again (a child may load or remove them).
     std::function<void()> afterChild = nullptr;
+    saver::ScreenSaver* saver = nullptr;  // taken off the screen before every child; none: no saver
 };
 
 // Start-up: the swap media allowed by swapType (taken here, once per run) and

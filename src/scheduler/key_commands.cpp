@@ -93,7 +93,7 @@ CommandResult scrollPassWindow(CommandContext& context, int key)
 CommandResult movePass(CommandContext& context, int key)
 {
     Station& s = context.station;
-    movePassCursor(s.host, s.config, s.list, key == '+' ? 1 : -1, s.alarmDone, s.saverShowing);
+    movePassCursor(s.host, s.config, s.list, key == '+' ? 1 : -1, s.alarmDone, s.saver.showing());
     return done();
 }
 
@@ -103,7 +103,7 @@ CommandResult killPass(CommandContext& context, int)
     if (s.list.count() == 0) return done();
     s.list.at(s.list.currentPass).priority = 0;
     s.list.listChanged = true;
-    movePassCursor(s.host, s.config, s.list, 1, s.alarmDone, s.saverShowing);
+    movePassCursor(s.host, s.config, s.list, 1, s.alarmDone, s.saver.showing());
     return done(kRedrawPassWindow);
 }
 
@@ -131,7 +131,7 @@ void rearmAlarm(Station& s)
     if (pass && isInAlarmWindow(s.host.clock.now(), *pass, s.config)) return;
     s.alarmDone = false;
     s.list.currentBlinks = false;
-    if (!s.saverShowing) drawPassWindow(s.host, s.config, s.list);
+    if (!s.saver.showing()) drawPassWindow(s.host, s.config, s.list);
 }
 
 CommandResult editConfig(CommandContext& context, int)
@@ -141,6 +141,7 @@ CommandResult editConfig(CommandContext& context, int)
     int swapType = s.config.swapType;
     readConfig(s.host, s.style.soundMuted, s.suffix, s.config);
     s.refreshStyle();
+    s.configureSaver();
     takeConfigChanges(context.runner, s.config);
     rearmAlarm(s);
     s.list.listChanged = true;
@@ -344,6 +345,13 @@ CommandResult residentDriverCommand(CommandContext& context, int key)
 // Commands whose drivers, links and screens are not part of this program yet.
 CommandResult notYetBuilt(CommandContext&, int) { return done(); }
 
+// Ctrl-B: the saver shows at the next tick.
+CommandResult blankScreenNow(CommandContext& context, int)
+{
+    context.station.saver.startNow();
+    return done();
+}
+
 constexpr std::array kKeyTable = {
     KeyCommand{key::kTab, "next command page", nextPage},
     KeyCommand{key::kShiftTab, "previous command page", previousPage},
@@ -371,7 +379,7 @@ constexpr std::array kKeyTable = {
     KeyCommand{key::kCtrlDown, "satellite window scrolling", satelliteWindowKey},
     KeyCommand{key::kCtrlInsert, "satellite window sorting", satelliteWindowKey},
     KeyCommand{key::kCtrlDelete, "satellite window sorting", satelliteWindowKey},
-    KeyCommand{key::ctrl('b'), "blank the screen now", notYetBuilt},
+    KeyCommand{key::ctrl('b'), "blank the screen now", blankScreenNow},
     KeyCommand{'i', "sound on or off", toggleSound},
     KeyCommand{'j', "start the idle task", idleTask},
     KeyCommand{'s', "start tracking a satellite now", trackNow},

@@ -7,6 +7,7 @@
 #include "console/notices.h"
 #include "console/time_text.h"
 #include "scheduler/driver_side.h"
+#include "scheduler/command_page.h"
 #include "scheduler/pass_timing.h"
 #include "scheduler/serial_commands.h"
 #include "scheduler/track_batch.h"
@@ -66,7 +67,7 @@ void blinkCurrentPass(Station& station, bool on)
 {
     if (station.list.currentBlinks == on) return;
     station.list.currentBlinks = on;
-    if (!station.saverShowing) drawPassWindow(station.host, station.config, station.list);
+    if (!station.saver.showing()) drawPassWindow(station.host, station.config, station.list);
 }
 
 // Writes track.bat for the request; false when a fatal error ends the program.
@@ -94,7 +95,7 @@ void passBy(Station& station)
 {
     bool wasLast = station.list.currentPass >= station.list.count() - 1;
     currentPass(station).priority = 0;
-    movePassCursor(station.host, station.config, station.list, +1, station.alarmDone, station.saverShowing);
+    movePassCursor(station.host, station.config, station.list, +1, station.alarmDone, station.saver.showing());
     station.list.skipOnSave = -1;
     blinkCurrentPass(station, false);
     station.list.listChanged = true;
@@ -112,7 +113,7 @@ bool refuseUnknownSatellite(Station& station, LoopParts& parts)
               console::formatLine("%s is not in the priority file,\r\nthe pass is passed by.", pass.name.c_str()),
               console::kMessageTimed);
     passBy(station);
-    if (!station.end.ended && !station.saverShowing) redrawMain(station, parts, true);
+    if (!station.end.ended && !station.saver.showing()) redrawMain(station, parts, true);
     return true;
 }
 
@@ -186,13 +187,41 @@ bool idleTaskDue(const Config& config, const LoopState& loop, const PassRecord& 
            static_cast<std::int64_t>(nextPass.aos) - loop.now - config.beforeAOS > config.idleTaskRunSeconds;
 }
 
+// What the saver draws with and how it gives the main screen back.
+class LoopSaverScene final : public saver::SaverScene {
+public:
+    LoopSaverScene(Station& station, LoopParts& parts) : station_(station), parts_(parts) {}
+    void drawLogo(int column, int row) override
+    {
+        scheduler::drawLogo(station_.host, station_.config, column, row, true, station_.config.mycall);
+    }
+    void restoreMainScreen() override { redrawMain(station_, parts_, false); }
+
+private:
+    Station& station_;
+    LoopParts& parts_;
+};
+
+// The saver's second. A key it leaves waiting (the saver did not show) ends
+// the wait once the rest of the second's work is done (watchPasses).
+void saverTick(Station& station, LoopParts& parts, const std::string& countdown)
+{
+    const Config& config = station.config;
+    const PassRecord* pass = station.list.current();
+    saver::SaverPicture picture{pass ? pass->name : std::string(), countdown,
+                                shownCurrentPassColor(config, station.list), config.logoColor, config.backgroundColor};
+    LoopSaverScene scene(station, parts);
+    bool keyWaits = false;
+    station.saver.tick(station.style, scene, picture, keyWaits);
+}
+
 // The work of one new second: none to go on waiting (keyTaken set when a
 // part took a key), else the idle task or the pass that may start.
 Watched secondStep(Station& station, LoopState& loop, LoopParts& parts, bool& keyTaken)
 {
     const Config& config = station.config;
     if (station.rotorSatelliteIndex >= 0) steerRotor(station);
-    if (!station.saverShowing) {
+    if (!station.saver.showing()) {
         bool typed = satelliteWindowShown(config) && parts.drawSatelliteWindow(station, false);
         drawRotorBox(station);
         if (typed) {
@@ -204,10 +233,12 @@ Watched secondStep(Station& station, LoopState& loop, LoopParts& parts, bool& ke
     const PassRecord& nextPass = station.list.at(next);
     dailyBatchStep(station, loop, parts, nextPass);
     if (idleTaskDue(config, loop, nextPass)) return {LoopExit::idleTask, 0};
-    if (!station.saverShowing) {
-        std::string countdown = currentPassCountdown(station.list, loop.now);
+    std::string countdown = currentPassCountdown(station.list, loop.now);
+    saverTick(station, parts, countdown);
+    if (!station.saver.showing())
         parts.drawStatusLines(station, countdown);
-    }
+    else if (station.saver.backgroundWork())
+        parts.updateNextEvent(station);
     if (alarmStep(station, loop, parts)) {
         keyTaken = true;
         return {};
@@ -218,13 +249,14 @@ Watched secondStep(Station& station, LoopState& loop, LoopParts& parts, bool& ke
     return {};
 }
 
-// Sleeps until the next whole second of the clock or a key.
-void waitForSecondOrKey(Host& host)
+int msToNextSecond(Host& host)
 {
     std::int64_t ms = host.clock.milliseconds();
-    int untilNextSecond = static_cast<int>(1000 - ((ms % 1000) + 1000) % 1000);
-    host.keyboard.waitForKeyOrTimeout(untilNextSecond);
+    return static_cast<int>(1000 - ((ms % 1000) + 1000) % 1000);
 }
+
+// Sleeps until the next whole second of the clock or a key.
+void waitForSecondOrKey(Host& host) { host.keyboard.waitForKeyOrTimeout(msToNextSecond(host)); }
 
 int lowerKey(int key) { return key < 256 ? std::tolower(key) : key; }
 
@@ -369,6 +401,7 @@ LoopExit handleWaitingKey(Station& station, LoopState& loop, LoopParts& parts)
 // satellite window's search is kept for the next turn.
 void redrawBeforeHandOver(Station& station, LoopState& loop, LoopParts& parts, LoopExit exit)
 {
+    station.saver.stop();
     drawPassWindow(station.host, station.config, station.list);
     if (exit != LoopExit::trackNow && satelliteWindowShown(station.config) && parts.drawSatelliteWindow(station, false))
         loop.pendingKey = kSatelliteWindowKeyMarker;
@@ -389,7 +422,7 @@ int promptBeforeHandOver(Station& station, LoopState& loop, LoopExit exit)
     if (key == 0) return 0;
     loop.lastKey = key;
     if (exit == LoopExit::passStart)
-        movePassCursor(station.host, station.config, station.list, +1, station.alarmDone, station.saverShowing);
+        movePassCursor(station.host, station.config, station.list, +1, station.alarmDone, station.saver.showing());
     else
         loop.idleHeldBack = true;
     return key;
@@ -464,7 +497,15 @@ Watched watchPasses(Station& station, LoopState& loop, LoopParts& parts)
             if (result.exit != LoopExit::none) return result;
             if (keyTaken) return {};
         }
-        if (host.keyboard.keyAvailable()) return {};
+        if (host.keyboard.keyAvailable()) {
+            if (!station.saver.showing()) {
+                station.saver.restartIdle();
+                return {};
+            }
+            // While the saver shows only its tick reads keys, at the next second.
+            host.clock.sleepMs(msToNextSecond(host));
+            continue;
+        }
         waitForSecondOrKey(host);
     }
 }

@@ -27,6 +27,7 @@ public:
     virtual void saveWindowState(Station& station) = 0;
     virtual void reloadElementSets(Station& station) = 0;   // forced, after a child run
     virtual void generateAfterChild(Station& station) = 0;  // too few passes: priority file read, passes added
+    virtual void updateNextEvent(Station&) {}               // one satellite's next event time, while the saver shows
 };
 
 // The whole main screen with the loop's parts, cleared first when asked.

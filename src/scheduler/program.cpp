@@ -64,6 +64,15 @@ bool ProgramParts::soundAlarm(Station& station) { return scheduler::soundAlarm(s
 
 bool ProgramParts::drawSatelliteWindow(Station& station, bool reloadState) { return drawWindow(station, reloadState); }
 
+void ProgramParts::updateNextEvent(Station& station)
+{
+    orbit::SatelliteWindowSettings settings = satelliteWindowSettings(station.config, station.style.soundMuted);
+    SatelliteWindowLink link(station.host, station.keps, station.orbitCache, settings.search, station.priorities,
+                             station.list);
+    orbit::updateNextEvent(station.host, station.style, station.keps, settings, station.window, link,
+                           station.host.clock.now(), station.window.shownCount());
+}
+
 void ProgramParts::saveWindowState(Station& station)
 {
     orbit::saveWindowState(station.keps, station.window.eventTimes, station.window.firstRow, station.window.sortFlag);

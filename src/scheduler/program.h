@@ -20,6 +20,7 @@ public:
     void saveWindowState(Station& station) override;
     void reloadElementSets(Station& station) override;
     void generateAfterChild(Station& station) override;
+    void updateNextEvent(Station& station) override;
 
     MaybeFatal generatePasses(Station& station, int choice) override;
     void listPassPath(Station& station, int passIndex, int stepSeconds, bool toPrinter) override;

@@ -66,7 +66,8 @@ void fatalExit(platform::Host& host, std::string_view message, bool pauseWritten
     platform::endProgram(host.screen, platform::kFatalExitCode, message);
 }
 
-int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, const CommandLine& commandLine)
+int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, const CommandLine& commandLine,
+               platform::Graphics* graphics)
 {
     // Until the configuration is read, boxes take its defaults.
     beginStartup(host, consoleStyle(Config{}, false), commandLine);
@@ -75,6 +76,8 @@ int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, con
         fatalExit(host, kConfigNotFoundMessage);
     Station station(host);
     station.config = settings.config;
+    station.configureSaver();
+    if (graphics) station.saver.useGraphics(*graphics);
     station.suffix = commandLine.suffixLetter;
     station.hardwareClock = &hardwareClock;
     LoopState loop;

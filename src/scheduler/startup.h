@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/toolkit.h"
+#include "host/graphics.h"
 #include "host/hardware_clock.h"
 #include "host/host.h"
 
@@ -52,6 +53,7 @@ void showFatalMessage(platform::Host& host, std::string_view message);
 
 // Quorvel from start to end; the result is the exit code. The hardware
 // clock is read for the clock upkeep (main() passes the RTC device).
-int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, const CommandLine& commandLine);
+int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, const CommandLine& commandLine,
+               platform::Graphics* graphics = nullptr);
 
 }  // namespace quorvel::scheduler

@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
+#include "saver/screen_saver.h"
 #include "scheduler/child_runner.h"
 #include "scheduler/daily_batch.h"
 #include "screens/satellite_window.h"
@@ -44,7 +45,7 @@ struct Station;
 int detectDrivers(Station& station);  // scheduler/driver_side.h
 
 struct Station {
-    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}}
+    explicit Station(platform::Host& h) : host(h), runner{h, style, swap, {}, {}, nullptr, &saver}
     {
         runner.afterChild = [this] { detectDrivers(*this); };
     }
@@ -62,7 +63,7 @@ struct Station {
     orbit::OrbitCache orbitCache;
     std::string lastRunText;                           // "Last:" line from quorvel.dat
     bool alarmDone = false;                            // the AOS alarm has sounded for the current pass
-    bool saverShowing = false;                         // the screen saver has the screen
+    saver::ScreenSaver saver{host};                    // the screen saver, which may have the screen
     int rotorSatelliteIndex = -1;                      // element-set index steered by the rotor; -1 none
     orbit::SatelliteWindow window;                     // the satellite window's rows, event times and samples
     int satelliteWindowKey = 0;                        // Ctrl key waiting for the next satellite-window update; 0 none
@@ -83,6 +84,8 @@ struct Station {
 
     // The style of boxes with the settings in force now.
     void refreshStyle() { style = consoleStyle(config, style.soundMuted); }
+    // The saver's settings after every reading of the configuration.
+    void configureSaver() { saver.configure(config.screenSaver); }
 };
 
 // The main loop's own values (they live for the whole process).

@@ -128,6 +128,24 @@ TEST_F(KeyCommands, CapitalCEditsTheConfigurationAndReadsItAgain)
     EXPECT_EQ(screen.rowText(24, 1, 26).substr(4, 8), "  N0CALL");  // the whole screen was redrawn
 }
 
+TEST_F(KeyCommands, CtrlBStartsTheSaverAndTheConfigurationEditSetsItUpAgain)
+{
+    station.list.passes = passes(2);
+    station.config.screenSaver.screenSaveSeconds = 300;
+    station.configureSaver();
+    EXPECT_EQ(press(platform::key::ctrl('b')), LoopExit::none);
+    EXPECT_EQ(station.saver.idleSeconds(), 300);
+    commands.onRun = [&](const std::string&) {
+        dir.write("quorvel.cfg", "swapType 3\nscreenSaveSeconds 7\nscreenSaveMode 2\n");
+        return 0;
+    };
+    press('C');
+    EXPECT_EQ(station.saver.mode(), 2);
+    EXPECT_EQ(station.saver.idleSeconds(), 0);  // the editor, a child, took the saver down
+    press(platform::key::ctrl('b'));
+    EXPECT_EQ(station.saver.idleSeconds(), 7);
+}
+
 TEST_F(KeyCommands, ConfigurationEditInsideTheAlarmWindowKeepsTheAlarmDone)
 {
     station.list.passes = {makePass("AO-16", kCommandTestStart + 30, 900)};

@@ -56,6 +56,7 @@ public:
     void drawStatusLines(Station& station, const std::string&) override
     {
         if (station.list.currentBlinks) sawBlink = true;
+        statusSeconds.push_back(station.host.clock.now());
     }
     bool soundAlarm(Station& station) override
     {
@@ -71,6 +72,7 @@ public:
     void saveWindowState(Station&) override {}
     void reloadElementSets(Station&) override {}
     void generateAfterChild(Station&) override {}
+    void updateNextEvent(Station& station) override { nextEventSeconds.push_back(station.host.clock.now()); }
 
     std::function<LoopExit(Station&, int key)> onKey;
     std::function<void(Station&, int step)> onCommandPage;
@@ -79,6 +81,8 @@ public:
     bool blinkAtAlarm = false;
     bool sawBlink = false;
     int windowDraws = 0;
+    std::vector<std::int32_t> statusSeconds;     // when the status lines were drawn
+    std::vector<std::int32_t> nextEventSeconds;  // when the saver let the event times be updated
 };
 
 class MainLoop : public ::testing::Test {
@@ -469,6 +473,91 @@ TEST_F(MainLoop, SteersEverySecondAndHandsThePassToOrbitDrv)
     EXPECT_EQ(count("7F"), 0);
     EXPECT_EQ(drivers.station(99)->orbit()->name(), "UO-22");
     EXPECT_EQ(station.rotorSatelliteIndex, -1);  // OrbitDRV's enables end Quorvel's steering
+}
+
+// The screen saver in the loop: blank after screenSaveSeconds key-free
+// seconds, which stops the status lines and lets the event times be kept
+// up to date (screenBlankCalculate); keys while it shows are dropped.
+class SaverInTheLoop : public MainLoop {
+protected:
+    void configure(int delay, int backgroundWork)
+    {
+        station.config.screenSaver.screenSaveSeconds = static_cast<std::int16_t>(delay);
+        station.config.screenSaver.screenBlankCalculate = static_cast<std::int16_t>(backgroundWork);
+        station.config.screenSaver.screenSaveMode = 0;
+        station.configureSaver();
+    }
+    static constexpr std::int32_t kStart = kNoon - 120;
+};
+
+TEST_F(SaverInTheLoop, ShowsAfterTheDelayAndKeepsTheEventTimesInsteadOfTheStatusLines)
+{
+    configure(3, 1);
+    run();
+    ASSERT_TRUE(station.end.ended);
+    // The third key-free tick (the first is the loop's first second) shows the saver.
+    ASSERT_FALSE(parts.statusSeconds.empty());
+    EXPECT_EQ(parts.statusSeconds.back(), kStart + 1);
+    ASSERT_FALSE(parts.nextEventSeconds.empty());
+    EXPECT_EQ(parts.nextEventSeconds.front(), kStart + 2);
+    EXPECT_EQ(parts.nextEventSeconds.back(), kNoon - 29);  // the start second hands over
+    EXPECT_FALSE(station.saver.showing());                 // taken down for the hand-over
+}
+
+TEST_F(SaverInTheLoop, WithoutBackgroundWorkNothingIsUpdatedWhileItShows)
+{
+    configure(3, 0);
+    run();
+    EXPECT_TRUE(parts.nextEventSeconds.empty());
+    EXPECT_EQ(parts.statusSeconds.back(), kStart + 1);
+}
+
+TEST_F(SaverInTheLoop, AKeyWhileItShowsIsDroppedAndTheMainScreenComesBackWithTheWindow)
+{
+    configure(3, 1);
+    fake.keyboard.keyAt((kStart + 10) * 1000LL + 300, 'x');  // would end the program if handled
+    run();
+    EXPECT_TRUE(keysHandled.empty());
+    EXPECT_EQ(station.end.exitCode, 0);  // the pass was handed over as usual
+    // The tick of second 11 takes the key and draws the main screen (its
+    // status lines and satellite window); three key-free ticks later, at
+    // second 14, the saver shows again.
+    auto afterKey = std::find_if(parts.statusSeconds.begin(), parts.statusSeconds.end(),
+                                 [](std::int32_t t) { return t > kStart + 1; });
+    ASSERT_NE(afterKey, parts.statusSeconds.end());
+    EXPECT_EQ(*afterKey, kStart + 11);
+    EXPECT_EQ(parts.statusSeconds.back(), kStart + 13);
+    EXPECT_GT(parts.windowDraws, 0);
+    ASSERT_FALSE(parts.nextEventSeconds.empty());
+    EXPECT_EQ(std::count_if(parts.nextEventSeconds.begin(), parts.nextEventSeconds.end(),
+                            [](std::int32_t t) { return t > kStart + 10 && t < kStart + 14; }),
+              0);
+}
+
+TEST_F(SaverInTheLoop, KeysRestartTheIdleCountAndCtrlBShowsItAtTheNextTick)
+{
+    configure(5, 1);
+    std::vector<int> idleAtKey;
+    parts.onKey = [&](Station& s, int key) {
+        idleAtKey.push_back(s.saver.idleSeconds());
+        if (key == platform::key::ctrl('b')) s.saver.startNow();
+        return LoopExit::none;
+    };
+    fake.keyboard.keyAt((kStart + 2) * 1000LL + 500, 'a');
+    fake.keyboard.keyAt((kStart + 5) * 1000LL + 500, 'a');
+    fake.keyboard.keyAt((kStart + 40) * 1000LL + 500, ' ');  // ends the first showing, dropped
+    fake.keyboard.keyAt((kStart + 42) * 1000LL + 500, platform::key::ctrl('b'));
+    run();
+    EXPECT_EQ(idleAtKey, (std::vector<int>{0, 0, 0}));
+    // After a key the loop does the second's work at once: the tick of
+    // second 5 counts 1, and the fifth, second 9, shows the saver.
+    ASSERT_FALSE(parts.nextEventSeconds.empty());
+    EXPECT_EQ(parts.nextEventSeconds.front(), kStart + 9);
+    // Ctrl-B: the next tick (the same second's, at once) shows it again.
+    auto firstAfterCtrlB = std::find_if(parts.nextEventSeconds.begin(), parts.nextEventSeconds.end(),
+                                        [](std::int32_t t) { return t > kStart + 41; });
+    ASSERT_NE(firstAfterCtrlB, parts.nextEventSeconds.end());
+    EXPECT_EQ(*firstAfterCtrlB, kStart + 42);
 }
 
 }  // namespace
