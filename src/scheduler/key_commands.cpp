@@ -342,9 +342,6 @@ CommandResult residentDriverCommand(CommandContext& context, int key)
     return done(driverKey(context.station, key) ? kRedrawMainScreen : kRedrawNothing);
 }
 
-// Commands whose drivers, links and screens are not part of this program yet.
-CommandResult notYetBuilt(CommandContext&, int) { return done(); }
-
 // Ctrl-B: the saver shows at the next tick.
 CommandResult blankScreenNow(CommandContext& context, int)
 {
