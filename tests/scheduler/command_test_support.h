@@ -101,7 +101,7 @@ protected:
     platform::Host host{screen, keyboard, clock, speaker, commands};
     scheduler::Station station{host};
     swap::SwapState swapState;
-    scheduler::ChildRunner runner{host, station.style, swapState, {}, {}, &station.saver};
+    scheduler::ChildRunner runner{host, station.style, swapState, {}, {}, nullptr, &station.saver};
     FakeCommandParts parts;
     scheduler::CommandContext context{station, runner, parts};
     std::string fatalMessage;
