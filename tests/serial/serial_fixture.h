@@ -79,7 +79,7 @@ protected:
     const platform::PosixSerialPort* portSeen = nullptr;
     platform::PosixSerialPort port{fake.clock, peer.waitHook(fake.clock, portSeen)};
     WatchingKeyboard keyboard{fake.keyboard, fake.screen};
-    platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands, &port};
+    platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands, platform::noDrivers(), &port};
     console::ConsoleStyle style;
     scheduler::Config config;
 };
