@@ -45,9 +45,9 @@ int main(int argc, char** argv)
     platform::SocketTransport transport;
     tracking::WireDrivers drivers(transport);
     platform::Host terminalHost = terminal.host();
-    platform::Host host{terminalHost.screen,   terminalHost.keyboard, terminalHost.clock,
-                        terminalHost.speaker,  terminalHost.commands, drivers,
-                        terminalHost.serial,   terminalHost.breakKey};
+    platform::Host host{terminalHost.screen,  terminalHost.keyboard, terminalHost.clock,
+                        terminalHost.speaker, terminalHost.commands, drivers,
+                        terminalHost.serial,  terminalHost.breakKey};
     platform::RtcHardwareClock hardwareClock(host.clock);
     return scheduler::runQuorvel(host, hardwareClock, scheduler::readCommandLine(argc, argv), &terminal.graphics);
 }

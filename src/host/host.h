@@ -26,8 +26,8 @@ struct Host {
     Speaker& speaker;
     Commands& commands;
     Drivers& drivers = noDrivers();  // the resident drivers' vectors
-    SerialPort* serial = nullptr;  // the serial kit; none: every port fails to open
-    BreakKey* breakKey = nullptr;  // Ctrl-C caught as a key; none: it is never caught
+    SerialPort* serial = nullptr;    // the serial kit; none: every port fails to open
+    BreakKey* breakKey = nullptr;    // Ctrl-C caught as a key; none: it is never caught
 };
 
 }  // namespace quorvel::platform
