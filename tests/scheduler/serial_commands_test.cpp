@@ -4,6 +4,7 @@
 
 #include "command_test_support.h"
 #include "host/keyboard.h"
+#include "scheduler/driver_side.h"
 
 namespace quorvel::scheduler {
 namespace {
@@ -32,6 +33,22 @@ TEST_F(SerialCommands, TrackingAsksForTheSatelliteAndAnEmptyAnswerDoesNothing)
     keyboard.type("AO-7\r");
     EXPECT_EQ(press(key::ctrl('l')), LoopExit::none);
     EXPECT_TRUE(keyboard.shown("Error, could not open TrakBox comm port"));
+}
+
+// The start of a run ends with the TrakBox's stop and park when they are
+// asked for (stopTBAtStart, parkTBAtStart): without a port, each says so.
+TEST_F(SerialCommands, TheStartOfARunStopsAndParksTheTrakBoxWhenAsked)
+{
+    parkAtStart(station);
+    EXPECT_FALSE(keyboard.shown("could not open"));
+    for (bool stop : {true, false}) {
+        keyboard.shots.clear();
+        station.config.stopTBAtStart = stop ? 1 : 0;
+        station.config.parkTBAtStart = stop ? 0 : 1;
+        parkAtStart(station);
+        EXPECT_TRUE(keyboard.shown("Error, could not open TrakBox comm port")) << stop;
+    }
+    EXPECT_TRUE(commands.lines.empty());
 }
 
 }  // namespace
