@@ -1,5 +1,5 @@
 // An upload file read back the way "Pacsat File Header Definition"
-// (tests/data/pfh-spec.txt) describes it, independently of the writer:
+// (tests/data/pacsat-file-header.txt) describes it, independently of the writer:
 // 0xaa 0x55, then items <id:2 LE><length:1><data>, ended by id 0 length 0;
 // numbers least-significant byte first; the header checksum adds every
 // header byte with its own two bytes taken as 0, the body checksum every
