@@ -175,7 +175,7 @@ void waitForRotors(TrakBox& box, std::int32_t deadline)
         readTrakBoxLines(box, {}, 15);
         screen.gotoXY(45, screen.whereY());
         screen.write(
-            console::formatLine("Seconds remaining: %3ld", static_cast<long>(deadline - box.host.clock.now() + 1)));
+            console::formatLine("Seconds remaining: %3ld", static_cast<long>(deadline) - box.host.clock.now() + 1));
         screen.gotoXY(1, screen.whereY());
         screen.present();
         if (box.host.keyboard.keyAvailable()) {

@@ -23,6 +23,13 @@ constexpr int kWalkLimit = 1024;
 
 bool walkable(int v) { return v > -kWalkLimit && v < kWalkLimit; }
 
+// The cell that holds the dot at (x, y), a dot on the canvas.
+std::size_t cellIndex(int x, int y)
+{
+    return static_cast<std::size_t>(y / BrailleCanvas::kDotsDown) * static_cast<std::size_t>(kScreenColumns) +
+           static_cast<std::size_t>(x / BrailleCanvas::kDotsAcross);
+}
+
 }  // namespace
 
 int BrailleCanvas::open()
@@ -60,7 +67,7 @@ BrailleCanvas::Rect BrailleCanvas::clipRect() const
 BrailleCanvas::Cell* BrailleCanvas::cellOfDot(int x, int y)
 {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return nullptr;
-    return &cells_[static_cast<std::size_t>((y / kDotsDown) * kScreenColumns + x / kDotsAcross)];
+    return &cells_[cellIndex(x, y)];
 }
 
 void BrailleCanvas::plot(int x, int y)
@@ -155,14 +162,14 @@ void BrailleCanvas::text(int x, int y, std::string_view words)
 bool BrailleCanvas::dot(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
-    const Cell& cell = cells_[static_cast<std::size_t>((y / kDotsDown) * kScreenColumns + x / kDotsAcross)];
+    const Cell& cell = cells_[cellIndex(x, y)];
     return (cell.dots & kDotBit[y % kDotsDown][x % kDotsAcross]) != 0;
 }
 
 int BrailleCanvas::dotColor(int x, int y) const
 {
     if (!dot(x, y)) return 0;
-    return cells_[static_cast<std::size_t>((y / kDotsDown) * kScreenColumns + x / kDotsAcross)].dotColor;
+    return cells_[cellIndex(x, y)].dotColor;
 }
 
 CanvasCell BrailleCanvas::cellAt(int column, int row) const

@@ -177,7 +177,12 @@ std::string satelliteText(std::string_view text)
     return std::string(text);
 }
 
-int rotorDegrees(double degrees) { return static_cast<int>(degrees + 0.5); }
+// Adds 0.5 and truncates toward zero, as the drivers have always been sent
+// their angles (a negative elevation is not rounded away from zero).
+int rotorDegrees(double degrees)
+{
+    return static_cast<int>(degrees + 0.5);  // NOLINT(bugprone-incorrect-roundings): the drivers' own rounding
+}
 
 void steerRotor(DriverCalls& calls, orbit::OrbitCache& cache, const orbit::KepTable& table, int index,
                 const orbit::Site& site, double dayNumber)
