@@ -259,9 +259,11 @@ std::string checkEpochs(const std::vector<DownloadedSet>& sets, double nowUtcDay
     for (const DownloadedSet& s : sets) {
         if (!epochIsDate(s.set.epoch)) return "the epoch of " + setLabel(s) + " is no date";
         double ahead = epochDayNumber(s.set.epoch) - nowUtcDayNumber;
-        if (ahead > kMaxEpochLeadDays)
-            return "the epoch of " + setLabel(s) + " is " + std::to_string(static_cast<long>(ahead)) +
-                   " days ahead of the clock";
+        if (ahead > kMaxEpochLeadDays) {
+            char days[32];
+            std::snprintf(days, sizeof days, "%.1f", ahead);
+            return "the epoch of " + setLabel(s) + " is " + days + " days ahead of the clock";
+        }
     }
     return "";
 }

@@ -25,4 +25,15 @@ inline std::string twoLineSet(const std::string& nameLine, int catalog = 7530, c
     return nameLine + "\n" + withChecksum(l1) + "\n" + withChecksum(l2) + "\n";
 }
 
+// The same set with another epoch, written YYDDD.DDDDDDDD (14 characters).
+inline std::string twoLineSetAt(const std::string& nameLine, int catalog, const char* epoch)
+{
+    std::string set = twoLineSet(nameLine, catalog);
+    std::size_t line1 = set.find('\n') + 1;
+    std::size_t line2 = set.find('\n', line1) + 1;
+    std::string l1 = set.substr(line1, line2 - line1 - 1);
+    l1.replace(18, 14, std::string(epoch).substr(0, 14));
+    return set.substr(0, line1) + withChecksum(l1.substr(0, 68)) + "\n" + set.substr(line2);
+}
+
 }  // namespace quorvel::testing
