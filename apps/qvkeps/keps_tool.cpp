@@ -90,7 +90,10 @@ int failed(std::FILE* err, const std::string& reason)
     return 1;
 }
 
-std::string days(int count) { return std::to_string(count) + (count == 1 ? " day" : " days"); }
+std::string counted(int count, const char* what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
 
 int printAge(const Station& station, double now, std::FILE* out, std::FILE* err)
 {
@@ -237,10 +240,10 @@ Placed place(const std::string& body, const std::string& targetDos, const std::s
 
 std::string report(const std::string& target, const orbit::PreparedElements& prepared, const Placed& placed)
 {
-    std::string text = "installed " + target + ": " + std::to_string(prepared.installedSets) + " sets";
+    std::string text = "installed " + target + ": " + counted(prepared.installedSets, "set");
     if (prepared.filtered)
         text += " (the station's own of " + std::to_string(prepared.downloadedSets) + " downloaded)";
-    if (prepared.age) text += ", the newest of the station's satellites " + days(*prepared.age) + " old";
+    if (prepared.age) text += ", the newest of the station's satellites " + counted(*prepared.age, "day") + " old";
     if (!prepared.absent.empty()) {
         text += "; no set for";
         for (const std::string& name : prepared.absent) text += " " + name;

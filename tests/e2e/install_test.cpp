@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kInstalled[] = {"quorvel", "dravelon",  "nebult", "vantorel",
-                                  "qvbat",   "qvpredict", "qvdrv",  "quorvel-station"};
+                                  "qvbat",   "qvpredict", "qvdrv",  "quorvel-station", "qvkeps"};
 
 TEST(Install, PutsTheProgramsPagesAndExampleStationUnderThePrefix)
 {

@@ -11,7 +11,7 @@
 namespace quorvel::e2e {
 namespace {
 
-const char* const kPrograms[] = {"quorvel", "dravelon", "nebult", "vantorel", "qvbat", "qvpredict", "qvdrv"};
+const char* const kPrograms[] = {"quorvel", "dravelon", "nebult", "vantorel", "qvbat", "qvpredict", "qvdrv", "qvkeps"};
 
 TEST(ProgramHelp, EveryProgramAnswersHelpAndVersionWithExitCodeZero)
 {
@@ -47,6 +47,8 @@ TEST(ProgramHelp, WrongUsesKeepEachProgramsOwnRule)
         {"qvdrv", {"--vector"}, 2, "", "qvdrv: --vector needs a value (see qvdrv --help)\nUsage: qvdrv "},
         {"qvdrv", {"--slew", "0,5"}, 2, "", "qvdrv: bad value \"0,5\" for --slew\nUsage: qvdrv "},
         {"qvdrv", {"--version2"}, 2, "", "qvdrv: --version2 needs a value"},
+        {"qvkeps", {"--ages"}, 2, "", "qvkeps: unknown option --ages\nUsage: qvkeps "},
+        {"qvkeps", {"station"}, 2, "", "qvkeps: unexpected argument station\nUsage: qvkeps "},
     };
     for (const Case& c : cases) {
         EndedRun run = runExpectingEnd(program(c.name), c.args, {}, 10000);
