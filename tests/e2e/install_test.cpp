@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/program_runs.h"
+#include "orbit/element_text.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::e2e {
@@ -52,7 +53,7 @@ TEST(Install, SystemdAcceptsTheUnits)
     fs::path units = scratch.path() / "units";
     fs::create_directory(units);
     std::vector<std::string> command{"systemd-analyze", "verify", "--man=no"};
-    for (const char* unit : {"quorvel-station@.service"}) {
+    for (const char* unit : {"quorvel-station@.service", "qvkeps@.service", "qvkeps@.timer"}) {
         std::string name(unit);
         name.insert(name.find('@') + 1, user->pw_name);
         fs::copy_file(prefix / "lib/systemd/system" / unit, units / name);
@@ -96,6 +97,48 @@ TEST(StationScript, RestartsAfterACrashWithAGrowingPauseButNeverAfterADeliberate
     std::size_t end = log.find("Quorvel ended with exit code 1; track.bat waits at its pause");
     std::size_t stop = log.find("station loop ended at the pause (Ctrl-C)");
     EXPECT_TRUE(first < second && second < end && end < stop && stop != std::string::npos) << log;
+}
+
+// The installed loop asks the installed qvkeps how old the station's
+// element sets are, once a UTC day of the program clock: Quorvel (a
+// stand-in) starting three times that day gives one stale line, and none
+// while the age is within QUORVEL_STALE_DAYS.
+TEST(StationScript, LogsStaleElementSetsOnceADay)
+{
+    testing::ScratchDir scratch;
+    fs::path prefix = scratch.path() / "usr";
+    ASSERT_TRUE(installProject(prefix));
+    scratch.write("bin/quorvel",
+                  "#!/bin/sh\n"
+                  "n=$(( $(cat starts 2>/dev/null || echo 0) + 1 )); echo $n > starts\n"
+                  "if [ $n -le 2 ]; then printf 'rem no pass\\r\\n' > track.bat; exit 0; fi\n"
+                  "printf '@PAUSE\\r\\n' > track.bat\n"
+                  "exit 1\n");
+    fs::permissions(scratch.path() / "bin/quorvel", fs::perms::owner_all);
+    scratch.write("station/quorvel.pri", "ISS 5 3 0 0 0000-2359\r\n");
+    scratch.write("station/orbs100n.ele", quorvel::testing::twoLineSet("ISS", 25544));  // epoch 2024-12-02 11:13
+    std::string path = (scratch.path() / "bin").string() + ":" + (prefix / "bin").string() + ":/usr/bin:/bin";
+    for (const char* staleDays : {"14", "29"}) {
+        fs::remove(scratch.path() / "station/starts");
+        fs::remove(scratch.path() / "station.log");
+        EndedRun run = runExpectingEnd((prefix / "bin/quorvel-station").string(), {(scratch.path() / "station").string()},
+                                       {"PATH=" + path, "QUORVEL_START=2024-12-31T23:00:00Z",
+                                        std::string("QUORVEL_STALE_DAYS=") + staleDays,
+                                        "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
+                                       20000);
+        ASSERT_TRUE(run.ended) << run.output << run.errors;
+        EXPECT_EQ(scratch.read("station/starts"), "3\n");
+        std::string log = scratch.read("station.log");
+        const std::string stale =
+            "element sets are stale: the newest of the station's satellites is 29 days old (qvkeps updates them)";
+        std::size_t first = log.find(stale);
+        if (std::string(staleDays) == "14") {
+            EXPECT_NE(first, std::string::npos) << log;
+            EXPECT_EQ(log.find(stale, first + 1), std::string::npos) << log;  // once that day
+        } else {
+            EXPECT_EQ(log.find("stale"), std::string::npos) << log;
+        }
+    }
 }
 
 }  // namespace

@@ -194,6 +194,7 @@ TEST_F(StationLoop, TheInstalledStationLoopHandsEachPassOverOnceAndLogsIt)
           "station loop ended at the pause (Ctrl-C)"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
     EXPECT_EQ(log.find("signal"), std::string::npos) << log;
+    EXPECT_EQ(log.find("stale"), std::string::npos) << log;  // the element file is of that week
 }
 
 }  // namespace
