@@ -20,9 +20,8 @@
 
 namespace quorvel::keps {
 
-const platform::ProgramAbout kKepsAbout{
-    "qvkeps", "Usage: qvkeps [-C FOLDER] [--age]\n",
-    R"(Fetches the element file named by "url=" in qvkeps.cfg of the station folder
+const platform::ProgramAbout kKepsAbout{"qvkeps", "Usage: qvkeps [-C FOLDER] [--age]\n",
+                                        R"(Fetches the element file named by "url=" in qvkeps.cfg of the station folder
 with curl, checks it (every set read by Quorvel's own reader, epochs no more than
 2 days ahead, at least one satellite of quorvel.pri in it, each of them among the
 first 99 sets) and only then puts it in place under the name quorvel.cfg's
@@ -156,7 +155,8 @@ std::string curlReason(const std::string& errorsPath, int exitCode)
     std::size_t end = text->find_last_not_of("\r\n \t");
     if (end == std::string::npos) return reason;
     std::size_t start = text->find_last_of('\n', end);
-    return text->substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+    return text->substr(start == std::string::npos ? 0 : start + 1,
+                        end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
 // The download's two temporary files beside the element file; hidden
@@ -181,10 +181,11 @@ std::string fetch(const std::string& url, const Download& download)
 {
     std::string curl = platform::findProgram("curl");
     if (curl.empty()) return "curl is not installed (the Debian package curl)";
-    std::vector<std::string> args{"--fail",       "--silent", "--show-error",     "--location",   "--max-time",
-                                  "120",          "--proto",  "=http,https",      "--max-filesize",
-                                  std::to_string(orbit::kMaxElementFileBytes), "--stderr", download.errors,
-                                  "--output",     download.body, "--url",        url};
+    std::vector<std::string> args{
+        "--fail",   "--silent",      "--show-error", "--location",     "--max-time",
+        "120",      "--proto",       "=http,https",  "--max-filesize", std::to_string(orbit::kMaxElementFileBytes),
+        "--stderr", download.errors, "--output",     download.body,    "--url",
+        url};
     platform::ProgramRun run = platform::runProgram(curl, args);
     if (run.startError != 0) return "curl could not be started";
     if (run.exitCode != 0) return "download failed: " + curlReason(download.errors, run.exitCode);
@@ -241,8 +242,7 @@ Placed place(const std::string& body, const std::string& targetDos, const std::s
 std::string report(const std::string& target, const orbit::PreparedElements& prepared, const Placed& placed)
 {
     std::string text = "installed " + target + ": " + counted(prepared.installedSets, "set");
-    if (prepared.filtered)
-        text += " (the station's own of " + std::to_string(prepared.downloadedSets) + " downloaded)";
+    if (prepared.filtered) text += " (the station's own of " + std::to_string(prepared.downloadedSets) + " downloaded)";
     if (prepared.age) text += ", the newest of the station's satellites " + counted(*prepared.age, "day") + " old";
     if (!prepared.absent.empty()) {
         text += "; no set for";
@@ -263,7 +263,7 @@ int update(const Station& station, platform::Host& host, double now, std::FILE* 
         return failed(err, "no qvkeps.cfg here (url=... names the element file to fetch)");
     if (settings.url.empty()) return failed(err, "qvkeps.cfg gives no url=");
     orbit::ElementForm form = settings.form.value_or(station.config.twoLineKeps == 1 ? orbit::ElementForm::TwoLine
-                                                                                      : orbit::ElementForm::Verbose);
+                                                                                     : orbit::ElementForm::Verbose);
     std::tm date = platform::utcBreakdown(host.clock.now());
     const std::string& pattern = station.config.kepFileName;
     std::optional<std::string> target =

@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/null_host.h"
 #include "platform/child_process.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
-#include "platform/system_clock.h"
+#include "platform/unseen_host.h"
 #include "qvpredict/predict_tool.h"
 #include "station/config.h"
 #include "station/priority_file.h"
-#include "textmode/screen.h"
 
 namespace {
 
@@ -65,15 +63,8 @@ int main(int argc, char** argv)
 {
     if (auto answered = platform::answerAboutRequest(argc, argv, orbit::kPredictAbout)) return *answered;
     platform::anchorDriveCHere();
-    // The tool never shows the console: whatever the configuration reader
-    // draws lands in a screen nobody sees, and no key ever comes.
-    platform::Screen screen;
-    platform::NoKeyboard keyboard;
-    platform::SystemClock clock;
-    platform::SilentSpeaker speaker;
-    platform::NoCommands commands;
-    platform::Host host{screen, keyboard, clock, speaker, commands};
-    orbit::PredictSettings settings = stationSettings(host);
+    platform::UnseenHost unseen;
+    orbit::PredictSettings settings = stationSettings(unseen.host);
     std::vector<std::string> args(argv + 1, argv + argc);
     elementFileArgument(args);
     return orbit::runPredict(args, settings, stdout, stderr);

@@ -72,10 +72,7 @@ std::optional<std::size_t> htmlLine(const std::vector<std::string>& lines)
     return std::nullopt;
 }
 
-std::string setLabel(const DownloadedSet& s)
-{
-    return s.set.name + " (line " + std::to_string(s.firstLine) + ")";
-}
+std::string setLabel(const DownloadedSet& s) { return s.set.name + " (line " + std::to_string(s.firstLine) + ")"; }
 
 // The two-line form: a name line, line 1 and line 2, blank lines only between sets.
 class TwoLineSplitter {
@@ -103,7 +100,8 @@ private:
         DownloadedSet s;
         s.firstLine = at + 1;
         std::string_view name = trimmed(lines_[at]);
-        if (name.starts_with("1 ") || name.starts_with("2 ")) return lineError(at + 1, "is a data line where a name line belongs");
+        if (name.starts_with("1 ") || name.starts_with("2 "))
+            return lineError(at + 1, "is a data line where a name line belongs");
         if (lines_[at].size() > kTwoLineLength) return lineError(at + 1, "is longer than a name line");
         s.nameTaken = isNameLine(lines_[at]);
         s.lines.emplace_back(s.nameTaken ? lines_[at] : std::string(name.substr(0, kMaxNameLineLength)));
@@ -117,7 +115,8 @@ private:
         }
         KepTable table;
         ListedLines listed(s.lines);
-        if (readTwoLineSets(table, listed, caps_) != 1) return lineError(at + 1, "does not start a set our reader takes");
+        if (readTwoLineSets(table, listed, caps_) != 1)
+            return lineError(at + 1, "does not start a set our reader takes");
         s.set = table.sets[0];
         sets.push_back(std::move(s));
         return "";
@@ -151,8 +150,8 @@ struct RequiredField {
 };
 
 const RequiredField kVerboseRequired[] = {
-    {&KepSet::epoch, "epoch time"},        {&KepSet::inclination, "inclination"},
-    {&KepSet::raan, "RA of node"},         {&KepSet::eccentricity, "eccentricity"},
+    {&KepSet::epoch, "epoch time"},          {&KepSet::inclination, "inclination"},
+    {&KepSet::raan, "RA of node"},           {&KepSet::eccentricity, "eccentricity"},
     {&KepSet::argPerigee, "arg of perigee"}, {&KepSet::meanAnomaly, "mean anomaly"},
     {&KepSet::meanMotion, "mean motion"},
 };
@@ -300,8 +299,8 @@ PreparedElements prepareElementFile(std::string_view download, ElementForm form,
     out.filtered = sets.size() > static_cast<std::size_t>(kMaxKepSets) || !namesTaken;
     if (out.filtered) out.text = crlfLines(sets, station);
 
-    KepTable installed = readAsInstalled(out.filtered ? std::string_view(out.text) : download, form,
-                                         displaySatelliteCaps);
+    KepTable installed =
+        readAsInstalled(out.filtered ? std::string_view(out.text) : download, form, displaySatelliteCaps);
     out.installedSets = installed.count;
     for (const std::string& satName : present)
         if (findKepSet(installed, satName) < 0) {

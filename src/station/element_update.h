@@ -49,12 +49,12 @@ std::string checkEpochs(const std::vector<DownloadedSet>& sets, double nowUtcDay
 
 // The outcome of checking a download for the station.
 struct PreparedElements {
-    std::string error;           // why it must not be used; empty when it may
-    bool filtered = false;       // text holds only the station's satellites
-    std::string text;            // the filtered file (CR LF lines); empty when the download is used as it is
-    int downloadedSets = 0;      // sets in the download
-    int installedSets = 0;       // sets the reader takes from what is installed
-    std::optional<int> age;      // days since the newest epoch of the station's satellites
+    std::string error;                // why it must not be used; empty when it may
+    bool filtered = false;            // text holds only the station's satellites
+    std::string text;                 // the filtered file (CR LF lines); empty when the download is used as it is
+    int downloadedSets = 0;           // sets in the download
+    int installedSets = 0;            // sets the reader takes from what is installed
+    std::optional<int> age;           // days since the newest epoch of the station's satellites
     std::vector<std::string> absent;  // priority satellites the download has no set for
 };
 

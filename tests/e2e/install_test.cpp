@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kInstalled[] = {"quorvel", "dravelon",  "nebult", "vantorel",
-                                  "qvbat",   "qvpredict", "qvdrv",  "quorvel-station", "qvkeps"};
+const char* const kInstalled[] = {"quorvel",   "dravelon", "nebult",          "vantorel", "qvbat",
+                                  "qvpredict", "qvdrv",    "quorvel-station", "qvkeps"};
 
 TEST(Install, PutsTheProgramsPagesAndExampleStationUnderThePrefix)
 {
@@ -64,6 +64,17 @@ TEST(Install, SystemdAcceptsTheUnits)
     EXPECT_EQ(verified.output.find("quorvel"), std::string::npos) << verified.output;  // no complaint about ours
 }
 
+// A stand-in Quorvel in scratch's bin that counts its starts in the station
+// folder and then runs body; gives the PATH that finds it before the
+// programs installed under prefix.
+std::string standInQuorvel(const testing::ScratchDir& scratch, const fs::path& prefix, const std::string& body)
+{
+    scratch.write("bin/quorvel",
+                  "#!/bin/sh\nn=$(( $(cat starts 2>/dev/null || echo 0) + 1 )); echo $n > starts\n" + body);
+    fs::permissions(scratch.path() / "bin/quorvel", fs::perms::owner_all);
+    return (scratch.path() / "bin").string() + ":" + (prefix / "bin").string() + ":/usr/bin:/bin";
+}
+
 // The installed station loop with a stand-in Quorvel that crashes twice and
 // then ends by itself: the loop starts it again after each crash, pausing
 // longer each time, and does not run the crashed run's track.bat; after the
@@ -74,15 +85,12 @@ TEST(StationScript, RestartsAfterACrashWithAGrowingPauseButNeverAfterADeliberate
     testing::ScratchDir scratch;
     fs::path prefix = scratch.path() / "usr";
     ASSERT_TRUE(installProject(prefix));
-    scratch.write("bin/quorvel",
-                  "#!/bin/sh\n"
-                  "n=$(( $(cat starts 2>/dev/null || echo 0) + 1 )); echo $n > starts\n"
-                  "if [ $n -le 2 ]; then printf 'call crashed.bat\\r\\n' > track.bat; kill -SEGV $$; fi\n"
-                  "printf 'cls\\r\\n@Echo Hit ^C to abort\\r\\n@PAUSE\\r\\n' > track.bat\n"
-                  "exit 1\n");
-    fs::permissions(scratch.path() / "bin/quorvel", fs::perms::owner_all);
+    std::string path =
+        standInQuorvel(scratch, prefix,
+                       "if [ $n -le 2 ]; then printf 'call crashed.bat\\r\\n' > track.bat; kill -SEGV $$; fi\n"
+                       "printf 'cls\\r\\n@Echo Hit ^C to abort\\r\\n@PAUSE\\r\\n' > track.bat\n"
+                       "exit 1\n");
     scratch.write("station/crashed.bat", "@echo crashed run > ran.txt\r\n");
-    std::string path = (scratch.path() / "bin").string() + ":" + (prefix / "bin").string() + ":/usr/bin:/bin";
     EndedRun run = runExpectingEnd(
         (prefix / "bin/quorvel-station").string(), {(scratch.path() / "station").string()},
         {"PATH=" + path, "QUORVEL_RESTART_PAUSE=1", "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
@@ -108,24 +116,19 @@ TEST(StationScript, LogsStaleElementSetsOnceADay)
     testing::ScratchDir scratch;
     fs::path prefix = scratch.path() / "usr";
     ASSERT_TRUE(installProject(prefix));
-    scratch.write("bin/quorvel",
-                  "#!/bin/sh\n"
-                  "n=$(( $(cat starts 2>/dev/null || echo 0) + 1 )); echo $n > starts\n"
-                  "if [ $n -le 2 ]; then printf 'rem no pass\\r\\n' > track.bat; exit 0; fi\n"
-                  "printf '@PAUSE\\r\\n' > track.bat\n"
-                  "exit 1\n");
-    fs::permissions(scratch.path() / "bin/quorvel", fs::perms::owner_all);
+    std::string path = standInQuorvel(scratch, prefix,
+                                      "if [ $n -le 2 ]; then printf 'rem no pass\\r\\n' > track.bat; exit 0; fi\n"
+                                      "printf '@PAUSE\\r\\n' > track.bat\nexit 1\n");
     scratch.write("station/quorvel.pri", "ISS 5 3 0 0 0000-2359\r\n");
     scratch.write("station/orbs100n.ele", quorvel::testing::twoLineSet("ISS", 25544));  // epoch 2024-12-02 11:13
-    std::string path = (scratch.path() / "bin").string() + ":" + (prefix / "bin").string() + ":/usr/bin:/bin";
     for (const char* staleDays : {"14", "29"}) {
         fs::remove(scratch.path() / "station/starts");
         fs::remove(scratch.path() / "station.log");
-        EndedRun run = runExpectingEnd((prefix / "bin/quorvel-station").string(), {(scratch.path() / "station").string()},
-                                       {"PATH=" + path, "QUORVEL_START=2024-12-31T23:00:00Z",
-                                        std::string("QUORVEL_STALE_DAYS=") + staleDays,
-                                        "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
-                                       20000);
+        EndedRun run = runExpectingEnd(
+            (prefix / "bin/quorvel-station").string(), {(scratch.path() / "station").string()},
+            {"PATH=" + path, "QUORVEL_START=2024-12-31T23:00:00Z", std::string("QUORVEL_STALE_DAYS=") + staleDays,
+             "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
+            20000);
         ASSERT_TRUE(run.ended) << run.output << run.errors;
         EXPECT_EQ(scratch.read("station/starts"), "3\n");
         std::string log = scratch.read("station.log");

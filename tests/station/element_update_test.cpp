@@ -97,8 +97,8 @@ TEST(SplitElementSets, ReadsTheVerboseFormAndNamesTheFieldACutSetLacks)
               "not an element file: the set of oscar-9 (line 1) has no inclination");
     EXPECT_EQ(splitElementSets(threeSets(), ElementForm::Verbose, 0).error,
               "not an element file: it has no \"Satellite:\" line");
-    SplitSets blank = splitElementSets("Satellite: CSS (TIANHE-1)\n" + file.substr(file.find('\n') + 1),
-                                       ElementForm::Verbose, 0);
+    SplitSets blank =
+        splitElementSets("Satellite: CSS (TIANHE-1)\n" + file.substr(file.find('\n') + 1), ElementForm::Verbose, 0);
     EXPECT_FALSE(blank.sets[0].nameTaken);  // the reader takes "css" alone
 }
 
@@ -136,15 +136,15 @@ TEST(PrepareElementFile, KeepsTheStationsOwnSetsWhenTheReaderWouldLoseSome)
 
     // A name line longer than the reader takes: cut to what it takes, so the set is found.
     std::string longName = "OSCAR 7 (AO-7) LONG NAME LINE";
-    PreparedElements named =
-        prepareElementFile(threeSets() + twoLineSet(longName, 7531), ElementForm::TwoLine, 0, priorities({"oscar 7"}), kNow);
+    PreparedElements named = prepareElementFile(threeSets() + twoLineSet(longName, 7531), ElementForm::TwoLine, 0,
+                                                priorities({"oscar 7"}), kNow);
     ASSERT_EQ(named.error, "");
     EXPECT_TRUE(named.filtered);
     EXPECT_EQ(named.installedSets, 1);
     EXPECT_EQ(named.text.substr(0, named.text.find('\r')), longName.substr(0, 24));
 
-    PreparedElements asIs = prepareElementFile(manySets(99, 99, "RS-44"), ElementForm::TwoLine, 0,
-                                               priorities({"RS-44"}), kNow);
+    PreparedElements asIs =
+        prepareElementFile(manySets(99, 99, "RS-44"), ElementForm::TwoLine, 0, priorities({"RS-44"}), kNow);
     EXPECT_EQ(asIs.error, "");
     EXPECT_FALSE(asIs.filtered);
     EXPECT_EQ(asIs.text, "");
