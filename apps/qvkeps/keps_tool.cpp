@@ -154,9 +154,9 @@ std::string curlReason(const std::string& errorsPath, int exitCode)
     if (!text) return reason;
     std::size_t end = text->find_last_not_of("\r\n \t");
     if (end == std::string::npos) return reason;
-    std::size_t start = text->find_last_of('\n', end);
-    return text->substr(start == std::string::npos ? 0 : start + 1,
-                        end + 1 - (start == std::string::npos ? 0 : start + 1));
+    std::size_t newline = text->find_last_of('\n', end);
+    std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return text->substr(start, end + 1 - start);
 }
 
 // The download's two temporary files beside the element file; hidden
@@ -181,11 +181,13 @@ std::string fetch(const std::string& url, const Download& download)
 {
     std::string curl = platform::findProgram("curl");
     if (curl.empty()) return "curl is not installed (the Debian package curl)";
-    std::vector<std::string> args{
-        "--fail",   "--silent",      "--show-error", "--location",     "--max-time",
-        "120",      "--proto",       "=http,https",  "--max-filesize", std::to_string(orbit::kMaxElementFileBytes),
-        "--stderr", download.errors, "--output",     download.body,    "--url",
-        url};
+    // Fails on an HTTP error; redirections followed, to web addresses only.
+    std::vector<std::string> args{"--fail",      "--silent",      "--show-error", "--location", "--proto",
+                                  "=http,https", "--proto-redir", "=http,https",  "--max-time", "120"};
+    for (const std::string& more :
+         {std::string("--max-filesize"), std::to_string(orbit::kMaxElementFileBytes), std::string("--stderr"),
+          download.errors, std::string("--output"), download.body, std::string("--url"), url})
+        args.push_back(more);
     platform::ProgramRun run = platform::runProgram(curl, args);
     if (run.startError != 0) return "curl could not be started";
     if (run.exitCode != 0) return "download failed: " + curlReason(download.errors, run.exitCode);
