@@ -2,7 +2,8 @@
 // station folder; it takes the station from quorvel.cfg there when present,
 // else the built-in defaults, and the satellites' minimum elevations from
 // quorvel.pri when present. FILE is a DOS name, or a host path as a shell
-// gives it (see elementFileArgument).
+// gives it (see elementFileArgument). The schedule command takes its
+// station folder as an argument instead (schedule_tool.h).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/system_clock.h"
 #include "qvpredict/predict_tool.h"
+#include "qvpredict/schedule_tool.h"
 #include "station/config.h"
 #include "station/priority_file.h"
 #include "textmode/screen.h"
@@ -64,6 +66,9 @@ void elementFileArgument(std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     if (auto answered = platform::answerAboutRequest(argc, argv, orbit::kPredictAbout)) return *answered;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // The schedule runs in a copy of the station folder it names, which becomes C:.
+    if (orbit::namesSchedule(args)) return orbit::runSchedule(args, stdout, stderr);
     platform::anchorDriveCHere();
     // The tool never shows the console: whatever the configuration reader
     // draws lands in a screen nobody sees, and no key ever comes.
@@ -74,7 +79,6 @@ int main(int argc, char** argv)
     platform::NoCommands commands;
     platform::Host host{screen, keyboard, clock, speaker, commands};
     orbit::PredictSettings settings = stationSettings(host);
-    std::vector<std::string> args(argv + 1, argv + argc);
     elementFileArgument(args);
     return orbit::runPredict(args, settings, stdout, stderr);
 }
