@@ -2,7 +2,8 @@
 // station folder; it takes the station from quorvel.cfg there when present,
 // else the built-in defaults, and the satellites' minimum elevations from
 // quorvel.pri when present. FILE is a DOS name, or a host path as a shell
-// gives it (see elementFileArgument).
+// gives it (see elementFileArgument). The schedule command takes its
+// station folder as an argument instead (schedule_tool.h).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/unseen_host.h"
 #include "qvpredict/predict_tool.h"
+#include "qvpredict/schedule_tool.h"
 #include "station/config.h"
 #include "station/priority_file.h"
 
@@ -62,10 +64,12 @@ void elementFileArgument(std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     if (auto answered = platform::answerAboutRequest(argc, argv, orbit::kPredictAbout)) return *answered;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // The schedule runs in a copy of the station folder it names, which becomes C:.
+    if (orbit::namesSchedule(args)) return orbit::runSchedule(args, stdout, stderr);
     platform::anchorDriveCHere();
     platform::UnseenHost unseen;
     orbit::PredictSettings settings = stationSettings(unseen.host);
-    std::vector<std::string> args(argv + 1, argv + argc);
     elementFileArgument(args);
     return orbit::runPredict(args, settings, stdout, stderr);
 }

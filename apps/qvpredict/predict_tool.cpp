@@ -70,13 +70,36 @@ private:
     std::int32_t start_;
 };
 
-// The options before or among the words: --table and --downlink HZ.
-struct PredictOptions {
-    bool table = false;
-    double downlinkHz = 0;  // 0: the element set's own beacon
-};
+int printPasses(const KepTable& table, int index, const PredictSettings& settings, std::int32_t start, std::int32_t end,
+                bool asTable, std::FILE* out)
+{
+    PassSearchSettings search;
+    search.site = settings.site;
+    search.minKepTimeStep = settings.minKepTimeStep;
+    search.aoslosAccuracy = settings.aoslosAccuracy;
+    search.horizonMask = settings.horizonMask;
+    OrbitCache cache;
+    CollectedPasses found;  // the tool watches no current pass
+    // The search looks the set up by name; the set the tool found is the first of that name.
+    SearchedSatellite satellite{table.sets[static_cast<std::size_t>(index)].name,
+                                minElevationFor(table, index, settings)};
+    console::LocalZone zone;
+    QuietSearch quiet(start);
+    searchPasses({table, cache, search, zone}, satellite, start, end, found, quiet);
+    if (asTable) std::fputs(kPassTableHeading, out);
+    for (const FoundPass& p : found.passes) {
+        if (asTable)
+            std::fprintf(out, "%s\n", passTableRow(p).c_str());
+        else
+            std::fprintf(out, "%d %d %d %d\n", p.aos, p.los, p.maxTime, p.maxElevation);
+    }
+    return 0;
+}
 
-// Takes the options out of args; the error text of a wrong one, else "".
+}  // namespace
+
+void fail(std::FILE* err, const std::string& message) { std::fprintf(err, "qvpredict: %s\n", message.c_str()); }
+
 std::string takeOptions(std::vector<std::string>& args, PredictOptions& options)
 {
     std::vector<std::string> words;
@@ -100,7 +123,6 @@ std::string takeOptions(std::vector<std::string>& args, PredictOptions& options)
     return "";
 }
 
-// "2024-12-02 12:00:00" in UTC or in the station's local time.
 std::string dateTime(std::int32_t time, bool local)
 {
     std::tm parts = local ? platform::localBreakdown(time) : platform::utcBreakdown(time);
@@ -108,6 +130,8 @@ std::string dateTime(std::int32_t time, bool local)
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
 }
+
+namespace {
 
 const char* const kStateHeading =
     "UTC                 Local                azimuth elevation     range  range rate  latitude longitude  altitude"
@@ -124,11 +148,13 @@ std::string stateRow(std::int32_t time, const SatState& s)
     return text;
 }
 
-const char* const kPassHeading =
+}  // namespace
+
+const char* const kPassTableHeading =
     "AOS UTC             AOS local           LOS UTC             highest UTC         elevation duration\n"
     "                                                                                      deg    min:s\n";
 
-std::string passRow(const FoundPass& p)
+std::string passTableRow(const FoundPass& p)
 {
     char text[160];
     std::int32_t length = p.los - p.aos;
@@ -138,40 +164,11 @@ std::string passRow(const FoundPass& p)
     return text;
 }
 
-int printPasses(const KepTable& table, int index, const PredictSettings& settings, std::int32_t start, std::int32_t end,
-                bool asTable, std::FILE* out)
-{
-    PassSearchSettings search;
-    search.site = settings.site;
-    search.minKepTimeStep = settings.minKepTimeStep;
-    search.aoslosAccuracy = settings.aoslosAccuracy;
-    search.horizonMask = settings.horizonMask;
-    OrbitCache cache;
-    CollectedPasses found;  // the tool watches no current pass
-    // The search looks the set up by name; the set the tool found is the first of that name.
-    SearchedSatellite satellite{table.sets[static_cast<std::size_t>(index)].name,
-                                minElevationFor(table, index, settings)};
-    console::LocalZone zone;
-    QuietSearch quiet(start);
-    searchPasses({table, cache, search, zone}, satellite, start, end, found, quiet);
-    if (asTable) std::fputs(kPassHeading, out);
-    for (const FoundPass& p : found.passes) {
-        if (asTable)
-            std::fprintf(out, "%s\n", passRow(p).c_str());
-        else
-            std::fprintf(out, "%d %d %d %d\n", p.aos, p.los, p.maxTime, p.maxElevation);
-    }
-    return 0;
-}
-
-void fail(std::FILE* err, const std::string& message) { std::fprintf(err, "qvpredict: %s\n", message.c_str()); }
-
-}  // namespace
-
 const platform::ProgramAbout kPredictAbout{
     "qvpredict",
     "Usage: qvpredict [--table] [--downlink HZ] state FILE NAME TIME...\n"
-    "       qvpredict [--table] [--downlink HZ] passes FILE NAME START END\n",
+    "       qvpredict [--table] [--downlink HZ] passes FILE NAME START END\n"
+    "       qvpredict [--table] schedule STATION_DIR [START] [HOURS]\n",
     R"(Satellite states and passes through Quorvel's own orbit code, run in a station
 folder: the site from quorvel.cfg there (else built-in defaults), the satellites'
 minimum elevations from quorvel.pri. FILE is an element file (a DOS name with
@@ -181,12 +178,20 @@ TIME is calendar seconds or YYYY-MM-DDTHH:MM:SSZ.
           subLongitude altitude doppler phase (degrees, km, km/s)
   passes  one line a pass between START and END: aos los maxTime maxElevation
           (calendar seconds, degrees)
+  schedule  the pass list Quorvel generates at start-up for the station in
+          STATION_DIR from an empty pass file (priorities, run windows and
+          abort times applied), from START (default now) over HOURS (default
+          its kepSearchHours); one line a pass: aos los maxTime maxElevation
+          name priority abortTime (-1 for none). It changes no file: it runs
+          on a private copy of the folder, whose C: it is.
   --table       a heading, UTC and local date-times and units, for reading
   --downlink HZ the doppler column for that frequency (else the set's beacon, or 0)
-Exit code 0; 1 when the file or satellite is missing; 2 on a wrong use.
+Exit code 0; 1 when the file, satellite, station or passes are missing; 2 on a
+wrong use.
 Environment:
   TZ                    the station's local time zone
   QUORVEL_DRIVE_<X>     the host folder of drive X:
+  QUORVEL_START         the program clock's start instant (schedule's default START)
 )"};
 
 bool parseInstant(std::string_view text, std::int32_t& calendarSeconds)

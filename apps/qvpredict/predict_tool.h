@@ -13,6 +13,7 @@
 
 #include "orbit/kep_set.h"
 #include "orbit/orbit_model.h"
+#include "orbit/pass_search.h"
 #include "platform/program_help.h"
 
 namespace quorvel::orbit {
@@ -37,6 +38,25 @@ bool parseInstant(std::string_view text, std::int32_t& calendarSeconds);
 // One state line: "TIME azimuth elevation range rangeRate subLatitude
 // subLongitude altitude doppler phase".
 std::string stateLine(std::int32_t time, const SatState& state);
+
+// The options before or among the words: --table and --downlink HZ.
+struct PredictOptions {
+    bool table = false;
+    double downlinkHz = 0;  // 0: the element set's own beacon
+};
+
+// Takes the options out of args; the error text of a wrong one, else "".
+std::string takeOptions(std::vector<std::string>& args, PredictOptions& options);
+
+// "2024-12-02 12:00:00" in UTC or in the station's local time.
+std::string dateTime(std::int32_t time, bool local);
+
+// The --table form of a pass: its heading (two lines) and its row, without the line end.
+extern const char* const kPassTableHeading;
+std::string passTableRow(const FoundPass& pass);
+
+// "qvpredict: message" on err.
+void fail(std::FILE* err, const std::string& message);
 
 // The tool's usage and --help text.
 extern const platform::ProgramAbout kPredictAbout;

@@ -8,6 +8,7 @@
 #include "console/time_text.h"
 #include "scheduler/command_page.h"
 #include "scheduler/driver_side.h"
+#include "scheduler/element_age_notice.h"
 #include "scheduler/pass_timing.h"
 #include "scheduler/serial_commands.h"
 #include "scheduler/track_batch.h"
@@ -406,6 +407,7 @@ void redrawBeforeHandOver(Station& station, LoopState& loop, LoopParts& parts, L
     if (exit != LoopExit::trackNow && satelliteWindowShown(station.config) && parts.drawSatelliteWindow(station, false))
         loop.pendingKey = kSatelliteWindowKeyMarker;
     parts.drawCommandPage(station, 0);
+    drawElementAgeNotice(station, station.host.clock.now());  // the border was drawn anew
 }
 
 // The pass prompt (unless startOfRun has shown it already) or the idle
