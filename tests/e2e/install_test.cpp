@@ -110,7 +110,7 @@ TEST(StationScript, RestartsAfterACrashWithAGrowingPauseButNeverAfterADeliberate
 // The installed loop asks the installed qvkeps how old the station's
 // element sets are, once a UTC day of the program clock: Quorvel (a
 // stand-in) starting three times that day gives one stale line, and none
-// while the age is within QUORVEL_STALE_DAYS.
+// while the age is under QUORVEL_STALE_DAYS (a whole 29 days old is stale at 29).
 TEST(StationScript, LogsStaleElementSetsOnceADay)
 {
     testing::ScratchDir scratch;
@@ -121,7 +121,7 @@ TEST(StationScript, LogsStaleElementSetsOnceADay)
                                       "printf '@PAUSE\\r\\n' > track.bat\nexit 1\n");
     scratch.write("station/quorvel.pri", "ISS 5 3 0 0 0000-2359\r\n");
     scratch.write("station/orbs100n.ele", quorvel::testing::twoLineSet("ISS", 25544));  // epoch 2024-12-02 11:13
-    for (const char* staleDays : {"14", "29"}) {
+    for (const char* staleDays : {"29", "30"}) {
         fs::remove(scratch.path() / "station/starts");
         fs::remove(scratch.path() / "station.log");
         EndedRun run = runExpectingEnd(
@@ -135,7 +135,7 @@ TEST(StationScript, LogsStaleElementSetsOnceADay)
         const std::string stale =
             "element sets are stale: the newest of the station's satellites is 29 days old (qvkeps updates them)";
         std::size_t first = log.find(stale);
-        if (std::string(staleDays) == "14") {
+        if (std::string(staleDays) == "29") {
             EXPECT_NE(first, std::string::npos) << log;
             EXPECT_EQ(log.find(stale, first + 1), std::string::npos) << log;  // once that day
         } else {
