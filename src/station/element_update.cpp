@@ -74,7 +74,10 @@ std::optional<std::size_t> htmlLine(const std::vector<std::string>& lines)
 
 std::string setLabel(const DownloadedSet& s) { return s.set.name + " (line " + std::to_string(s.firstLine) + ")"; }
 
-// The two-line form: a name line, line 1 and line 2, blank lines only between sets.
+// The two-line form: a name line, line 1 and line 2 per set. Text around
+// the sets (a bulletin's heading and closing words, blank lines) is passed
+// over, as the reader slides past it; a data line outside a set is a set cut
+// short or broken.
 class TwoLineSplitter {
 public:
     TwoLineSplitter(const std::vector<std::string>& lines, int caps) : lines_(lines), caps_(caps) {}
@@ -82,33 +85,58 @@ public:
     SplitSets run()
     {
         SplitSets out;
-        std::size_t i = 0;
-        while (out.error.empty()) {
-            while (i < lines_.size() && trimmed(lines_[i]).empty()) ++i;
-            if (i == lines_.size()) break;
-            out.error = takeSet(i, out.sets);
-            i += 3;
+        for (std::size_t i = 0; i < lines_.size() && out.error.empty();) {
+            if (startsSet(i)) {
+                out.error = takeSet(i, out.sets);
+                i += 3;
+            } else {
+                out.error = textLineError(i);
+                ++i;
+            }
         }
         if (out.error.empty() && out.sets.empty()) out.error = "not an element file: it holds no element set";
         return out;
     }
 
 private:
+    static bool isDataLine(std::string_view line)
+    {
+        std::string_view start = trimmed(line);
+        return start.starts_with("1 ") || start.starts_with("2 ");
+    }
+
+    // Lines at+1 and at+2 begin as a set's line 1 and line 2 do, after a
+    // line that is none of a set's data lines.
+    bool startsSet(std::size_t at) const
+    {
+        return at + 2 < lines_.size() && !isDataLine(lines_[at]) && lines_[at + 1].starts_with('1') &&
+               lines_[at + 2].starts_with('2');
+    }
+
+    // "" for a line of text the reader passes over.
+    std::string textLineError(std::size_t at) const
+    {
+        if (lines_[at].size() > kTwoLineLength) return lineError(at + 1, "is longer than any line of an element file");
+        if (!isDataLine(lines_[at])) return "";
+        bool last = true;
+        for (std::size_t next = at + 1; next < lines_.size(); ++next)
+            if (!trimmed(lines_[next]).empty()) last = false;
+        if (last) return "truncated: the file ends inside a set, after line " + std::to_string(at + 1);
+        return lineError(at + 1, "is a data line outside a set");
+    }
+
     // "" when lines[at..at+2] are a set our reader takes.
     std::string takeSet(std::size_t at, std::vector<DownloadedSet>& sets)
     {
         DownloadedSet s;
         s.firstLine = at + 1;
         std::string_view name = trimmed(lines_[at]);
-        if (name.starts_with("1 ") || name.starts_with("2 "))
-            return lineError(at + 1, "is a data line where a name line belongs");
         if (lines_[at].size() > kTwoLineLength) return lineError(at + 1, "is longer than a name line");
+        if (name.empty()) return lineError(at + 1, "names no satellite");
         s.nameTaken = isNameLine(lines_[at]);
         s.lines.emplace_back(s.nameTaken ? lines_[at] : std::string(name.substr(0, kMaxNameLineLength)));
         for (char number : {'1', '2'}) {
-            std::size_t line = at + static_cast<std::size_t>(number - '0');
-            if (line >= lines_.size())
-                return "truncated: the set at line " + std::to_string(at + 1) + " ends before its line " + number;
+            std::size_t line = at + static_cast<std::size_t>(number - '0');  // startsSet saw it
             std::string error = dataLineError(line, number);
             if (!error.empty()) return error;
             s.lines.push_back(lines_[line]);

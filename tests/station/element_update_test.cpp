@@ -55,6 +55,15 @@ TEST(SplitElementSets, ReadsEverySetAndRefusesTextThatIsNoElementFileAtTheLineIt
     EXPECT_EQ(good.sets[1].set.name, "fo-29");
     EXPECT_EQ(good.sets[1].set.catalogNumber, "24278");
     EXPECT_EQ(good.sets[2].firstLine, 8u);
+    // A bulletin's words before, between and after the sets are passed over, as the reader passes them.
+    SplitSets bulletin = splitElementSets(testData("tle-amsat-bulletin-2026.txt"), ElementForm::TwoLine, 0);
+    EXPECT_EQ(bulletin.error, "");
+    EXPECT_EQ(bulletin.sets.size(), 97u);
+    SplitSets worded = splitElementSets(
+        "QST de W1STR\n\n" + twoLineSet("AO-7", 7530) + "Next: FO-29\n" + twoLineSet("FO-29", 24278) + "/EX\n",
+        ElementForm::TwoLine, 0);
+    EXPECT_EQ(worded.error, "");
+    EXPECT_EQ(worded.sets.size(), 2u);
 
     std::string sets = threeSets();
     std::string badSum = sets;
@@ -64,16 +73,18 @@ TEST(SplitElementSets, ReadsEverySetAndRefusesTextThatIsNoElementFileAtTheLineIt
         std::string error;
     } cases[] = {
         {sets.substr(0, sets.size() - 20), "truncated: line 9 is cut short"},
-        {sets.substr(0, sets.find("\n2 25544") + 1), "truncated: the set at line 7 ends before its line 2"},
-        {sets + "SO-50\n", "truncated: the set at line 10 ends before its line 1"},
+        {sets.substr(0, sets.find("\n2 25544") + 1), "truncated: the file ends inside a set, after line 8"},
+        {sets.substr(0, sets.find("\n2 25544") + 1) + "\r\n\n", "truncated: the file ends inside a set, after line 8"},
         {badSum, "not an element file: line 6 fails its checksum"},
-        {"AO-7\n\n" + sets.substr(5), "not an element file: line 2 is not line 1 of a set"},
-        {sets.substr(5), "not an element file: line 1 is a data line where a name line belongs"},
+        {"AO-7\n\n" + sets.substr(5), "not an element file: line 2 names no satellite"},
+        {"AO-7\n" + sets.substr(5, sets.find('\n', 5) - 4) + sets,
+         "not an element file: line 2 is a data line outside a set"},
+        {sets.substr(5), "not an element file: line 1 is a data line outside a set"},
         {"<!DOCTYPE html>\n<html><head><title>Moved</title></head></html>\n",
          "not an element file: line 1 is a web page's HTML"},
         {sets + "  <HTML>\n", "not an element file: line 10 is a web page's HTML"},
         {"", "not an element file: it holds no element set"},
-        {std::string(300, 'x') + "\n", "not an element file: line 1 is longer than a name line"},
+        {std::string(300, 'x') + "\n", "not an element file: line 1 is longer than any line of an element file"},
         {std::string("\0\x01\xff\n1 2\n2 3\n", 12), "not an element file: line 2 is too short for line 1 of a set"},
     };
     for (const Case& c : cases) EXPECT_EQ(splitElementSets(c.text, ElementForm::TwoLine, 0).error, c.error) << c.text;
