@@ -208,9 +208,10 @@ struct Placed {
     std::vector<std::string> movedAside;
 };
 
-// Renames the checked file into place, then moves the other matches of the
-// pattern aside: Quorvel reading meanwhile always finds a whole file.
-Placed place(const std::string& body, const std::string& targetDos, const std::string& pattern)
+// Puts the checked bytes in place (on the disk before they take the name),
+// then moves the other matches of the pattern aside: Quorvel reading
+// meanwhile, or starting after a power cut, always finds a whole file.
+Placed place(std::string_view bytes, const std::string& targetDos, const std::string& pattern)
 {
     Placed placed;
     std::string target = platform::hostPath(targetDos);
@@ -224,8 +225,8 @@ Placed place(const std::string& body, const std::string& targetDos, const std::s
         }
         placed.movedAside.push_back(nameOf(target));
     }
-    if (std::rename(body.c_str(), target.c_str()) != 0) {
-        placed.error = "could not rename the download to " + target;
+    if (std::string failure; !platform::replaceFile(targetDos, bytes, &failure)) {
+        placed.error = "could not install " + targetDos + ": " + failure;
         return placed;
     }
     for (const platform::FoundFile& file : platform::findFiles(pattern)) {
@@ -283,9 +284,7 @@ int update(const Station& station, platform::Host& host, double now, std::FILE* 
     orbit::PreparedElements prepared =
         orbit::prepareElementFile(*body, form, station.config.displaySatelliteCaps, station.priorities, now);
     if (!prepared.error.empty()) return failed(err, "not installed: " + prepared.error);
-    if (prepared.filtered && !writeHostFile(download.body, prepared.text))
-        return failed(err, "could not write " + download.body);
-    Placed placed = place(download.body, *target, pattern);
+    Placed placed = place(prepared.filtered ? prepared.text : *body, *target, pattern);
     if (!placed.error.empty()) return failed(err, placed.error);
     std::fprintf(out, "qvkeps: %s\n", report(*target, prepared, placed).c_str());
     return 0;
