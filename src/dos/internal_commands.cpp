@@ -16,6 +16,9 @@ namespace quorvel::platform {
 
 namespace {
 
+// A drive letter with no folder mapped to it.
+constexpr const char* kNoSuchDrive = "Invalid drive";
+
 // IF EXIST: a file, a folder or a pattern; "folder\NUL" is the usual test
 // for a folder, and holds exactly when the folder exists.
 bool dosNameExists(std::string_view name)
@@ -172,7 +175,7 @@ std::optional<bool> CommandInterpreter::conditionHolds(std::string_view text, st
 bool CommandInterpreter::onValidDrive(std::string_view dosName)
 {
     if (driveIsValid(dosName)) return true;
-    complain("Invalid drive specification");
+    complain(kNoSuchDrive);
     return false;
 }
 
@@ -192,7 +195,7 @@ void CommandInterpreter::changeFolder(std::string_view rest)
 
 void CommandInterpreter::changeDrive(char letter)
 {
-    if (!selectDrive(letter)) complain("Invalid drive specification");
+    if (!selectDrive(letter)) complain(kNoSuchDrive);
 }
 
 void CommandInterpreter::setVariable(std::string_view rest)

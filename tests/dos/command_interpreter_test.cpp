@@ -332,7 +332,7 @@ TEST_F(Interpreter, ChangesFolderAndDrive)
     interpreter_.run("e:");
     interpreter_.run("d:");
     EXPECT_EQ(currentDirectory(), (dir_.path() / "Station").string());
-    EXPECT_EQ(output(), "Invalid directory\nInvalid drive specification\n");
+    EXPECT_EQ(output(), "Invalid directory\nInvalid drive\n");
 }
 
 TEST(RunThroughInterpreter, UsesComspecWithSlashCOrTheBuiltInOne)

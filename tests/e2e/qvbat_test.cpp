@@ -151,7 +151,7 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
         {"root-relative names, .. at a drive's root, drives and the prompt",
          "@echo off\r\ncd \\\r\ncd pb\r\ncd \\PB\\SUB\r\ncd\r\ndel \\temp\\*.tmp\r\necho x > c:..\\..\\..\\top.txt\r\n"
          "d:\r\necho y > \\in-d.txt\r\ncd\r\nq:\r\ncd q:\\\r\nc:\r\necho on\r\nrem shown\r\n",
-         "C:\\PB\\SUB\nD:\\\nInvalid drive specification\nInvalid drive specification\n\nC:\\PB\\SUB>rem shown\n",
+         "C:\\PB\\SUB\nD:\\\nInvalid drive\nInvalid drive\n\nC:\\PB\\SUB>rem shown\n",
          {{"station/top.txt", "x\r\n"}, {"mail/in-d.txt", "y\r\n"}, {"station/temp/old.tmp", ""}}},
         {"del of a folder asks, then empties it",
          "@echo off\r\ncopy in.txt \\temp\r\necho y | del \\temp\r\n",
@@ -165,7 +165,7 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "@echo off\r\nmd \\temp\\new\r\nmd d:made\r\nmd\\temp\\new\r\nmd q:\\x\r\nrd \\temp\r\nrd d:\\\r\n"
          "cd \\temp\\new\r\nrd \\TEMP\\NEW\r\ncd ..\r\nrd new\r\nif not exist new\\nul echo gone\r\n"
          "if exist d:\\made\\nul echo made\r\n",
-         "Unable to create directory\nInvalid drive specification\nInvalid path, not directory,\n"
+         "Unable to create directory\nInvalid drive\nInvalid path, not directory,\n"
          "or directory not empty\nInvalid path, not directory,\nor directory not empty\n"
          "Attempt to remove current directory - \\TEMP\\NEW\ngone\nmade\n",
          {}},
