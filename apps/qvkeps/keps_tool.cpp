@@ -107,50 +107,15 @@ int printAge(const Station& station, double now, std::FILE* out, std::FILE* err)
     return 0;
 }
 
-// ---- files on the host (host paths, cstdio) ----
-
-std::string folderOf(const std::string& hostPath)
-{
-    std::size_t slash = hostPath.rfind('/');
-    return slash == std::string::npos ? "." : hostPath.substr(0, slash == 0 ? 1 : slash);
-}
+// ---- files on the host ----
 
 std::string nameOf(std::string_view path) { return std::string(path.substr(path.find_last_of("\\/") + 1)); }
-
-bool hostFileExists(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file) std::fclose(file);
-    return file != nullptr;
-}
-
-// The whole file, at most limit bytes; nothing when it cannot be read or is larger.
-std::optional<std::string> readHostFile(const std::string& path, std::size_t limit)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char block[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0 && bytes.size() <= limit) bytes.append(block, got);
-    bool good = !std::ferror(file) && bytes.size() <= limit;
-    std::fclose(file);
-    return good ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
-}
-
-bool writeHostFile(const std::string& path, std::string_view bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool good = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && good;
-}
 
 // The last line curl wrote on its error file ("curl: (22) The requested URL returned error: 404").
 std::string curlReason(const std::string& errorsPath, int exitCode)
 {
     std::string reason = "curl ended with exit code " + std::to_string(exitCode);
-    std::optional<std::string> text = readHostFile(errorsPath, 65536);
+    std::optional<std::string> text = platform::readHostFile(errorsPath, 65536);
     if (!text) return reason;
     std::size_t end = text->find_last_not_of("\r\n \t");
     if (end == std::string::npos) return reason;
@@ -199,7 +164,7 @@ std::string fetch(const std::string& url, const Download& download)
 std::string asideName(const std::string& asideFolder, const std::string& name)
 {
     std::string path = asideFolder + "/" + name;
-    for (int n = 1; hostFileExists(path); ++n) path = asideFolder + "/" + name + "." + std::to_string(n);
+    for (int n = 1; platform::hostPathExists(path); ++n) path = asideFolder + "/" + name + "." + std::to_string(n);
     return path;
 }
 
@@ -215,11 +180,11 @@ Placed place(std::string_view bytes, const std::string& targetDos, const std::st
 {
     Placed placed;
     std::string target = platform::hostPath(targetDos);
-    std::string asideFolder = folderOf(target) + "/old-elements";
+    std::string asideFolder = platform::hostFolderOf(target) + "/old-elements";
     platform::makeHostFolder(asideFolder);
-    if (hostFileExists(target)) {  // today's file again: the old one is kept too
-        std::optional<std::string> old = readHostFile(target, orbit::kMaxElementFileBytes);
-        if (!old || !writeHostFile(asideName(asideFolder, nameOf(target)), *old)) {
+    if (platform::hostPathExists(target)) {  // today's file again: the old one is kept too
+        std::optional<std::string> old = platform::readHostFile(target, orbit::kMaxElementFileBytes);
+        if (!old || !platform::writeHostFile(asideName(asideFolder, nameOf(target)), *old)) {
             placed.error = "could not keep a copy of " + targetDos + " in old-elements";
             return placed;
         }
@@ -274,12 +239,12 @@ int update(const Station& station, platform::Host& host, double now, std::FILE* 
     if (!target) return failed(err, "kepFileName " + pattern + " cannot hold a date");
     std::string targetPath = platform::hostPath(*target);
     if (targetPath.empty()) return failed(err, "kepFileName " + pattern + " names a drive without a folder");
-    std::string folder = folderOf(targetPath);
-    if (!hostFileExists(folder)) return failed(err, "no folder " + folder + " for " + *target);
+    std::string folder = platform::hostFolderOf(targetPath);
+    if (!platform::hostPathExists(folder)) return failed(err, "no folder " + folder + " for " + *target);
 
     Download download(folder);
     if (std::string error = fetch(settings.url, download); !error.empty()) return failed(err, error);
-    std::optional<std::string> body = readHostFile(download.body, orbit::kMaxElementFileBytes);
+    std::optional<std::string> body = platform::readHostFile(download.body, orbit::kMaxElementFileBytes);
     if (!body) return failed(err, "not installed: the download is unreadable or larger than 16 MB");
     orbit::PreparedElements prepared =
         orbit::prepareElementFile(*body, form, station.config.displaySatelliteCaps, station.priorities, now);

@@ -1,5 +1,6 @@
 // DOS names on the host file system; see files.h.
 #include "platform/files.h"
+#include "platform/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,16 +25,10 @@ using text::equalIgnoringCase;
 using text::lowerChar;
 using text::upperChar;
 
-bool pathExists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 // The entry of folder whose name matches component whatever its case, or the component itself.
 std::string findComponent(const std::string& folder, const std::string& component)
 {
-    if (pathExists(folder + "/" + component)) return component;
+    if (hostPathExists(folder + "/" + component)) return component;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return component;
     std::string found = component;
@@ -84,36 +79,11 @@ bool matchPart(std::string_view pattern, std::string_view text)
     return pattern.find_first_not_of("*?", p) == std::string_view::npos;
 }
 
-std::string folderOf(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // ".NAME.tmp" beside the file: hidden, so no station wildcard finds it.
 std::string hiddenTemporary(const std::string& path)
 {
-    std::string base = baseOf(path);
+    std::string base = hostBaseOf(path);
     return path.substr(0, path.size() - base.size()) + "." + base + ".tmp";
-}
-
-bool readWholeFile(const std::string& path, std::string& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char buffer[32768];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    bool whole = !std::ferror(file);
-    std::fclose(file);
-    return whole;
 }
 
 // Flushes a folder's entries (a rename) to the disk. A file system that
@@ -164,7 +134,7 @@ std::string caseBlindPath(std::string_view path)
                 actual = findComponent(result.empty() ? "." : result, component);
             if (!result.empty() && result.back() != '/') result.push_back('/');
             result += actual;
-            if (searching && !pathExists(result)) searching = false;
+            if (searching && !hostPathExists(result)) searching = false;
         }
         if (slash == std::string::npos) break;
         pos = slash + 1;
@@ -173,7 +143,7 @@ std::string caseBlindPath(std::string_view path)
     return result;
 }
 
-bool fileExists(std::string_view dosName) { return pathExists(hostPath(dosName)); }
+bool fileExists(std::string_view dosName) { return hostPathExists(hostPath(dosName)); }
 
 bool isDirectory(std::string_view dosName)
 {
@@ -414,7 +384,7 @@ void FileReplacement::stopHere(ReplaceStep step) const
     std::string_view text(wanted);
     std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos || std::atoi(wanted + colon + 1) != step) return;
-    if (equalIgnoringCase(text.substr(0, colon), baseOf(target_))) ::raise(SIGSTOP);
+    if (equalIgnoringCase(text.substr(0, colon), hostBaseOf(target_))) ::raise(SIGSTOP);
 }
 
 bool FileReplacement::write(std::string_view bytes)
@@ -438,9 +408,9 @@ bool FileReplacement::keepBackup()
     if (::link(target_.c_str(), backup_.c_str()) != 0) {
         if (errno == ENOENT) return true;  // no old file to keep
         if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) return fail("linking", backup_);
-        std::string old;  // a file system without hard links gets a copy
-        if (!readWholeFile(target_, old)) return fail("reading", target_);
-        if (!replaceFile(backup_, old, &failure_)) return fail("copying to", backup_);
+        std::optional<std::string> old = readHostFile(target_);  // a file system without hard links gets a copy
+        if (!old) return fail("reading", target_);
+        if (!replaceFile(backup_, *old, &failure_)) return fail("copying to", backup_);
     }
     stopHere(kReplaceBackupKept);
     return true;
@@ -458,7 +428,7 @@ bool FileReplacement::commit()
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail("renaming", temporary_);
     committed_ = true;
     stopHere(kReplaceRenamed);
-    if (!syncFolder(folderOf(target_))) return fail("syncing the folder of", target_);
+    if (!syncFolder(hostFolderOf(target_))) return fail("syncing the folder of", target_);
     stopHere(kReplaceFolderSynced);
     return true;
 }

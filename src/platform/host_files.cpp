@@ -35,6 +35,46 @@ void copyModificationTime(const std::string& from, const std::string& to)
     if (!ignored) std::filesystem::last_write_time(to, when, ignored);
 }
 
+bool hostPathExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string hostFolderOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string hostBaseOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> readHostFile(const std::string& path, std::size_t limit)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char block[32768];
+    std::size_t got = 0;
+    while (bytes.size() <= limit && (got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+    bool whole = !std::ferror(file) && bytes.size() <= limit;
+    std::fclose(file);
+    return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+
+bool writeHostFile(const std::string& path, std::string_view bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool good = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && good;
+}
+
 bool makeHostFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 
 bool removeHostFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }

@@ -1,12 +1,26 @@
-// The host file operations the command interpreter makes on host paths
-// (already mapped from DOS names): file identity, modification times,
-// folders, and files that started programs do not inherit.
+// The host file operations made on host paths (already mapped from DOS
+// names): whole files, file identity, modification times, folders, and
+// files that started programs do not inherit.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvel::platform {
+
+bool hostPathExists(const std::string& path);  // a file or folder of that path
+// The folder part of a path ("." without one, "/" for the root) and its last name.
+std::string hostFolderOf(const std::string& path);
+std::string hostBaseOf(const std::string& path);
+// The whole file, at most limit bytes; nothing when it cannot be read or is larger.
+std::optional<std::string> readHostFile(const std::string& path,
+                                        std::size_t limit = std::numeric_limits<std::size_t>::max());
+// Creates or truncates the file with these bytes; false when any step failed.
+bool writeHostFile(const std::string& path, std::string_view bytes);
 
 // Both paths exist and name one file or folder (the same device and inode).
 bool sameHostFile(const std::string& a, const std::string& b);
