@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -149,24 +150,27 @@ void PosixSerialPort::sendBlock(std::string_view bytes)
     }
 }
 
-bool PosixSerialPort::fill(int waitMs)
+PosixSerialPort::Arrival PosixSerialPort::receive(int waitMs)
 {
-    if (fd_ < 0) return false;
-    if (waitMs > 0) {
-        int ready = wait_(fd_, POLLIN, waitMs);
-        if (ready < 0) return false;
-        if (ready == 0) return true;
-    }
+    if (fd_ < 0) return Arrival::Gone;
+    int ready = wait_(fd_, POLLIN, waitMs);
+    if (ready < 0) return Arrival::Gone;
+    if (ready == 0) return Arrival::Nothing;
+    // Raw with VMIN and VTIME 0, read answers 0 once the queue is empty; a
+    // device that polls ready and then has nothing to give has hung up.
     std::array<char, 512> buffer{};
+    bool got = false;
     for (;;) {
         ssize_t n = ::read(fd_, buffer.data(), buffer.size());
         if (n > 0) {
             pending_.append(buffer.data(), static_cast<std::size_t>(n));
             received_ += n;
+            got = true;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        return n < 0 && errno == EAGAIN;  // 0 or EIO: the device hung up
+        if (n == 0 || errno == EAGAIN) return got ? Arrival::Bytes : Arrival::Gone;
+        return Arrival::Gone;  // EIO: the far end of the line closed
     }
 }
 
@@ -179,7 +183,7 @@ void PosixSerialPort::sleepOut(std::int64_t deadlineMs)
 int PosixSerialPort::receiveByte(int& remaining)
 {
     remaining = 0;
-    fill(0);
+    receive(0);
     if (pending_.empty()) return serial::kNothingWaiting;
     auto byte = static_cast<unsigned char>(pending_.front());
     pending_.erase(0, 1);
@@ -187,27 +191,32 @@ int PosixSerialPort::receiveByte(int& remaining)
     return byte;
 }
 
+bool PosixSerialPort::takeLine(std::string& text, char terminator, std::size_t limit)
+{
+    std::size_t room = limit - text.size();
+    std::size_t end = pending_.find(terminator);
+    std::size_t take = end != std::string::npos && end < room ? end + 1 : std::min(pending_.size(), room);
+    text.append(pending_, 0, take);
+    pending_.erase(0, take);
+    return (!text.empty() && text.back() == terminator) || text.size() >= limit;  // past the limit: the next line
+}
+
 int PosixSerialPort::readLine(std::string& text, char terminator, int maxCount, int timeoutTicks)
 {
     text.clear();
     const std::int64_t deadline = clock_.milliseconds() + static_cast<std::int64_t>(timeoutTicks) * serial::kTickMs;
     const auto limit = static_cast<std::size_t>(maxCount > 0 ? maxCount : 1);
-    for (;;) {
-        std::size_t room = limit - text.size();
-        std::size_t end = pending_.find(terminator);
-        if (end != std::string::npos && end < room) {
-            text.append(pending_, 0, end + 1);
-            pending_.erase(0, end + 1);
-            return serial::kDone;
-        }
-        std::size_t take = pending_.size() < room ? pending_.size() : room;
-        text.append(pending_, 0, take);
-        pending_.erase(0, take);
-        if (text.size() >= limit) return serial::kDone;  // the rest is the next line
+    // Bytes of a line come one after another at the line's speed: each wait
+    // is for the next of them, until the deadline counted from the start.
+    while (!takeLine(text, terminator, limit)) {
         std::int64_t left = deadline - clock_.milliseconds();
         if (left <= 0) return serial::kTimedOut;
-        if (!fill(static_cast<int>(left))) sleepOut(deadline);
+        if (receive(static_cast<int>(left)) == Arrival::Gone) {
+            sleepOut(deadline);
+            return serial::kTimedOut;
+        }
     }
+    return serial::kDone;
 }
 
 int PosixSerialPort::outputQueued() const
@@ -236,7 +245,7 @@ int PosixSerialPort::waitUntilSent(int stallTicks, const std::function<bool()>& 
 
 void PosixSerialPort::clearReceiveQueue()
 {
-    fill(0);  // read and dropped rather than flushed, so the count of bytes received stays whole
+    receive(0);  // read and dropped rather than flushed, so the count of bytes received stays whole
     pending_.clear();
 }
 

@@ -46,7 +46,11 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
 private:
-    bool fill(int waitMs);  // reads what waits into pending_, after waiting up to waitMs
+    enum class Arrival { Bytes, Nothing, Gone };
+    // Waits up to waitMs for bytes and reads every one that waits into pending_.
+    Arrival receive(int waitMs);
+    // Moves pending_ into text up to the terminator or limit: whether the line is whole.
+    bool takeLine(std::string& text, char terminator, std::size_t limit);
     void sleepOut(std::int64_t deadlineMs);
     int outputQueued() const;
 

@@ -69,11 +69,14 @@ bool sendAsciiFile(platform::Host& host, platform::SerialPort& port, std::FILE* 
         }
         return false;
     };
+    // Esc is looked for while a piece drains and again before the next one:
+    // a port whose queue empties at once still stops within a piece.
     std::string piece;
     while (readUploadPiece(file, piece)) {
+        if (escPressed()) return false;
         port.sendBlock(outgoingPiece(piece, settings.addLineFeed));
         // A queue stuck for 200 ticks ends the upload too: it will not move again.
-        bool stopped = port.waitUntilSent(kStallTicks, escPressed) != platform::serial::kDone;
+        bool stopped = port.waitUntilSent(kStallTicks, escPressed) != platform::serial::kDone || escPressed();
         echoReceived(host, port, settings.tabWidth);
         if (stopped) return false;
         if (settings.transferDelayMs > 0) host.clock.sleepMs(settings.transferDelayMs);

@@ -229,8 +229,10 @@ int findListingPosition(TrakBox& box, std::string_view satellite)
 {
     int position = 0;
     std::string line;
-    while (box.port().readLine(line, '\r', 299, box.timeoutTicks) == platform::serial::kDone) {
+    SilenceWatch watch(box);
+    while (readReplyLine(box, line) == platform::serial::kDone) {
         if (int found = listingPosition(line, satellite); found != 0) position = found;
+        if (!watch.heard()) break;
     }
     return position;
 }
@@ -244,7 +246,7 @@ int enableTracking(TrakBox& box)
     int progress = 0;
     std::string text;
     while (progress >= 0 && progress <= 50) {
-        progress += box.port().readLine(text, '\r', 299, box.timeoutTicks) == platform::serial::kDone ? 1 : 5;
+        progress += readReplyLine(box, text) == platform::serial::kDone ? 1 : 5;
         auto at = [&text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
         auto show = [&](int row, std::string_view shown) {
             screen.gotoXY(2, row);

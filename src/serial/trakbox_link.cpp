@@ -1,5 +1,6 @@
 #include "serial/trakbox_link.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 
@@ -8,8 +9,19 @@
 namespace quorvel::serial {
 
 namespace {
-constexpr int kLineLimit = 299;  // characters of one reply line, before its terminator
+constexpr int kLineLimit = 299;     // characters of one reply line, before its terminator
+constexpr int kSilenceLines = 200;  // more than any menu of the TrakBox has
+constexpr std::int64_t kSilenceMs = 30000;
+}  // namespace
+
+SilenceWatch::SilenceWatch(TrakBox& box)
+    : clock_(box.host.clock),
+      endMs_(clock_.milliseconds() +
+             std::max<std::int64_t>(kSilenceMs, 2LL * box.timeoutTicks * platform::serial::kTickMs))
+{
 }
+
+bool SilenceWatch::heard() { return ++lines_ < kSilenceLines && clock_.milliseconds() < endMs_; }
 
 TrakBox::TrakBox(platform::Host& h, const console::ConsoleStyle& s, const Config& config)
     : host(h), style(s), settings(trakBoxPortSettings(config)), transferDelayMs(config.tbasciiTransferDelay),
@@ -28,16 +40,23 @@ int openTrakBoxPort(TrakBox& box)
     return error;
 }
 
+int readReplyLine(TrakBox& box, std::string& text)
+{
+    return box.port().readLine(text, '\r', kLineLimit, box.timeoutTicks);
+}
+
 bool readTrakBoxLines(TrakBox& box, std::string_view expected, int limit)
 {
     bool seen = false;
     std::string text;
+    SilenceWatch watch(box);
     for (int lines = 1;; ++lines) {
-        int result = box.port().readLine(text, '\r', kLineLimit, box.timeoutTicks);
+        int result = readReplyLine(box, text);
         box.host.screen.write(text);
         box.host.screen.present();
         if (!seen) seen = expected.empty() || text.find(expected) != std::string::npos;
-        if (result != platform::serial::kDone || (limit != 0 && lines >= limit + 1)) return seen;
+        if (result != platform::serial::kDone) return seen;
+        if (limit != 0 ? lines >= limit + 1 : !watch.heard()) return seen;
     }
 }
 

@@ -34,8 +34,25 @@ struct TrakBox {
 // number; every failure after its boxes. Nothing is sent.
 int openTrakBoxPort(TrakBox& box);
 
-// Reads reply lines, echoing them, until silence (limit 0) or limit + 1
-// lines; whether expected occurred (an empty text is seen at once).
+// One reply line (CR at its end) within the reply time-out: the kit's result.
+int readReplyLine(TrakBox& box, std::string& text);
+
+// Reading until the TrakBox falls silent also ends, as silence would, when
+// it keeps talking past a bound no menu of it reaches: 200 lines, or 30 s
+// (two reply time-outs at the slow rates where that is longer).
+class SilenceWatch {
+public:
+    explicit SilenceWatch(TrakBox& box);
+    bool heard();  // one more line came: false once the bound is reached
+private:
+    platform::Clock& clock_;
+    std::int64_t endMs_;
+    int lines_ = 0;
+};
+
+// Reads reply lines, echoing them, until silence (limit 0, bounded by
+// SilenceWatch) or limit + 1 lines; whether expected occurred (an empty text
+// is seen at once).
 bool readTrakBoxLines(TrakBox& box, std::string_view expected, int limit);
 
 // The number in the TrakBox's satellite list line that starts four

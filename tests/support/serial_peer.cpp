@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -12,7 +13,25 @@
 
 namespace quorvel::testing {
 
-SerialPeer::SerialPeer()
+namespace {
+
+constexpr int kBitsPerCharacter = 10;  // start, 8 data bits, stop
+
+long speedBaud(speed_t speed)
+{
+    struct Rate {
+        speed_t code;
+        long baud;
+    };
+    for (Rate r : {Rate{B110, 110}, Rate{B150, 150}, Rate{B300, 300}, Rate{B600, 600}, Rate{B1200, 1200},
+                   Rate{B2400, 2400}, Rate{B4800, 4800}, Rate{B9600, 9600}, Rate{B19200, 19200}, Rate{B38400, 38400}})
+        if (r.code == speed) return r.baud;
+    return 9600;
+}
+
+}  // namespace
+
+SerialPeer::SerialPeer(Pace pace) : pace_(pace)
 {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) std::abort();
@@ -31,12 +50,52 @@ SerialPeer::~SerialPeer()
     if (master_ >= 0) ::close(master_);
 }
 
-void SerialPeer::say(const std::string& text)
+long SerialPeer::baud() const
 {
-    std::string_view rest = text;
+    termios t{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return 9600;
+    return speedBaud(::cfgetospeed(&t));
+}
+
+std::int64_t SerialPeer::nowUs() const
+{
+    if (clockMs_) return clockMs_() * 1000;
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+}
+
+std::int64_t SerialPeer::lineFreeUs() const
+{
+    std::int64_t now = nowUs();
+    return line_.empty() ? now : std::max(now, line_.back().atUs);
+}
+
+void SerialPeer::sayAfter(int pauseMs, const std::string& text)
+{
+    std::int64_t at = lineFreeUs() + static_cast<std::int64_t>(pauseMs) * 1000;
+    std::int64_t characterUs = pace_ == Pace::Instant ? 0 : kBitsPerCharacter * 1000000LL / baud();
+    for (char byte : text) line_.push_back({at += characterUs, byte, false});
+    handOver();
+}
+
+void SerialPeer::hangUpAfter(int pauseMs)
+{
+    line_.push_back({lineFreeUs() + static_cast<std::int64_t>(pauseMs) * 1000, 0, true});
+    handOver();
+}
+
+void SerialPeer::handOver()
+{
+    std::int64_t now = nowUs();
+    std::string due;
+    while (!line_.empty() && line_.front().atUs <= now && !line_.front().hangUp) {
+        due.push_back(line_.front().byte);
+        line_.pop_front();
+    }
+    std::string_view rest = due;
     while (master_ >= 0 && !rest.empty()) {
         ssize_t n = ::write(master_, rest.data(), rest.size());
-        if (n <= 0) {
+        if (n <= 0) {  // the pty's queue is full: wait for the port to read
             pollfd p{master_, POLLOUT, 0};
             if (::poll(&p, 1, 2000) <= 0) return;
             continue;
@@ -44,6 +103,7 @@ void SerialPeer::say(const std::string& text)
         written_ += n;
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
+    if (!line_.empty() && line_.front().atUs <= now && line_.front().hangUp) hangUp();
 }
 
 void SerialPeer::hangUp()
@@ -51,6 +111,13 @@ void SerialPeer::hangUp()
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
     slave_ = master_ = -1;
+    line_.clear();
+}
+
+std::optional<std::int64_t> SerialPeer::nextDueMs() const
+{
+    if (line_.empty()) return std::nullopt;
+    return (line_.front().atUs + 999) / 1000;
 }
 
 bool SerialPeer::answer(const Step& step)
@@ -83,7 +150,12 @@ void SerialPeer::startServing()
 {
     serving_ = true;
     server_ = std::thread([this] {
-        while (serving_) serve(-1, 50);
+        while (serving_) {
+            std::int64_t waitMs = 50;  // woken by the port's bytes, or when a character is due
+            if (auto due = nextDueMs()) waitMs = std::clamp<std::int64_t>(*due - nowUs() / 1000, 0, 50);
+            serve(-1, static_cast<int>(waitMs));
+            handOver();
+        }
     });
 }
 
@@ -118,9 +190,22 @@ void SerialPeer::serve(long long until, int maxMs)
     }
 }
 
+void SerialPeer::pump(long long until)
+{
+    serve(until, 2000);
+    handOver();
+}
+
+bool SerialPeer::portReads(int fd, const platform::PosixSerialPort* port)
+{
+    if (!port || written_ <= port->bytesReceived()) return false;
+    pollfd p{fd, POLLIN, 0};  // on their way through the pty
+    return ::poll(&p, 1, 2000) > 0 && (p.revents & POLLIN) != 0;
+}
+
 void SerialPeer::settle(const platform::PosixSerialPort& port)
 {
-    serve(port.bytesSent(), 2000);
+    pump(port.bytesSent());
     if (slave_ < 0 || written_ <= port.bytesReceived()) return;
     pollfd p{slave_, POLLIN, 0};  // the port's own input queue, seen through the peer's descriptor
     ::poll(&p, 1, 2000);
@@ -128,18 +213,23 @@ void SerialPeer::settle(const platform::PosixSerialPort& port)
 
 platform::PosixSerialPort::Wait SerialPeer::waitHook(FakeClock& clock, const platform::PosixSerialPort*& port)
 {
+    clockMs_ = [&clock] { return clock.milliseconds(); };
     return [this, &clock, &port](int fd, short events, int ms) {
-        serve(port ? port->bytesSent() : 0, 2000);
+        pump(port ? port->bytesSent() : 0);
         if ((events & POLLOUT) != 0) return 1;
-        if ((events & POLLIN) != 0 && port && written_ > port->bytesReceived()) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 2000) > 0) return (p.revents & POLLIN) != 0 ? 1 : -1;
+        bool reading = (events & POLLIN) != 0;
+        if (reading && portReads(fd, port)) return 1;
+        std::optional<std::int64_t> due = nextDueMs();
+        bool arrives = reading && due && *due <= clock.milliseconds() + ms;
+        if (arrives) {
+            clock.advanceTo(*due);  // the next character's stop bit
+            handOver();
+            if (portReads(fd, port)) return 1;
         }
         pollfd p{fd, events, 0};
         int ready = ::poll(&p, 1, 0);
-        if (ready > 0 && (p.revents & events) != 0) return 1;
-        if (ready > 0) return -1;  // hung up
-        clock.advanceMs(ms);
+        if (ready > 0) return (p.revents & events) != 0 ? 1 : -1;  // -1: hung up
+        if (!arrives) clock.advanceMs(ms);
         return 0;
     };
 }

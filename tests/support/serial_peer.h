@@ -4,15 +4,25 @@
 // every byte it receives, and falls silent when the script ends or is
 // silenced; hangUp() plays an unplugged adapter.
 //
-// The peer answers inside the port's waits (waitHook), in the test's own
-// thread: a wait first lets the peer read every byte the port has sent and
-// answer, and only when nothing of the peer's is still on its way does the
-// fake clock move on by the whole wait. Replies are thus never late and no
-// test waits on the wall clock for a time-out.
+// Like a real line it hands its replies over one character after another:
+// a character takes 10 bit times (8N1) at the speed the port set on the
+// line, read back from the line's own settings. Pace::Instant writes each
+// reply whole at once, for a test that needs the speed and not the line.
+//
+// On the fake clock the peer answers inside the port's waits (waitHook) and
+// the keyboard's (settle), in the test's own thread: a wait first lets the
+// peer read every byte the port has sent and answer, then hands over what
+// is due; the fake clock moves on to the next character due, or by the
+// whole wait when none is due within it. Serving in a thread of its own
+// (for a program in another process) it keeps the pace on the steady clock.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +34,8 @@ namespace quorvel::testing {
 
 class SerialPeer {
 public:
-    SerialPeer();
+    enum class Pace { LineSpeed, Instant };
+    explicit SerialPeer(Pace pace = Pace::LineSpeed);
     ~SerialPeer();
     SerialPeer(const SerialPeer&) = delete;
     SerialPeer& operator=(const SerialPeer&) = delete;
@@ -35,14 +46,20 @@ public:
     // Whenever the bytes received since the last answer end with after, reply
     // (after the script's steps; for a device that answers the same key alike).
     void always(std::string after, std::string reply) { rules_.push_back({std::move(after), std::move(reply)}); }
-    void say(const std::string& text);  // written now
-    void hangUp();                      // the master closed: the port sees a hang-up
+    void say(const std::string& text) { sayAfter(0, text); }  // on the line after what it is sending
+    // The text put on the line pauseMs after the line falls idle (or after
+    // now when it is idle already).
+    void sayAfter(int pauseMs, const std::string& text);
+    void hangUp();                  // the master closed now: the port sees a hang-up
+    void hangUpAfter(int pauseMs);  // the same, pauseMs after what is on the line
     bool scriptDone() const { return next_ >= steps_.size(); }
+    long baud() const;  // the line's speed as the port set it
 
     void serve(long long until, int maxMs);  // reads until `until` bytes came in all (or maxMs passed)
     long long written() const { return written_; }
 
-    // Reads what the port sent and answers; returns once the answers can be read at the port.
+    // Reads what the port sent, answers and hands over what is due; returns
+    // once that can be read at the port.
     void settle(const platform::PosixSerialPort& port);
 
     // Serving in a thread of its own, for a program in another process.
@@ -50,7 +67,8 @@ public:
     void stopServing();
     std::string receivedNow() const;  // a copy, safe while serving
 
-    // The wait of a PosixSerialPort on this peer, with the fake clock.
+    // The wait of a PosixSerialPort on this peer, with the fake clock (which
+    // becomes the line's clock).
     platform::PosixSerialPort::Wait waitHook(FakeClock& clock, const platform::PosixSerialPort*& port);
 
     std::string received;  // every byte, in order
@@ -60,15 +78,29 @@ private:
         std::string after;
         std::string reply;
     };
+    struct Due {  // a character, or the hang-up, due on the line at a time
+        std::int64_t atUs;
+        char byte;
+        bool hangUp;
+    };
     void take(char byte);
     bool answer(const Step& step);
+    std::int64_t nowUs() const;
+    std::int64_t lineFreeUs() const;  // when the line has sent what is queued
+    void handOver();                  // everything due by now written to the master
+    void pump(long long until);       // the port's `until` bytes read and answered, what is due handed over
+    std::optional<std::int64_t> nextDueMs() const;
+    bool portReads(int fd, const platform::PosixSerialPort* port);
 
+    Pace pace_;
     int master_ = -1;
     int slave_ = -1;  // held so the pty lives between the port's opens
     std::string path_;
     std::vector<Step> steps_;
     std::vector<Step> rules_;
-    mutable std::mutex mutex_;  // received, while serving in the thread
+    std::deque<Due> line_;
+    std::function<std::int64_t()> clockMs_;  // the fake clock, when one drives the line
+    mutable std::mutex mutex_;               // received, while serving in the thread
     std::thread server_;
     std::atomic<bool> serving_{false};
     std::size_t next_ = 0;
