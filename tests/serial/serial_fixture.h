@@ -1,5 +1,6 @@
 // A fake Host whose serial kit is the real termios port on a simulated
-// device (SerialPeer) reached as COM2, in a scratch station folder.
+// device (SerialPeer, at line speed unless told) reached as COM2, in a
+// scratch station folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ private:
 
 class SerialFixture : public ::testing::Test {
 protected:
-    SerialFixture()
+    explicit SerialFixture(SerialPeer::Pace pace = SerialPeer::Pace::LineSpeed) : peer(pace)
     {
         portSeen = &port;
         ::setenv("QUORVEL_COM2", peer.path().c_str(), 1);
@@ -55,6 +56,7 @@ protected:
         config.tbbaudRate = 9600;
         config.commPort = 2;
         keyboard.onWait = [this] { peer.settle(port); };
+        fake.clock.onAdvance = [this] { peer.settle(port); };  // the line works while the program sleeps
     }
     ~SerialFixture() override { ::unsetenv("QUORVEL_COM2"); }
 

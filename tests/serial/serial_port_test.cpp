@@ -109,6 +109,83 @@ TEST_F(SerialPortTest, AHungUpDeviceIsSilenceForTheWholeTimeOut)
     EXPECT_EQ(port.waitUntilSent(200, {}), kit::kDone);
 }
 
+// A reply line as it comes over a line: bytes one after another, pauses, a
+// hang-up. The time-out counts from the start of the read; every wait is
+// for the next byte, so a line ends the moment its terminator comes.
+TEST(ReadLineOnTheLine, BytesTricklingInEndTheLineAtItsTerminatorOrTheTimeOut)
+{
+    using Pace = SerialPeer::Pace;
+    struct Piece {
+        int pauseMs;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        Pace pace;
+        long baud;
+        int ticks;
+        std::vector<Piece> pieces;
+        int hangUpAfterMs;  // after the pieces; -1 never
+        int result;
+        const char* text;
+        std::int64_t elapsedMs;
+        int maxCount = 299;
+    };
+    std::vector<Piece> perTick;
+    for (const char* c : {"a", "b", "c", "\r"}) perTick.push_back({55, c});
+    std::vector<Piece> pastTheTimeOut(30, Piece{55, "x"});
+    const Case cases[] = {
+        {"all at once", Pace::Instant, 9600, 18, {{0, "abc\rdef"}}, -1, kit::kDone, "abc\r", 0},
+        {"one per tick", Pace::Instant, 9600, 18, perTick, -1, kit::kDone, "abc\r", 220},
+        {"a pause shorter than the time-out",
+         Pace::Instant,
+         9600,
+         18,
+         {{0, "ab"}, {900, "c\r"}},
+         -1,
+         kit::kDone,
+         "abc\r",
+         900},
+        {"a pause longer than the time-out",
+         Pace::Instant,
+         9600,
+         18,
+         {{0, "ab"}, {1200, "c\r"}},
+         -1,
+         kit::kTimedOut,
+         "ab",
+         990},
+        {"bytes still coming at the time-out", Pace::Instant, 9600, 18, pastTheTimeOut, -1, kit::kTimedOut,
+         "xxxxxxxxxxxxxxxxxx", 990},
+        {"a hang-up mid-line", Pace::Instant, 9600, 18, {{0, "ab"}}, 100, kit::kTimedOut, "ab", 990},
+        {"silence", Pace::Instant, 9600, 18, {}, -1, kit::kTimedOut, "", 990},
+        {"the count reached first", Pace::Instant, 9600, 18, {{0, "abcdef\r"}}, -1, kit::kDone, "abcd", 0, 4},
+        // 14 characters of 10 bits each at the line's speed.
+        {"at 19200 baud", Pace::LineSpeed, 19200, 9, {{0, "Upload Kepele\r"}}, -1, kit::kDone, "Upload Kepele\r", 8},
+        {"at 9600 baud", Pace::LineSpeed, 9600, 18, {{0, "Upload Kepele\r"}}, -1, kit::kDone, "Upload Kepele\r", 15},
+        {"at 1200 baud", Pace::LineSpeed, 1200, 144, {{0, "Upload Kepele\r"}}, -1, kit::kDone, "Upload Kepele\r", 117},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        SerialPeer peer(c.pace);
+        const platform::PosixSerialPort* seen = nullptr;
+        platform::PosixSerialPort port(clock, peer.waitHook(clock, seen));
+        seen = &port;
+        ::setenv("QUORVEL_COM5", peer.path().c_str(), 1);
+        ASSERT_EQ(port.open(5, 2048, 1024, 0, 0), 0);
+        ASSERT_EQ(port.setOptions(c.baud, 8, 1, 0, 250), 0);
+        for (const Piece& piece : c.pieces) peer.sayAfter(piece.pauseMs, piece.text);
+        if (c.hangUpAfterMs >= 0) peer.hangUpAfter(c.hangUpAfterMs);
+        std::string text;
+        std::int64_t start = clock.milliseconds();
+        EXPECT_EQ(port.readLine(text, '\r', c.maxCount, c.ticks), c.result);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(clock.milliseconds() - start, c.elapsedMs);
+    }
+    ::unsetenv("QUORVEL_COM5");
+}
+
 // The one time-out on the real clock: short, and long enough to be seen.
 TEST(SerialPortRealClock, ATimeOutSleepsInPollForItsTicks)
 {

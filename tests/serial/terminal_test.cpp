@@ -82,6 +82,23 @@ TEST_F(Terminal, F2UploadsTheFileNamedOnTheStatusLine)
     EXPECT_EQ(fake.speaker.tones.back().frequency, 800);
 }
 
+TEST_F(Terminal, EscEndsAnUploadWithinOnePieceAndStaysOffTheLine)
+{
+    std::string file;
+    for (int i = 0; i < 20; ++i) file += "line " + std::to_string(i) + "\n";
+    scratch.write("msg.txt", file);
+    config.asciiTransferDelay = 100;
+    std::int64_t start = fake.clock.milliseconds();
+    fake.keyboard.keyAt(start + 100, key::kF2);
+    fake.keyboard.type("msg.txt\r");
+    fake.keyboard.keyAt(start + 650, key::kEscape);  // while the sixth line waits out its delay
+    fake.keyboard.keyAt(start + 3000, key::kF1);
+    run();
+    std::string sent;
+    for (int i = 0; i < 6; ++i) sent += "line " + std::to_string(i) + "\r";
+    EXPECT_EQ(received(), sent);
+}
+
 TEST_F(Terminal, AnUnsupportedBaudRateEndsItAtOnce)
 {
     config.baudRate = 14400;

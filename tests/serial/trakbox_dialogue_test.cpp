@@ -1,6 +1,8 @@
 // The TrakBox dialogues against a simulated TrakBox: the bytes it receives,
 // byte for byte, on the main path and when it answers wrongly or not at all.
+#include <functional>
 #include <regex>
+#include <vector>
 
 #include "serial/trakbox_link.h"
 #include "serial_fixture.h"
@@ -183,8 +185,8 @@ TEST_F(TrakBoxDialogue, ParkWithoutTheElevationPromptLeavesTheRotorMenu)
 TEST_F(TrakBoxDialogue, TrackingTakesThePositionOfTheLaterMatchingLineAndEnables)
 {
     peer.on(kTopMenu + "1", "Satellites:\r\n  3 AO-7 old\r\n 12 ao-7\r\n 13 FO-29\r\n");
-    peer.on("12\r", "\n  1  [AO-7]\r\n 01:00:00 AO-7 az 100\r");
-    peer.on("e", "*01:00:01 AO-7 tracking\r");  // the status line rewritten in place
+    peer.on("12\r", "\n  1  [AO-7]\r\n 01:00:00 AO-7 az 100\r", 300);  // once it tracks
+    peer.on("e", "*01:00:01 AO-7 tracking\r");                         // the status line rewritten in place
     TrakBox b = box();
     serial::startTrakBoxTracking(b, "AO-7");
     EXPECT_EQ(received(), kTopMenu + "1" + "12\r" + "e" + "i");
@@ -272,6 +274,181 @@ TEST_F(TrakBoxDialogue, AnUnpluggedTrakBoxEndsTheDialogueWithItsBox)
     serial::uploadStationData(b);
     EXPECT_NE(shown().find("station.dat upload aborted, improper TrakBox response"), std::string::npos);
     EXPECT_FALSE(port.isOpen());
+}
+
+// The same TrakBox answering at once or a character at a time at the line's
+// speed, at the slowest and fastest rates a station uses and the default.
+struct Line {
+    SerialPeer::Pace pace;
+    int baud;
+};
+
+class TrakBoxOnTheLine : public SerialFixture, public ::testing::WithParamInterface<Line> {
+protected:
+    TrakBoxOnTheLine() : SerialFixture(GetParam().pace)
+    {
+        config.tbbaudRate = static_cast<std::int16_t>(GetParam().baud);
+    }
+    TrakBox box() { return TrakBox(host, style, config); }
+    std::int64_t timeOutMs() const { return serial::replyTimeoutTicks(GetParam().baud) * 55LL; }
+};
+
+// Each dialogue (the element upload of start-up and key z, w, h and the exit
+// clock upkeep, Ctrl-L and the hand-over, park, stop) with its TrakBox
+// script: the bytes the TrakBox receives are the same on every line.
+TEST_P(TrakBoxOnTheLine, EveryDialogueSendsTheSameBytes)
+{
+    scratch.write("keps.txt", "AO-7\r\n1 07530U\r\n");
+    scratch.write("freq.dat", "AO-7 145.950\n");
+    scratch.write("station.dat", "W1AW\nGrid FN31\n");
+    const std::string z(1, kCtrlZ);
+    struct Dialogue {
+        const char* name;
+        struct Step {
+            std::string after, reply;
+            int pauseMs = 0;
+        };
+        std::vector<Step> script;
+        std::function<void(TrakBox&)> run;
+        std::string bytes;  // # for each digit of the clock text
+    };
+    const Dialogue dialogues[] = {
+        {"element upload",
+         {{kTopMenu, "TrakBox main menu\r\n1 Track\r\n3 Database\r\n"},
+          {"3", "Database\r\n"},
+          {"3", "Keplerian data\r\n"},
+          {"y", "Replace all? y\r\n"},
+          {"n", "Upload Kepele now, end with ^Z\r\n"},
+          {z, "Upload freq/mode now\r\n"},
+          {z, "Done\r\n"},
+          {"q", "TrakBox main menu\r\n"}},
+         [](TrakBox& b) { serial::uploadTrakBoxKeps(b, "keps.txt", true); },
+         kTopMenu + "33yn" + "AO-7\r1 07530U\r" + z + "AO-7 145.950\r" + "\r" + z + "q"},
+        {"station data",
+         {{kTopMenu, "main\r\n"},
+          {"4", "Setup\r\n"},
+          {"2", "Upload Station data now\r\n"},
+          {z + z, "Saved\r\n"},
+          {"q", "main\r\n"}},
+         [](TrakBox& b) { serial::uploadStationData(b); },
+         kTopMenu + "42" + "W1AW\rGrid FN31\r" + "\r" + z + z + "q"},
+        {"clock",
+         {{kTopMenu, "main\r\n"}, {"5", "Clock\r\nEnter date and time for Real Time clock\r\n"}, {"\r\r", "Set\r\n"}},
+         [](TrakBox& b) { serial::setTrakBoxTime(b); },
+         kTopMenu + "#\r##/##/## ##:##:##\r\r"},
+        {"park",
+         {{"qq\r", "Select an option\r\n"},
+          {"8", "Rotor menu\r\n"},
+          {"2", "Azimuth: "},
+          {"270\r", "Elevation: "},
+          {"10\r", "Moving\r\n"},
+          {"\r", "Stopped\r\n"},
+          {"q", "main\r\n"}},
+         [](TrakBox& b) { serial::parkTrakBox(b, 270, 10, 0); },
+         "\r\r\rqq\r82270\r10\r\rq"},
+        {"tracking",
+         {{kTopMenu + "1", "Satellites:\r\n  3 AO-7 old\r\n 12 ao-7\r\n 13 FO-29\r\n"},
+          {"12\r", "\n  1  [AO-7]\r\n 01:00:00 AO-7 az 100\r", 300},  // once it tracks
+          {"e", "*01:00:01 AO-7 tracking\r"}},
+         [](TrakBox& b) { serial::startTrakBoxTracking(b, "AO-7"); },
+         kTopMenu + "1" + "12\r" + "e" + "i"},
+        {"stop", {}, [](TrakBox& b) { serial::stopTrakBoxTracking(b); }, kTopMenu},
+    };
+    TrakBox b = box();
+    for (const Dialogue& d : dialogues) {
+        SCOPED_TRACE(d.name);
+        std::size_t mark = received().size();
+        for (const auto& step : d.script) peer.on(step.after, step.reply, step.pauseMs);
+        d.run(b);
+        std::string got = received().substr(mark);
+        if (d.bytes.find('#') != std::string::npos) got = std::regex_replace(got, std::regex("[0-9]"), "#");
+        EXPECT_EQ(got, d.bytes);
+        EXPECT_TRUE(peer.scriptDone());
+        EXPECT_FALSE(port.isOpen());
+    }
+    std::string all = shown();
+    EXPECT_EQ(all.find("improper"), std::string::npos);
+    EXPECT_EQ(all.find("Error"), std::string::npos);
+    EXPECT_NE(all.find("Upload Kepele now"), std::string::npos);
+}
+
+// A step whose reply comes costs the reply's characters and the one
+// time-out of silence that ends the reading; a silent TrakBox, the time-out.
+TEST_P(TrakBoxOnTheLine, AStepCostsItsReplyAndOneTimeOut)
+{
+    const std::string reply = "TrakBox main menu\r\n";
+    peer.on("3", reply);
+    TrakBox b = box();
+    ASSERT_EQ(serial::openTrakBoxPort(b), 0);
+    std::int64_t lineMs =
+        GetParam().pace == SerialPeer::Pace::Instant ? 0 : (10000 * 19 + GetParam().baud - 1) / GetParam().baud + 1;
+    b.send('3');
+    std::int64_t start = fake.clock.milliseconds();
+    EXPECT_TRUE(serial::readTrakBoxLines(b, "main menu", 0));
+    std::int64_t spent = fake.clock.milliseconds() - start;
+    EXPECT_GE(spent, timeOutMs());
+    EXPECT_LE(spent, timeOutMs() + lineMs);
+    start = fake.clock.milliseconds();
+    EXPECT_FALSE(serial::readTrakBoxLines(b, "main menu", 0));
+    EXPECT_EQ(fake.clock.milliseconds() - start, timeOutMs());
+    port.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TrakBoxOnTheLine,
+                         ::testing::Values(Line{SerialPeer::Pace::Instant, 1200}, Line{SerialPeer::Pace::Instant, 9600},
+                                           Line{SerialPeer::Pace::Instant, 19200},
+                                           Line{SerialPeer::Pace::LineSpeed, 1200},
+                                           Line{SerialPeer::Pace::LineSpeed, 9600},
+                                           Line{SerialPeer::Pace::LineSpeed, 19200}),
+                         [](const ::testing::TestParamInfo<Line>& line) {
+                             return std::string(line.param.pace == SerialPeer::Pace::Instant ? "AtOnce" : "Line") +
+                                    std::to_string(line.param.baud);
+                         });
+
+// Its lines come whole: the bound, not the line, is what is tried here.
+class TalkativeTrakBox : public SerialFixture {
+protected:
+    TalkativeTrakBox() : SerialFixture(SerialPeer::Pace::Instant) {}
+};
+
+// A TrakBox that never stops talking: reading until silent ends, as silence
+// would, at 30 s when its lines are slow and at 200 lines when they are not;
+// the listing of the position search the same.
+
+TEST_F(TalkativeTrakBox, ItCannotHoldADialogue)
+{
+    struct Case {
+        const char* name;
+        int pauseMs;  // between its lines
+        bool listing;
+        std::int64_t atMostMs;
+    };
+    config.tbbaudRate = 19200;
+    TrakBox b(host, style, config);
+    for (Case c : {Case{"a line every 0.3 s", 300, false, 30000 + 9 * 55}, Case{"lines back to back", 0, false, 3000},
+                   Case{"a listing without end", 300, true, 30000 + 5000}}) {
+        SCOPED_TRACE(c.name);
+        std::int64_t start = fake.clock.milliseconds();
+        if (c.listing) {
+            std::string talk;
+            for (int i = 0; i < 400; ++i) talk += console::formatLine("%3d status\r\n", i);
+            peer.on(kTopMenu + "1", talk);
+            serial::startTrakBoxTracking(b, "AO-7");
+            EXPECT_NE(shown().find("Error, could not find AO-7 in TrakBox database"), std::string::npos);
+        } else {
+            ASSERT_EQ(serial::openTrakBoxPort(b), 0);
+            for (int i = 0; i < 400; ++i) peer.sayAfter(c.pauseMs, console::formatLine("status %03d\r\n", i));
+            EXPECT_FALSE(serial::readTrakBoxLines(b, "never said", 0));
+            port.close();
+        }
+        EXPECT_LE(fake.clock.milliseconds() - start, c.atMostMs);
+        if (c.pauseMs == 0) {
+            std::string all = shown();
+            EXPECT_NE(all.find("status 199"), std::string::npos);
+            EXPECT_EQ(all.find("status 200"), std::string::npos);
+        }
+        peer.silence();
+    }
 }
 
 }  // namespace

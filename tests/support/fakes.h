@@ -24,13 +24,22 @@ public:
     void sleepMs(int ms) override { advanceMs(ms > 0 ? ms : 0); }
     int setTime(std::int32_t calendarSeconds, std::string* why) override;
 
-    void advanceMs(std::int64_t ms) { ms_ += ms; }
+    void advanceMs(std::int64_t ms)
+    {
+        if (ms > 0)
+            advanceTo(ms_ + ms);
+        else
+            ms_ += ms;
+    }
     void advanceTo(std::int64_t ms)
     {
-        if (ms > ms_) ms_ = ms;
+        if (ms <= ms_) return;
+        if (onAdvance) onAdvance();
+        ms_ = ms;
     }
     void set(std::int32_t seconds) { ms_ = static_cast<std::int64_t>(seconds) * 1000; }
 
+    std::function<void()> onAdvance;     // optional: the world's turn at this instant, before time moves on
     int refuseSetTime = 0;               // errno to answer setTime with; 0 accepts
     std::vector<std::int32_t> setTimes;  // every accepted setTime
 

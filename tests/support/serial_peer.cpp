@@ -126,7 +126,7 @@ bool SerialPeer::answer(const Step& step)
         sinceStep_.compare(sinceStep_.size() - step.after.size(), step.after.size(), step.after) != 0)
         return false;
     sinceStep_.clear();
-    say(step.reply);
+    sayAfter(step.pauseMs, step.reply);
     return true;
 }
 

@@ -10,10 +10,11 @@
 // reply whole at once, for a test that needs the speed and not the line.
 //
 // On the fake clock the peer answers inside the port's waits (waitHook) and
-// the keyboard's (settle), in the test's own thread: a wait first lets the
-// peer read every byte the port has sent and answer, then hands over what
-// is due; the fake clock moves on to the next character due, or by the
-// whole wait when none is due within it. Serving in a thread of its own
+// whenever the clock moves (settle, from FakeClock::onAdvance), in the
+// test's own thread: it first reads every byte the port has sent and
+// answers, then hands over what is due; a port's wait moves the fake clock
+// on to the next character due, or by the whole wait when none is due
+// within it. Serving in a thread of its own
 // (for a program in another process) it keeps the pace on the steady clock.
 #pragma once
 
@@ -41,17 +42,22 @@ public:
     SerialPeer& operator=(const SerialPeer&) = delete;
 
     const std::string& path() const { return path_; }
-    // When the bytes received since the last step end with after, reply.
-    void on(std::string after, std::string reply) { steps_.push_back({std::move(after), std::move(reply)}); }
+    // When the bytes received since the last step end with after, reply
+    // (after pauseMs, as a device that first works on it).
+    void on(std::string after, std::string reply, int pauseMs = 0)
+    {
+        steps_.push_back({std::move(after), std::move(reply), pauseMs});
+    }
     // Whenever the bytes received since the last answer end with after, reply
     // (after the script's steps; for a device that answers the same key alike).
-    void always(std::string after, std::string reply) { rules_.push_back({std::move(after), std::move(reply)}); }
+    void always(std::string after, std::string reply) { rules_.push_back({std::move(after), std::move(reply), 0}); }
     void say(const std::string& text) { sayAfter(0, text); }  // on the line after what it is sending
     // The text put on the line pauseMs after the line falls idle (or after
     // now when it is idle already).
     void sayAfter(int pauseMs, const std::string& text);
-    void hangUp();                  // the master closed now: the port sees a hang-up
-    void hangUpAfter(int pauseMs);  // the same, pauseMs after what is on the line
+    void silence() { line_.clear(); }  // what it was still to say, dropped
+    void hangUp();                     // the master closed now: the port sees a hang-up
+    void hangUpAfter(int pauseMs);     // the same, pauseMs after what is on the line
     bool scriptDone() const { return next_ >= steps_.size(); }
     long baud() const;  // the line's speed as the port set it
 
@@ -77,6 +83,7 @@ private:
     struct Step {
         std::string after;
         std::string reply;
+        int pauseMs;
     };
     struct Due {  // a character, or the hang-up, due on the line at a time
         std::int64_t atUs;
