@@ -169,8 +169,9 @@ PosixSerialPort::Arrival PosixSerialPort::receive(int waitMs)
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || errno == EAGAIN) return got ? Arrival::Bytes : Arrival::Gone;
-        return Arrival::Gone;  // EIO: the far end of the line closed
+        if (got) return Arrival::Bytes;
+        if (n < 0 && errno == EAGAIN) return Arrival::Nothing;  // a readiness that went by
+        return Arrival::Gone;  // 0 after a ready poll, or EIO: the far end of the line closed
     }
 }
 

@@ -1,5 +1,6 @@
 // Quorvel in a tmux pane with a simulated TrakBox on a pseudo-terminal
-// reached as COM2 (QUORVEL_COM2): the TrakBox keys h, w, z and Ctrl-L each
+// reached as COM2 (QUORVEL_COM2), answering a character at a time at the
+// line's 19200 baud: the TrakBox keys h, w, z and Ctrl-L each
 // walk their dialogue to the end and give the main screen back; Ctrl-T and
 // t open the terminal, whose keys, function-key strings and Ctrl-C reach
 // the device and whose received text shows and is logged with F3; a
