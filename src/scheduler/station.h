@@ -69,6 +69,10 @@ struct Station {
     int satelliteWindowKey = 0;                        // Ctrl key waiting for the next satellite-window update; 0 none
     int chosenSatellite = -1;                          // priority-table index chosen by command s
     ResidentDrivers drivers;                           // set by the driver detection
+    struct RotorBoxPlace {
+        bool shown = false;  // a box stands there, to be cleared when the drivers go
+        int x = 0, y = 0;
+    } rotorBox;
     platform::HardwareClock* hardwareClock = nullptr;  // for the clock upkeep; none: no upkeep
     DailyBatchState daily;                             // time of the last daily batch
     swap::SwapState swap;                              // the swap medium of child runs
