@@ -170,7 +170,8 @@ std::unique_ptr<platform::TcpLineLink> linkTo(const std::string& at)
 std::unique_ptr<platform::DeviceThread> deviceThread(tracking::HamlibDevice* device)
 {
     if (!device) return nullptr;
-    auto thread = std::make_unique<platform::DeviceThread>([device](std::int64_t nowMs) { return device->work(nowMs); });
+    auto thread =
+        std::make_unique<platform::DeviceThread>([device](std::int64_t nowMs) { return device->work(nowMs); });
     device->onWish([thread = thread.get()] { thread->wake(); });
     return thread;
 }

@@ -224,7 +224,9 @@ int loadOrbitDriver(Station& station, std::string_view name, int kctWaitMs)
     }
     if (typed) closeEntry(station);
     if (!loadWithRetries(station, text, kctWaitMs)) {
-        errorBox(station, console::formatLine("Error, OrbitDRV not loaded with %s", text.c_str()));
+        // Timed, not waiting for a key: a hand-over runs unattended.
+        showError(station.host, station.style, console::formatLine("Error, OrbitDRV not loaded with %s", text.c_str()),
+                  console::kMessageTimed);
         return kOrbitLoadFailed;
     }
     showNotice(station.host, station.style, console::formatLine("Loading OrbitDRV with %s", text.c_str()),

@@ -44,10 +44,9 @@ void showRotorBox(platform::Host& host, int color, int x, int y, const tracking:
                                      view.azimuthArrow, degrees(view, p.targetElevation).c_str(), view.elevationArrow,
                                      view.name.c_str()));
     screen.gotoXY(x, y + 2);
-    screen.write(console::formatLine("%cCa:%s%c Ce:%s%c %c%c%c%c%c%c%c%c", kSide,
-                                     degrees(view, p.currentAzimuth).c_str(), view.azimuthStop,
-                                     degrees(view, p.currentElevation).c_str(), view.elevationStop, f[0], f[1], f[2],
-                                     f[3], f[4], f[5], f[6], f[7]));
+    screen.write(console::formatLine(
+        "%cCa:%s%c Ce:%s%c %c%c%c%c%c%c%c%c", kSide, degrees(view, p.currentAzimuth).c_str(), view.azimuthStop,
+        degrees(view, p.currentElevation).c_str(), view.elevationStop, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]));
     screen.gotoXY(x, y + 3);
 }
 

@@ -172,7 +172,8 @@ std::int64_t RotctldRotor::work(std::int64_t nowMs)
     return std::max<std::int64_t>(nextPoll_ - nowMs, 1);
 }
 
-RigctldRadio::RigctldRadio(platform::LineLink& link, DriverLog log) : link_(link), watch_(link, "rigctld", std::move(log))
+RigctldRadio::RigctldRadio(platform::LineLink& link, DriverLog log)
+    : link_(link), watch_(link, "rigctld", std::move(log))
 {
 }
 

@@ -36,10 +36,10 @@ public:
     // Connects when not connected and the back-off has passed; true when
     // connected (which is not yet up: that takes an answer).
     bool connect(std::int64_t nowMs);
-    void answered();                               // a real answer came
+    void answered();                                   // a real answer came
     void failed(std::int64_t nowMs, const char* why);  // closes the link and backs off
     bool up() const { return state_ == State::Up; }
-    bool reconnected();                            // true once after each new connection
+    bool reconnected();  // true once after each new connection
     std::int64_t msToRetry(std::int64_t nowMs) const { return retryAt_ > nowMs ? retryAt_ - nowMs : 0; }
 
 private:

@@ -139,7 +139,8 @@ void OrbitDriver::tick(std::int64_t nowMs)
 void OrbitDriver::logTuning(std::int64_t second, std::int64_t down, std::int64_t up, double rangeRate,
                             std::int64_t nowMs)
 {
-    bool due = tunedLogMs_ < 0 || nowMs - tunedLogMs_ >= kTunedLogMs || std::llabs(down - tunedLogHz_) > kTunedLogStepHz;
+    bool due =
+        tunedLogMs_ < 0 || nowMs - tunedLogMs_ >= kTunedLogMs || std::llabs(down - tunedLogHz_) > kTunedLogStepHz;
     if (!due) return;
     tunedLogMs_ = nowMs;
     tunedLogHz_ = down;

@@ -39,8 +39,8 @@ struct RadioPlan {
 std::int64_t receivedFrequency(std::int64_t hz, double rangeRate);
 std::int64_t transmitFrequency(std::int64_t hz, double rangeRate);
 
-inline constexpr std::int64_t kTunedLogMs = 60000;      // at most one "tuned" line in this time
-inline constexpr std::int64_t kTunedLogStepHz = 1000;  // unless the downlink moved further
+inline constexpr std::int64_t kTunedLogMs = 60000;       // at most one "tuned" line in this time
+inline constexpr std::int64_t kTunedLogStepHz = 1000;    // unless the downlink moved further
 inline constexpr std::uint16_t kOrbitNameOffset = 0x40;  // of the name in OrbitDRV's memory
 inline constexpr std::size_t kOrbitNameSize = 20;
 

@@ -53,12 +53,14 @@ private:
 };
 
 struct Log {
-    DriverLog sink() { return [this](const std::string& line) { lines.push_back(line); }; }
+    DriverLog sink()
+    {
+        return [this](const std::string& line) { lines.push_back(line); };
+    }
     int count(const std::string& text) const
     {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        }));
+        return static_cast<int>(std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
     std::vector<std::string> lines;
 };
@@ -192,9 +194,10 @@ TEST(RigctldRadio, SetsDownlinkAndSplitUplinkAndKeepsTheLatestWishWhileAway)
     link.sent.clear();
     radio.work(now);
     EXPECT_EQ(link.sent, (std::vector<std::string>{"F 145799000", "S 1 VFOB", "I 435100000"}));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"rigctld link up (127.0.0.1:4533)",
-                                                   "rigctld link lost: no answer in time, trying again (127.0.0.1:4533)",
-                                                   "rigctld link back (127.0.0.1:4533)"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"rigctld link up (127.0.0.1:4533)",
+                                        "rigctld link lost: no answer in time, trying again (127.0.0.1:4533)",
+                                        "rigctld link back (127.0.0.1:4533)"}));
 }
 
 }  // namespace
