@@ -201,11 +201,6 @@ int main(int argc, char** argv)
         if (!radioLink) return platform::wrongUse(kAbout, "bad --rigctld \"" + options.rigctldAt + "\" (HOST:PORT)");
         radio = std::make_unique<tracking::RigctldRadio>(*radioLink, logLine);
     }
-    // Each device on its own thread: a rotor that does not answer never
-    // holds up a call, nor the radio's tuning (and the other way round).
-    // Declared after the devices, the threads end before them.
-    std::unique_ptr<platform::DeviceThread> rotorThread = deviceThread(rotctld.get());
-    std::unique_ptr<platform::DeviceThread> radioThread = deviceThread(radio.get());
     tracking::RotorBackEnd& rotor = rotctld ? static_cast<tracking::RotorBackEnd&>(*rotctld) : *simulated;
 
     std::string folder = platform::driverFolder(), why;
@@ -219,6 +214,11 @@ int main(int argc, char** argv)
     tracking::DriverStation station(options.chain, rotor, options.limits, radio.get(), options.radio, logLine);
     logLine("serving vector " + std::to_string(options.vector) + " on " +
             platform::driverSocketPath(folder, options.vector));
+    // Each device on its own thread: a rotor that does not answer never
+    // holds up a call, nor the radio's tuning (and the other way round).
+    // Declared after the devices, the threads end before them.
+    std::unique_ptr<platform::DeviceThread> rotorThread = deviceThread(rotctld.get());
+    std::unique_ptr<platform::DeviceThread> radioThread = deviceThread(radio.get());
     platform::serveDriverCalls(
         listener,
         [&](std::string_view request) {

@@ -102,6 +102,15 @@ bool TcpLineLink::ask(const std::string& line, int lines, std::vector<std::strin
 {
     answer.clear();
     if (fd_ < 0) return false;
+    // The daemons speak only when asked: bytes already waiting (a late
+    // answer, a peer that floods the link) or the peer's end put the
+    // link out of step.
+    char early = 0;
+    ssize_t waiting = recv(fd_, &early, 1, MSG_DONTWAIT | MSG_PEEK);
+    if (waiting >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        close();
+        return false;
+    }
     pending_.clear();
     received_ = 0;
     std::string out = line + "\n";

@@ -46,18 +46,22 @@ bool LinkWatch::reconnected()
     return was;
 }
 
-void LinkWatch::answered()
+void LinkWatch::answered(std::int64_t nowMs)
 {
-    backOffMs_ = kFirstRetryMs;
     if (state_ == State::Up) return;
     log(everUp_ ? "link back" : "link up");
     state_ = State::Up;
     everUp_ = true;
+    upSinceMs_ = nowMs;
 }
 
 void LinkWatch::failed(std::int64_t nowMs, const char* why)
 {
     link_.close();
+    // Only a link that worked for a while starts again at the shortest
+    // wait: one that answers once and fails at once backs off like one
+    // that never answers.
+    if (state_ == State::Up && nowMs - upSinceMs_ >= kLastRetryMs) backOffMs_ = kFirstRetryMs;
     if (state_ == State::Up) log(std::string("link lost: ") + why + ", trying again");
     if (state_ == State::Unknown) log(std::string("not answering: ") + why + ", trying again");
     state_ = State::Down;
@@ -106,6 +110,25 @@ RotorReading RotctldRotor::reading() const
 
 // The latest wish, when not yet sent on this connection. False when the
 // link failed.
+// The link's state for the callers changes before the log says so.
+void RotctldRotor::linkAnswered(std::int64_t nowMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        linkUp_ = true;
+    }
+    watch_.answered(nowMs);
+}
+
+void RotctldRotor::linkFailed(std::int64_t nowMs, const char* why)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        linkUp_ = false;
+    }
+    watch_.failed(nowMs, why);
+}
+
 bool RotctldRotor::sendWish(std::int64_t nowMs)
 {
     char line[64] = "";
@@ -121,14 +144,14 @@ bool RotctldRotor::sendWish(std::int64_t nowMs)
     }
     std::vector<std::string> answer;
     if (!link_.ask(line, 1, answer)) {
-        watch_.failed(nowMs, "no answer in time");
+        linkFailed(nowMs, "no answer in time");
         return false;
     }
     if (!resultLine(answer)) {
-        watch_.failed(nowMs, "an answer that is not rotctld's");
+        linkFailed(nowMs, "an answer that is not rotctld's");
         return false;
     }
-    watch_.answered();
+    linkAnswered(nowMs);
     sentSerial_ = serial;  // taken, or refused by the rotator: either way not sent again
     return true;
 }
@@ -138,14 +161,14 @@ bool RotctldRotor::poll(std::int64_t nowMs)
     std::vector<std::string> answer;
     double azimuth = 0, elevation = 0;
     if (!link_.ask("p", 2, answer)) {
-        watch_.failed(nowMs, "no answer in time");
+        linkFailed(nowMs, "no answer in time");
         return false;
     }
     if (answer.size() != 2 || !parseDegrees(answer[0], azimuth) || !parseDegrees(answer[1], elevation)) {
-        watch_.failed(nowMs, "an answer that is not a position");
+        linkFailed(nowMs, "an answer that is not a position");
         return false;
     }
-    watch_.answered();
+    linkAnswered(nowMs);
     std::lock_guard<std::mutex> lock(mutex_);
     azimuth_ = azimuth;
     elevation_ = elevation;
@@ -164,9 +187,9 @@ std::int64_t RotctldRotor::work(std::int64_t nowMs)
         nextPoll_ = nowMs + kRotorPollMs;
         ok = poll(nowMs);
     }
-    {
+    if (!ok) {
         std::lock_guard<std::mutex> lock(mutex_);
-        linkUp_ = ok && watch_.up();
+        linkUp_ = false;
     }
     if (!ok) return std::max<std::int64_t>(watch_.msToRetry(nowMs), 1);
     return std::max<std::int64_t>(nextPoll_ - nowMs, 1);
@@ -197,7 +220,7 @@ bool RigctldRadio::ask(const std::string& line, std::int64_t nowMs)
         watch_.failed(nowMs, "an answer that is not rigctld's");
         return false;
     }
-    watch_.answered();
+    watch_.answered(nowMs);
     return true;
 }
 

@@ -36,7 +36,7 @@ public:
     // Connects when not connected and the back-off has passed; true when
     // connected (which is not yet up: that takes an answer).
     bool connect(std::int64_t nowMs);
-    void answered();                                   // a real answer came
+    void answered(std::int64_t nowMs);                 // a real answer came
     void failed(std::int64_t nowMs, const char* why);  // closes the link and backs off
     bool up() const { return state_ == State::Up; }
     bool reconnected();  // true once after each new connection
@@ -54,7 +54,7 @@ private:
     DriverLog log_;
     State state_ = State::Unknown;
     bool everUp_ = false, fresh_ = false;
-    std::int64_t retryAt_ = 0, backOffMs_ = kFirstRetryMs;
+    std::int64_t retryAt_ = 0, backOffMs_ = kFirstRetryMs, upSinceMs_ = 0;
 };
 
 // What a device's thread is given: the round of work, and a way to be woken
@@ -98,6 +98,8 @@ public:
 private:
     bool sendWish(std::int64_t nowMs);
     bool poll(std::int64_t nowMs);
+    void linkAnswered(std::int64_t nowMs);
+    void linkFailed(std::int64_t nowMs, const char* why);
 
     platform::LineLink& link_;
     LinkWatch watch_;
