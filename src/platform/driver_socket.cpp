@@ -229,21 +229,21 @@ namespace {
 // The callers' connections, each with the time of its last request.
 class Clients {
 public:
-    explicit Clients(int listener) : fds_{{listener, POLLIN, 0}}, lastMs_{0} {}
+    Clients(int listener, std::int64_t idleMs) : idleMs_(idleMs), fds_{{listener, POLLIN, 0}}, lastMs_{0} {}
     ~Clients()
     {
         for (std::size_t i = 1; i < fds_.size(); ++i) close(fds_[i].fd);
     }
     std::vector<pollfd>& fds() { return fds_; }
-    // A new caller always gets in: when every place is taken, the one idle
+    // Every caller waiting gets in: when every place is taken, the one idle
     // longest makes room.
     void accept(std::int64_t nowMs)
     {
-        int client = accept4(fds_[0].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0) return;
-        if (fds_.size() > static_cast<std::size_t>(kMaxClients)) drop(longestIdle());
-        fds_.push_back({client, POLLIN, 0});
-        lastMs_.push_back(nowMs);
+        for (int client; (client = accept4(fds_[0].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+            if (fds_.size() > static_cast<std::size_t>(kMaxClients)) drop(longestIdle());
+            fds_.push_back({client, POLLIN, 0});
+            lastMs_.push_back(nowMs);
+        }
     }
     void heard(std::size_t i, std::int64_t nowMs) { lastMs_[i] = nowMs; }
     void drop(std::size_t i)
@@ -255,7 +255,7 @@ public:
     void dropIdle(std::int64_t nowMs)
     {
         for (std::size_t i = fds_.size(); i-- > 1;)
-            if (nowMs - lastMs_[i] >= kDriverClientIdleMs) drop(i);
+            if (nowMs - lastMs_[i] >= idleMs_) drop(i);
     }
 
 private:
@@ -266,6 +266,7 @@ private:
             if (lastMs_[i] < lastMs_[oldest]) oldest = i;
         return oldest;
     }
+    std::int64_t idleMs_;
     std::vector<pollfd> fds_;
     std::vector<std::int64_t> lastMs_;
 };
@@ -273,9 +274,10 @@ private:
 }  // namespace
 
 void serveDriverCalls(int listener, const std::function<std::string(std::string_view)>& answer,
-                      const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop)
+                      const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop,
+                      std::int64_t idleMs)
 {
-    Clients clients(listener);
+    Clients clients(listener, idleMs);
     std::vector<pollfd>& fds = clients.fds();
     std::int64_t nextTick = monotonicMs();
     char buffer[kMaxWireMessage + 1];

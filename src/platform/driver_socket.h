@@ -66,7 +66,8 @@ int listenForDriverCalls(const std::string& folder, int vector, std::string& why
 // every tickMs. A request that is too long gets an error answer. Idle
 // callers are closed as above.
 void serveDriverCalls(int listener, const std::function<std::string(std::string_view)>& answer,
-                      const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop);
+                      const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop,
+                      std::int64_t idleMs = kDriverClientIdleMs);
 
 // SIGINT and SIGTERM set the flag (and end a poll early); SIGPIPE is ignored.
 void stopOnTermination(volatile std::sig_atomic_t& stop);

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +252,47 @@ TEST_F(QvdrvRuns, CallersSideAnswersAtOnceWithoutADaemonAndBacksOffFromASilentOn
     while (accept(silent, nullptr, nullptr) >= 0) ++accepted;
     EXPECT_EQ(accepted, 1);
     close(silent);
+}
+
+// Callers that connect and never call take no place for long: a new caller
+// gets in when every place is taken, and an idle connection is closed.
+TEST_F(QvdrvRuns, IdleCallersNeverLockOutANewOne)
+{
+    std::filesystem::create_directories(folder());
+    chmod(folder().c_str(), 0700);
+    std::string why;
+    int listener = platform::listenForDriverCalls(folder(), 0x63, why);
+    ASSERT_GE(listener, 0) << why;
+    volatile std::sig_atomic_t stop = 0;
+    std::thread serving([&] {
+        platform::serveDriverCalls(
+            listener, [](std::string_view) { return std::string("OK 00000000"); }, [] {}, 20, stop, 300);
+    });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = platform::driverSocketPath(folder(), 0x63);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    std::vector<int> idle;
+    for (int i = 0; i < 24; ++i) {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        idle.push_back(fd);
+    }
+    platform::SocketTransport transport(folder(), 2000);
+    std::string answer;
+    // The daemon may not have taken the idle ones off its queue yet.
+    for (std::int64_t end = nowMs() + 5000; !transport.exchange(0x63, "VECTOR", answer) && nowMs() < end;)
+        poll(nullptr, 0, 20);
+    EXPECT_EQ(answer, "OK 00000000");
+    // The last idle one, let in, is closed after the idle time.
+    pollfd closing{idle.back(), POLLIN, 0};
+    ASSERT_EQ(poll(&closing, 1, 5000), 1);
+    char byte = 0;
+    EXPECT_EQ(recv(idle.back(), &byte, 1, MSG_DONTWAIT), 0);
+    stop = 1;
+    serving.join();
+    for (int fd : idle) close(fd);
+    close(listener);
 }
 
 TEST_F(QvdrvRuns, CallerSeesTheDaemonsChain)
