@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_thread.h"
 #include "platform/driver_socket.h"
 #include "platform/program_help.h"
 #include "platform/tcp_line_link.h"
@@ -38,8 +39,13 @@ Ctrl-C or SIGTERM.
   --rotor sim|rotctld the rotor behind RotorDRV (default sim)
   --slew AZ,EL        the simulated rotor's slew rates, degrees per second (default 6,6)
   --park AZ,EL        where the simulated rotor starts (default 0,0)
-  --rotctld HOST:PORT Hamlib's rotctld (default localhost:4533); a link that drops
-                      is reported, retried every 2 s and reported again when back
+  --rotctld HOST:PORT Hamlib's rotctld (default localhost:4533). The rotor and the
+                      radio are each served on a thread of their own: a call is
+                      answered at once from what was last read, whatever the
+                      devices do. A link that fails is reported once, tried again
+                      after 1 s, then 2, 4, 8 and every 10 s, and reported back
+                      after its first real answer; what was asked meanwhile is
+                      sent then.
   --az-range MIN,MAX  the rotor's azimuth range, degrees (default 0,360)
   --el-range MIN,MAX  the rotor's elevation range, degrees (default 0,90; up to 180
                       for a rotor that flips over the zenith). Targets outside are
@@ -160,6 +166,16 @@ std::unique_ptr<platform::TcpLineLink> linkTo(const std::string& at)
     return std::make_unique<platform::TcpLineLink>(host, port);
 }
 
+// The device's own thread, woken by every wish left for it; none without the device.
+std::unique_ptr<platform::DeviceThread> deviceThread(tracking::HamlibDevice* device)
+{
+    if (!device) return nullptr;
+    auto thread =
+        std::make_unique<platform::DeviceThread>([device](std::int64_t nowMs) { return device->work(nowMs); });
+    device->onWish([thread = thread.get()] { thread->wake(); });
+    return thread;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -169,21 +185,23 @@ int main(int argc, char** argv)
     if (int wrong = parseOptions(argc, argv, options)) return wrong;
 
     std::unique_ptr<platform::TcpLineLink> rotorLink, radioLink;
-    std::unique_ptr<tracking::RotorBackEnd> rotor;
+    std::unique_ptr<tracking::RotctldRotor> rotctld;
+    std::unique_ptr<tracking::SimulatedRotor> simulated;
     if (options.rotctld) {
         rotorLink = linkTo(options.rotctldAt);
         if (!rotorLink) return platform::wrongUse(kAbout, "bad --rotctld \"" + options.rotctldAt + "\" (HOST:PORT)");
-        rotor = std::make_unique<tracking::RotctldRotor>(*rotorLink, logLine);
+        rotctld = std::make_unique<tracking::RotctldRotor>(*rotorLink, logLine);
     } else {
-        rotor = std::make_unique<tracking::SimulatedRotor>(options.azimuthRate, options.elevationRate,
-                                                           options.parkAzimuth, options.parkElevation);
+        simulated = std::make_unique<tracking::SimulatedRotor>(options.azimuthRate, options.elevationRate,
+                                                               options.parkAzimuth, options.parkElevation);
     }
     std::unique_ptr<tracking::RigctldRadio> radio;
     if (!options.rigctldAt.empty()) {
         radioLink = linkTo(options.rigctldAt);
         if (!radioLink) return platform::wrongUse(kAbout, "bad --rigctld \"" + options.rigctldAt + "\" (HOST:PORT)");
-        radio = std::make_unique<tracking::RigctldRadio>(*radioLink, logLine, platform::monotonicMs);
+        radio = std::make_unique<tracking::RigctldRadio>(*radioLink, logLine);
     }
+    tracking::RotorBackEnd& rotor = rotctld ? static_cast<tracking::RotorBackEnd&>(*rotctld) : *simulated;
 
     std::string folder = platform::driverFolder(), why;
     int listener = platform::listenForDriverCalls(folder, options.vector, why);
@@ -193,9 +211,14 @@ int main(int argc, char** argv)
     }
     static volatile std::sig_atomic_t stop = 0;
     platform::stopOnTermination(stop);
-    tracking::DriverStation station(options.chain, *rotor, options.limits, radio.get(), options.radio, logLine);
+    tracking::DriverStation station(options.chain, rotor, options.limits, radio.get(), options.radio, logLine);
     logLine("serving vector " + std::to_string(options.vector) + " on " +
             platform::driverSocketPath(folder, options.vector));
+    // Each device on its own thread: a rotor that does not answer never
+    // holds up a call, nor the radio's tuning (and the other way round).
+    // Declared after the devices, the threads end before them.
+    std::unique_ptr<platform::DeviceThread> rotorThread = deviceThread(rotctld.get());
+    std::unique_ptr<platform::DeviceThread> radioThread = deviceThread(radio.get());
     platform::serveDriverCalls(
         listener,
         [&](std::string_view request) {

@@ -23,15 +23,25 @@ std::string_view skipBlanks(std::string_view text)
     return text;
 }
 
-bool vectorFromFile(const std::string& dosName, int& vector)
+enum class IniLook { NoFile, NoKeyLine, Found };
+
+IniLook vectorFromFile(const std::string& dosName, int& vector)
 {
     std::FILE* file = platform::openFile(dosName, "r");
-    if (!file) return false;
+    if (!file) return IniLook::NoFile;
     std::string line;
     bool found = false;
     while (!found && platform::readLine(file, line, kIniLineLength)) found = parseKctLine(line, vector);
     std::fclose(file);
-    return found;
+    return found ? IniLook::Found : IniLook::NoKeyLine;
+}
+
+std::string unusableInstantTrack(const std::string& instantTrack, IniLook look)
+{
+    std::string why = look == IniLook::NoFile ? "no IT.INI there" : "its IT.INI has no kct_int_number line";
+    return "vantorel: INSTANTTRACK \"" + instantTrack + "\": " + why +
+           " (it names the DOS folder of IT.INI, such as C:\\IT, in at most " + std::to_string(kInstantTrackLength) +
+           " characters); IT.INI of the current folder is used, else vector 63h\n";
 }
 
 bool lowerIs(const std::string& text, std::string_view word)
@@ -59,12 +69,15 @@ bool parseKctLine(std::string_view line, int& vector)
     return true;
 }
 
-int vectorFromItIni(const std::string& instantTrack)
+int vectorFromItIni(const std::string& instantTrack, std::string* unusable)
 {
     int vector = kDefaultVector;
-    if (!instantTrack.empty() && vectorFromFile(instantTrack.substr(0, kInstantTrackLength) + "\\IT.INI", vector))
-        return vector;
-    if (vectorFromFile("IT.INI", vector)) return vector;
+    if (!instantTrack.empty()) {
+        IniLook look = vectorFromFile(instantTrack.substr(0, kInstantTrackLength) + "\\IT.INI", vector);
+        if (look == IniLook::Found) return vector;
+        if (unusable) *unusable = unusableInstantTrack(instantTrack, look);
+    }
+    if (vectorFromFile("IT.INI", vector) == IniLook::Found) return vector;
     return kDefaultVector;
 }
 
@@ -86,7 +99,9 @@ int runVantorel(const std::vector<std::string>& arguments, platform::Drivers& dr
             return 1;
         }
     }
-    int vector = vectorFromItIni(io.instantTrack);
+    std::string unusable;
+    int vector = vectorFromItIni(io.instantTrack, &unusable);
+    if (!unusable.empty() && io.warn) io.warn(unusable);
     tracking::ChainWalk walk = tracking::walkRotorChain(drivers, vector);
     if (walk.rotorHandlers == 0) {
         io.write("No RotorDRV is installed.  Can't Vantorel without one!\n");

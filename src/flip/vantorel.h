@@ -15,9 +15,10 @@ namespace quorvel::flip {
 inline constexpr int kDefaultVector = 0x63;
 
 // The vector from the first " kct_int_number = <hex>" line of IT.INI, found
-// in the folder INSTANTTRACK names (its first 40 characters), then in the
-// current folder; the default when neither file has one.
-int vectorFromItIni(const std::string& instantTrack);
+// in the folder INSTANTTRACK names (its first 40 characters, a DOS path such
+// as C:\IT), then in the current folder; the default when neither file has
+// one. A set INSTANTTRACK that gives no vector is said in unusable.
+int vectorFromItIni(const std::string& instantTrack, std::string* unusable = nullptr);
 
 // True when a line is the key line; vector gets its number (a byte, as the
 // software interrupt takes it).
@@ -27,6 +28,7 @@ struct VantorelIo {
     std::function<void(std::string_view)> write;
     std::function<bool(std::string&)> readLine;  // false at the end of input
     std::string instantTrack;                    // the environment variable; empty when unset
+    std::function<void(std::string_view)> warn;  // standard error
 };
 
 // argv[1..]; the exit code.

@@ -109,8 +109,19 @@ public:
         return interrupt(vector, in, block.bytes);
     }
 
+    // Whether the last vectorAddress, readMemory or call was answered. An
+    // empty vector answers (it is empty); drivers that did not answer in
+    // time, or went away, did not: their registers came back unchanged and
+    // mean nothing.
+    bool answered() const { return answered_; }
+    // After a call that was not answered the drivers may be left alone for
+    // a while; a caller that must get through (a load at a hand-over) asks
+    // for the next call to try them at once.
+    virtual void tryAgainNow(int) {}
+
 protected:
     virtual DriverRegisters interrupt(int vector, const DriverRegisters& in, std::span<const std::uint8_t> block) = 0;
+    bool answered_ = true;
 };
 
 // The way to a vector's drivers when they live in another process (the
@@ -121,6 +132,10 @@ class DriverTransport {
 public:
     virtual ~DriverTransport() = default;
     virtual bool exchange(int vector, const std::string& request, std::string& answer) = 0;
+    virtual void tryAgainNow(int) {}  // forget any holding back after a time-out
+    // True when the last exchange failed because nothing is there (no
+    // drivers at all), not because an answer did not come.
+    virtual bool nothingThere() const { return false; }
 };
 
 // Drivers for a host without any: every vector is empty.

@@ -158,11 +158,15 @@ int SocketTransport::connection(int vector)
 bool SocketTransport::exchange(int vector, const std::string& request, std::string& answer)
 {
     std::int64_t start = monotonicMs();
+    nothingThere_ = false;
     auto backOff = backOffUntil_.find(vector);
     if (backOff != backOffUntil_.end() && start < backOff->second) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = connection(vector);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            nothingThere_ = true;
+            return false;
+        }
         if (send(fd, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
             static_cast<ssize_t>(request.size())) {
             drop(vector);
@@ -220,43 +224,90 @@ int listenForDriverCalls(const std::string& folder, int vector, std::string& why
     return fd;
 }
 
+namespace {
+
+// The callers' connections, each with the time of its last request.
+class Clients {
+public:
+    Clients(int listener, std::int64_t idleMs) : idleMs_(idleMs), fds_{{listener, POLLIN, 0}}, lastMs_{0} {}
+    ~Clients()
+    {
+        for (std::size_t i = 1; i < fds_.size(); ++i) close(fds_[i].fd);
+    }
+    std::vector<pollfd>& fds() { return fds_; }
+    // Every caller waiting gets in: when every place is taken, the one idle
+    // longest makes room.
+    void accept(std::int64_t nowMs)
+    {
+        for (int client; (client = accept4(fds_[0].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+            if (fds_.size() > static_cast<std::size_t>(kMaxClients)) drop(longestIdle());
+            fds_.push_back({client, POLLIN, 0});
+            lastMs_.push_back(nowMs);
+        }
+    }
+    void heard(std::size_t i, std::int64_t nowMs) { lastMs_[i] = nowMs; }
+    void drop(std::size_t i)
+    {
+        close(fds_[i].fd);
+        fds_.erase(fds_.begin() + static_cast<std::ptrdiff_t>(i));
+        lastMs_.erase(lastMs_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    void dropIdle(std::int64_t nowMs)
+    {
+        for (std::size_t i = fds_.size(); i-- > 1;)
+            if (nowMs - lastMs_[i] >= idleMs_) drop(i);
+    }
+
+private:
+    std::size_t longestIdle() const
+    {
+        std::size_t oldest = 1;
+        for (std::size_t i = 2; i < fds_.size(); ++i)
+            if (lastMs_[i] < lastMs_[oldest]) oldest = i;
+        return oldest;
+    }
+    std::int64_t idleMs_;
+    std::vector<pollfd> fds_;
+    std::vector<std::int64_t> lastMs_;
+};
+
+}  // namespace
+
 void serveDriverCalls(int listener, const std::function<std::string(std::string_view)>& answer,
-                      const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop)
+                      const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop,
+                      std::int64_t idleMs)
 {
-    std::vector<pollfd> fds{{listener, POLLIN, 0}};
+    Clients clients(listener, idleMs);
+    std::vector<pollfd>& fds = clients.fds();
     std::int64_t nextTick = monotonicMs();
     char buffer[kMaxWireMessage + 1];
     while (!stop) {
         std::int64_t now = monotonicMs();
         if (now >= nextTick) {
             tick();
+            clients.dropIdle(now);
             nextTick = now + tickMs;
         }
         int wait = static_cast<int>(std::max<std::int64_t>(0, nextTick - monotonicMs()));
         if (poll(fds.data(), fds.size(), wait) <= 0) continue;
-        if (fds[0].revents & POLLIN) {
-            int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client >= 0 && fds.size() > kMaxClients)
-                close(client);
-            else if (client >= 0)
-                fds.push_back({client, POLLIN, 0});
-        }
+        now = monotonicMs();
+        bool newCaller = fds[0].revents & POLLIN;
         for (std::size_t i = fds.size(); i-- > 1;) {
             if (!fds[i].revents) continue;
             ssize_t got = recv(fds[i].fd, buffer, sizeof buffer, MSG_TRUNC | MSG_DONTWAIT);
             if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
             if (got <= 0) {
-                close(fds[i].fd);
-                fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+                clients.drop(i);
                 continue;
             }
+            clients.heard(i, now);
             std::string reply = static_cast<std::size_t>(got) > kMaxWireMessage
                                     ? std::string("ERR request too long")
                                     : answer(std::string_view(buffer, static_cast<std::size_t>(got)));
             send(fds[i].fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
+        if (newCaller) clients.accept(now);
     }
-    for (std::size_t i = 1; i < fds.size(); ++i) close(fds[i].fd);
 }
 
 }  // namespace quorvel::platform

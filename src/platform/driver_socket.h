@@ -23,6 +23,11 @@ namespace quorvel::platform {
 
 inline constexpr int kDriverAnswerMs = 50;
 inline constexpr int kDriverBackOffMs = 10000;
+// The daemon closes a caller's connection after this long without a request
+// (the caller connects again when it next calls), and the longest idle one
+// at once when every place is taken, so that idle callers never lock out a
+// new one.
+inline constexpr std::int64_t kDriverClientIdleMs = 30000;
 
 std::string driverFolder();
 std::string driverSocketPath(const std::string& folder, int vector);
@@ -38,6 +43,8 @@ public:
     SocketTransport& operator=(const SocketTransport&) = delete;
 
     bool exchange(int vector, const std::string& request, std::string& answer) override;
+    void tryAgainNow(int vector) override { backOffUntil_.erase(vector); }
+    bool nothingThere() const override { return nothingThere_; }
 
 private:
     int connection(int vector);
@@ -47,6 +54,7 @@ private:
     int answerMs_;
     std::map<int, int> sockets_;                // vector -> connected socket
     std::map<int, std::int64_t> backOffUntil_;  // vector -> monotonic ms
+    bool nothingThere_ = false;
 };
 
 // The daemon's side: makes the folder when missing (0700) and refuses one
@@ -55,9 +63,11 @@ private:
 int listenForDriverCalls(const std::string& folder, int vector, std::string& why);
 
 // Serves requests until stop is set: answer(request) for each message, tick()
-// every tickMs. A request that is too long gets an error answer.
+// every tickMs. A request that is too long gets an error answer. Idle
+// callers are closed as above.
 void serveDriverCalls(int listener, const std::function<std::string(std::string_view)>& answer,
-                      const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop);
+                      const std::function<void()>& tick, int tickMs, const volatile std::sig_atomic_t& stop,
+                      std::int64_t idleMs = kDriverClientIdleMs);
 
 // SIGINT and SIGTERM set the flag (and end a poll early); SIGPIPE is ignored.
 void stopOnTermination(volatile std::sig_atomic_t& stop);

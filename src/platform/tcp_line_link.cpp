@@ -15,6 +15,9 @@ namespace quorvel::platform {
 namespace {
 
 constexpr std::size_t kMaxAnswerLine = 256;
+// More than this for one answer is not an answer: a peer that floods the
+// link costs one short read, not the whole time-out.
+constexpr std::size_t kMaxAnswerBytes = 2048;
 
 }  // namespace
 
@@ -89,6 +92,8 @@ bool TcpLineLink::readLine(std::string& line, std::int64_t deadline)
         ssize_t got = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) return false;
+        received_ += static_cast<std::size_t>(got);
+        if (received_ > kMaxAnswerBytes) return false;
         pending_.append(buffer, static_cast<std::size_t>(got));
     }
 }
@@ -97,7 +102,17 @@ bool TcpLineLink::ask(const std::string& line, int lines, std::vector<std::strin
 {
     answer.clear();
     if (fd_ < 0) return false;
+    // The daemons speak only when asked: bytes already waiting (a late
+    // answer, a peer that floods the link) or the peer's end put the
+    // link out of step.
+    char early = 0;
+    ssize_t waiting = recv(fd_, &early, 1, MSG_DONTWAIT | MSG_PEEK);
+    if (waiting >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        close();
+        return false;
+    }
     pending_.clear();
+    received_ = 0;
     std::string out = line + "\n";
     if (send(fd_, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(out.size())) {
         close();

@@ -26,7 +26,8 @@ private:
     std::string host_, port_;
     int timeoutMs_;
     int fd_ = -1;
-    std::string pending_;  // bytes received after the last whole line
+    std::string pending_;       // bytes received after the last whole line
+    std::size_t received_ = 0;  // bytes received for the answer under way
 };
 
 // "host:port" (or a port alone, on localhost); false when malformed.

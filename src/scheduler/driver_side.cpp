@@ -24,6 +24,9 @@ constexpr int kOrbitEntryLength = 80;
 constexpr int kLongEntryLength = 255;
 constexpr std::size_t kMaxSatelliteText = 19;
 constexpr int kLoadNoticeMs = 1500;
+constexpr std::int64_t kLoadTriesMs = 4000;  // how long a hand-over waits for a load to complete
+constexpr int kLoadRetryPauseMs = 250;
+constexpr std::uint16_t kOrbitSwitchedOff = 0x0C;  // OrbitDRV's tracking or tuning disabled
 constexpr int kParkStepMs = 200;
 constexpr int kParkNoticeMs = 1500;
 constexpr int kParkPollMs = 10;
@@ -83,9 +86,11 @@ std::uint8_t digitOf(Station& station, std::string_view prompt)
 }
 
 // Steps 8 to 13 of loading: everything off, the element set (when there
-// is one), the site, the time, the rotor's name, everything on.
-void sendOrbitLoad(Station& station, tracking::DriverCalls& calls, const std::string& text, int kctWaitMs)
+// is one), the site, the time, the rotor's name, everything on. True when
+// every call was answered and OrbitDRV says its tracking and tuning are on.
+bool sendOrbitLoad(Station& station, const std::string& text, int kctWaitMs)
 {
+    tracking::DriverCalls calls = driverCalls(station);
     calls.setDriverTracking(0);
     if (kctWaitMs != 0) kctWait(station, "Waiting for timer tick to clear KCT...", kctWaitMs);
     int index = orbit::findKepSet(station.keps, text);
@@ -96,6 +101,49 @@ void sendOrbitLoad(Station& station, tracking::DriverCalls& calls, const std::st
     calls.rotorFunction(kRotorOrbitLoad);
     calls.setRotorName(text);
     calls.setDriverTracking(1);
+    return calls.unanswered() == 0 && (station.drivers.orbitStatus & kOrbitSwitchedOff) == 0;
+}
+
+// Detection that tells drivers that are not there from drivers that did not
+// answer: false only for the first.
+bool orbitDriverThere(Station& station, bool& answered)
+{
+    tracking::DriverCalls calls = driverCalls(station);
+    calls.tryAgainNow();
+    calls.detect();
+    answered = calls.unanswered() == 0;
+    return station.drivers.rotorDrv && station.drivers.orbitDrv;
+}
+
+// A load that does not complete (a call unanswered, the drivers away for a
+// moment) is tried again, without a second KCT wait, until kLoadTriesMs
+// have passed since the first try. True when one completed.
+bool loadWithRetries(Station& station, const std::string& text, int kctWaitMs)
+{
+    std::int64_t until = station.host.clock.milliseconds() + kLoadTriesMs;
+    bool loaded = sendOrbitLoad(station, text, kctWaitMs);
+    while (!loaded && station.host.clock.milliseconds() < until) {
+        station.host.clock.sleepMs(kLoadRetryPauseMs);
+        bool answered = false;
+        if (orbitDriverThere(station, answered)) loaded = sendOrbitLoad(station, text, 0);
+    }
+    return loaded;
+}
+
+// Whether RotorDRV and OrbitDRV are resident. For a hand-over (not typed),
+// drivers that did not answer are asked again for a while: only drivers
+// that are not there at all are passed over at once, and silently.
+bool orbitDriverPresent(Station& station, bool typed)
+{
+    bool answered = false;
+    bool there = orbitDriverThere(station, answered);
+    if (there || typed || answered) return there;
+    std::int64_t until = station.host.clock.milliseconds() + kLoadTriesMs;
+    while (!answered && station.host.clock.milliseconds() < until) {
+        station.host.clock.sleepMs(kLoadRetryPauseMs);
+        if (orbitDriverThere(station, answered)) return true;
+    }
+    return false;
 }
 
 bool rotorStillMoving(const tracking::DriverState& state)
@@ -137,8 +185,16 @@ void drawRotorBox(Station& station, int x, int y)
 {
     tracking::DriverCalls calls = driverCalls(station);
     tracking::RotorBoxView view;
-    if (!tracking::readRotorBox(calls, station.keps, station.rotorSatelliteIndex, view)) return;
+    Station::RotorBoxPlace& place = station.rotorBox;
+    bool here = place.shown && place.x == x && place.y == y;
+    if (!tracking::readRotorBox(calls, station.keps, station.rotorSatelliteIndex, view)) {
+        // The drivers went: a frozen reading would be a wrong one.
+        if (here) clearRotorBox(station.host, station.config.rotorColor, x, y);
+        place.shown = false;
+        return;
+    }
     showRotorBox(station.host, station.config.rotorColor, x, y, view);
+    place = {true, x, y};
 }
 
 void steerRotor(Station& station)
@@ -152,9 +208,7 @@ int loadOrbitDriver(Station& station, std::string_view name, int kctWaitMs)
 {
     bool typed = name.empty();
     std::string buffer = typed ? std::string(kOrbitPrompt) : std::string(name);
-    tracking::DriverCalls calls = driverCalls(station);
-    calls.detect();
-    if (!station.drivers.rotorDrv || !station.drivers.orbitDrv) {
+    if (!orbitDriverPresent(station, typed)) {
         if (typed) errorBox(station, "Error, OrbitDRV is not resident");
         return 0;
     }
@@ -169,7 +223,12 @@ int loadOrbitDriver(Station& station, std::string_view name, int kctWaitMs)
         return 0;
     }
     if (typed) closeEntry(station);
-    sendOrbitLoad(station, calls, text, kctWaitMs);
+    if (!loadWithRetries(station, text, kctWaitMs)) {
+        // Timed, not waiting for a key: a hand-over runs unattended.
+        showError(station.host, station.style, console::formatLine("Error, OrbitDRV not loaded with %s", text.c_str()),
+                  console::kMessageTimed);
+        return kOrbitLoadFailed;
+    }
     showNotice(station.host, station.style, console::formatLine("Loading OrbitDRV with %s", text.c_str()),
                console::kMessageStays);
     console::waitForKey(station.host, kLoadNoticeMs);

@@ -19,13 +19,18 @@ tracking::DriverCalls driverCalls(Station& station);
 int detectDrivers(Station& station);
 
 // Detection, then the box with its top-left corner at column x, row y;
-// nothing is drawn when no driver is resident.
+// nothing is drawn when no driver is resident, and a box drawn there before
+// is cleared (once). A reading with an unanswered call shows "NO DATA".
 void drawRotorBox(Station& station, int x = 1, int y = 20);
 
 // One position update towards the satellite Quorvel steers (rotorSatelliteIndex).
 void steerRotor(Station& station);
 
-// OrbitDRV loaded with a satellite: name empty asks the operator. 1 loaded, 0 not.
+// OrbitDRV loaded with a satellite: name empty asks the operator. 1 loaded,
+// 0 not (OrbitDRV not resident, or the operator gave up), kOrbitLoadFailed
+// when a load was sent and did not complete even when tried again: every
+// call is checked, and the error box says so.
+inline constexpr int kOrbitLoadFailed = -1;
 int loadOrbitDriver(Station& station, std::string_view name, int kctWaitMs);
 // Steering by Quorvel itself: the set's index, or -1 (steer nothing). name
 // empty asks the operator.

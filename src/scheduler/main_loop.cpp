@@ -327,15 +327,17 @@ TrackBatchRequest handOverRequest(Station& station, LoopExit exit)
 // OrbitDRV takes over the pass (with the flip decision first) when
 // orbitdrvTrackOnExit is set: a scheduled pass decides the flip by its path,
 // a pass the operator started asks. The screen is restored afterwards.
-void handOverToDrivers(Station& station, const TrackBatchRequest& request)
+// False when a load was sent and did not complete.
+bool handOverToDrivers(Station& station, const TrackBatchRequest& request)
 {
     bool scheduled = request.kind == LoopExit::passStart;
-    if (station.config.orbitdrvTrackOnExit == 0 || (!scheduled && request.kind != LoopExit::trackNow)) return;
+    if (station.config.orbitdrvTrackOnExit == 0 || (!scheduled && request.kind != LoopExit::trackNow)) return true;
     chooseFlip(station, station.list.currentPass, !scheduled);
     std::string name =
         request.priorityIndex >= 0 ? station.priorities.at(request.priorityIndex).satName : currentPass(station).name;
-    loadOrbitDriver(station, name, station.config.KCTdisableDelay);
+    int loaded = loadOrbitDriver(station, name, station.config.KCTdisableDelay);
     clearToPlainScreen(station.host);
+    return loaded != kOrbitLoadFailed;
 }
 
 // After track.bat has run as a child: everything reloaded, the first pass current.
@@ -369,7 +371,7 @@ void leaveLoop(Station& station, LoopState& loop, LoopParts& parts, LoopExit exi
     clearToPlainScreen(station.host);
     TrackBatchRequest request = handOverRequest(station, exit);
     if (!writeHandOverBatch(station, request)) return;
-    handOverToDrivers(station, request);
+    bool orbitLoaded = handOverToDrivers(station, request);
     if (request.priorityIndex >= 0) trakBoxTrackOnExit(station, station.priorities.at(request.priorityIndex).satName);
     if (!savePasses(station)) return;
     clearToPlainScreen(station.host);
@@ -377,7 +379,7 @@ void leaveLoop(Station& station, LoopState& loop, LoopParts& parts, LoopExit exi
     prepareForChild(station.runner);
     if (station.config.keepPassLog && exit == LoopExit::passStart)
         appendPassLog(station.host, station.style, loop.runCount, currentPass(station), station.host.clock.now(),
-                      station.suffix);
+                      station.suffix, orbitLoaded ? "" : kOrbitNotLoadedNote);
     if (station.config.exitToTrack) {
         station.endProgram(0);
         return;

@@ -61,14 +61,18 @@ struct Station {
     PriorityTable priorities;
     orbit::KepTable keps;
     orbit::OrbitCache orbitCache;
-    std::string lastRunText;                           // "Last:" line from quorvel.dat
-    bool alarmDone = false;                            // the AOS alarm has sounded for the current pass
-    saver::ScreenSaver saver{host};                    // the screen saver, which may have the screen
-    int rotorSatelliteIndex = -1;                      // element-set index steered by the rotor; -1 none
-    orbit::SatelliteWindow window;                     // the satellite window's rows, event times and samples
-    int satelliteWindowKey = 0;                        // Ctrl key waiting for the next satellite-window update; 0 none
-    int chosenSatellite = -1;                          // priority-table index chosen by command s
-    ResidentDrivers drivers;                           // set by the driver detection
+    std::string lastRunText;         // "Last:" line from quorvel.dat
+    bool alarmDone = false;          // the AOS alarm has sounded for the current pass
+    saver::ScreenSaver saver{host};  // the screen saver, which may have the screen
+    int rotorSatelliteIndex = -1;    // element-set index steered by the rotor; -1 none
+    orbit::SatelliteWindow window;   // the satellite window's rows, event times and samples
+    int satelliteWindowKey = 0;      // Ctrl key waiting for the next satellite-window update; 0 none
+    int chosenSatellite = -1;        // priority-table index chosen by command s
+    ResidentDrivers drivers;         // set by the driver detection
+    struct RotorBoxPlace {
+        bool shown = false;  // a box stands there, to be cleared when the drivers go
+        int x = 0, y = 0;
+    } rotorBox;
     platform::HardwareClock* hardwareClock = nullptr;  // for the clock upkeep; none: no upkeep
     DailyBatchState daily;                             // time of the last daily batch
     swap::SwapState swap;                              // the swap medium of child runs

@@ -15,6 +15,12 @@ constexpr int kInnerWidth = 24;
 
 std::string edge(char left, char right) { return left + std::string(kInnerWidth, kLine) + right; }
 
+// A position as the box shows it: three columns, blank without a reading.
+std::string degrees(const tracking::RotorBoxView& view, int value)
+{
+    return view.noData ? std::string(3, ' ') : console::formatLine("%3d", value);
+}
+
 }  // namespace
 
 void showRotorBox(platform::Host& host, int color, int x, int y, const tracking::RotorBoxView& view)
@@ -34,12 +40,25 @@ void showRotorBox(platform::Host& host, int color, int x, int y, const tracking:
         screen.putChar(kSide);
     }
     screen.gotoXY(x, y + 1);
-    screen.write(console::formatLine("%cTa:%3d%c Te:%3d%c%9s", kSide, p.targetAzimuth, view.azimuthArrow,
-                                     p.targetElevation, view.elevationArrow, view.name.c_str()));
+    screen.write(console::formatLine("%cTa:%s%c Te:%s%c%9s", kSide, degrees(view, p.targetAzimuth).c_str(),
+                                     view.azimuthArrow, degrees(view, p.targetElevation).c_str(), view.elevationArrow,
+                                     view.name.c_str()));
     screen.gotoXY(x, y + 2);
-    screen.write(console::formatLine("%cCa:%3d%c Ce:%3d%c %c%c%c%c%c%c%c%c", kSide, p.currentAzimuth, view.azimuthStop,
-                                     p.currentElevation, view.elevationStop, f[0], f[1], f[2], f[3], f[4], f[5], f[6],
-                                     f[7]));
+    screen.write(console::formatLine(
+        "%cCa:%s%c Ce:%s%c %c%c%c%c%c%c%c%c", kSide, degrees(view, p.currentAzimuth).c_str(), view.azimuthStop,
+        degrees(view, p.currentElevation).c_str(), view.elevationStop, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]));
+    screen.gotoXY(x, y + 3);
+}
+
+void clearRotorBox(platform::Host& host, int color, int x, int y)
+{
+    platform::Screen& screen = host.screen;
+    screen.wholeScreenWindow();
+    screen.setTextColor(color);
+    for (int row = y; row <= y + 3; ++row) {
+        screen.gotoXY(x, row);
+        screen.write(std::string(kInnerWidth + 2, ' '));
+    }
     screen.gotoXY(x, y + 3);
 }
 

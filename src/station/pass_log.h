@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/toolkit.h"
 #include "host/host.h"
@@ -13,12 +14,16 @@ namespace quorvel::scheduler {
 
 std::string passLogFileName(char suffix);
 
-// The line for a pass handed over at now, line feed included.
-std::string formatPassLogLine(int runCount, const PassRecord& pass, std::int32_t now);
+// What went wrong at the hand-over, said at the end of the pass's line.
+inline constexpr const char* kOrbitNotLoadedNote = "OrbitDRV not loaded";
+
+// The line for a pass handed over at now, line feed included; a note, when
+// given, ends it.
+std::string formatPassLogLine(int runCount, const PassRecord& pass, std::int32_t now, std::string_view note = {});
 
 // Appends the line. Returns 0, or -1 after the error box when the file
 // cannot be opened (the pass is handed over all the same).
 int appendPassLog(platform::Host& host, const console::ConsoleStyle& style, int runCount, const PassRecord& pass,
-                  std::int32_t now, char suffix);
+                  std::int32_t now, char suffix, std::string_view note = {});
 
 }  // namespace quorvel::scheduler

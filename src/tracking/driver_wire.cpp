@@ -165,16 +165,17 @@ platform::FarAddress WireDrivers::vectorAddress(int vector)
 {
     std::string answer;
     platform::FarAddress address = 0;
-    if (!transport_.exchange(vector, vectorRequest(), answer) || !parseVectorAnswer(answer, address)) return 0;
-    return address;
+    answered_ = transport_.exchange(vector, vectorRequest(), answer) && parseVectorAnswer(answer, address);
+    if (answered_) return address;
+    answered_ = transport_.nothingThere();  // no daemon: an empty vector, truly
+    return 0;
 }
 
 std::string WireDrivers::readMemory(int vector, platform::FarAddress address, std::size_t length)
 {
     std::string answer, bytes;
-    if (!transport_.exchange(vector, readRequest(address, length), answer) || !parseReadAnswer(answer, bytes))
-        return {};
-    return bytes;
+    answered_ = transport_.exchange(vector, readRequest(address, length), answer) && parseReadAnswer(answer, bytes);
+    return answered_ ? bytes : std::string();
 }
 
 platform::DriverRegisters WireDrivers::interrupt(int vector, const platform::DriverRegisters& in,
@@ -182,8 +183,8 @@ platform::DriverRegisters WireDrivers::interrupt(int vector, const platform::Dri
 {
     std::string answer;
     platform::DriverRegisters out;
-    if (!transport_.exchange(vector, callRequest(in, block), answer) || !parseCallAnswer(answer, out)) return in;
-    return out;
+    answered_ = transport_.exchange(vector, callRequest(in, block), answer) && parseCallAnswer(answer, out);
+    return answered_ ? out : in;
 }
 
 }  // namespace quorvel::tracking

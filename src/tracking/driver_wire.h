@@ -37,6 +37,7 @@ public:
     explicit WireDrivers(platform::DriverTransport& transport) : transport_(transport) {}
     platform::FarAddress vectorAddress(int vector) override;
     std::string readMemory(int vector, platform::FarAddress address, std::size_t length) override;
+    void tryAgainNow(int vector) override { transport_.tryAgainNow(vector); }
 
 protected:
     platform::DriverRegisters interrupt(int vector, const platform::DriverRegisters& in,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tracking/driver_blocks.h"
 
@@ -52,6 +53,7 @@ void OrbitDriver::loadElements(std::span<const std::uint8_t> block)
     haveSet_ = orbit::orbitUsable(elements.set);
     set_ = elements.set;
     cache_ = {};
+    tunedLogMs_ = -1;  // the first setting for this satellite is logged
     rotor_.log("OrbitDRV satellite \"" + name_ + "\" (" + elements.catalogNumber + ")" +
                (haveSet_ ? " loaded" : ": elements the orbit model cannot follow, not tracked"));
 }
@@ -96,6 +98,7 @@ bool OrbitDriver::handle(platform::DriverRegisters& registers, std::span<const s
     case 0xFC: loadSite(block); break;
     case 0xFD:
         if (enable != tuning_) rotor_.log(std::string("OrbitDRV tuning ") + (enable ? "on" : "off"));
+        if (enable && !tuning_) tunedLogMs_ = -1;
         tuning_ = enable;
         break;
     case 0xFE:
@@ -126,13 +129,26 @@ void OrbitDriver::tick(std::int64_t nowMs)
         std::int64_t down = receivedFrequency(plan_.downlinkHz, state.rangeRate);
         std::int64_t up = plan_.uplinkHz > 0 ? transmitFrequency(plan_.uplinkHz, state.rangeRate) : 0;
         radio_->tune(down, up);
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "OrbitDRV tuned for second %lld: downlink %lld Hz, uplink %lld Hz (range rate %.4f km/s)",
-                      static_cast<long long>(second), static_cast<long long>(down), static_cast<long long>(up),
-                      state.rangeRate);
-        rotor_.log(text);
+        logTuning(second, down, up, state.rangeRate, nowMs);
     }
+}
+
+// A line for the first setting, then at most one a minute, or sooner when
+// the downlink moved by more than kTunedLogStepHz: a line a second would
+// bury everything else in the log.
+void OrbitDriver::logTuning(std::int64_t second, std::int64_t down, std::int64_t up, double rangeRate,
+                            std::int64_t nowMs)
+{
+    bool due =
+        tunedLogMs_ < 0 || nowMs - tunedLogMs_ >= kTunedLogMs || std::llabs(down - tunedLogHz_) > kTunedLogStepHz;
+    if (!due) return;
+    tunedLogMs_ = nowMs;
+    tunedLogHz_ = down;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "OrbitDRV tuned for second %lld: downlink %lld Hz, uplink %lld Hz (range rate %.4f km/s)",
+                  static_cast<long long>(second), static_cast<long long>(down), static_cast<long long>(up), rangeRate);
+    rotor_.log(text);
 }
 
 }  // namespace quorvel::tracking

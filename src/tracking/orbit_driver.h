@@ -39,6 +39,8 @@ struct RadioPlan {
 std::int64_t receivedFrequency(std::int64_t hz, double rangeRate);
 std::int64_t transmitFrequency(std::int64_t hz, double rangeRate);
 
+inline constexpr std::int64_t kTunedLogMs = 60000;       // at most one "tuned" line in this time
+inline constexpr std::int64_t kTunedLogStepHz = 1000;    // unless the downlink moved further
 inline constexpr std::uint16_t kOrbitNameOffset = 0x40;  // of the name in OrbitDRV's memory
 inline constexpr std::size_t kOrbitNameSize = 20;
 
@@ -60,6 +62,7 @@ private:
     void loadElements(std::span<const std::uint8_t> block);
     void loadSite(std::span<const std::uint8_t> block);
     void setTime(std::span<const std::uint8_t> block, std::int64_t nowMs);
+    void logTuning(std::int64_t second, std::int64_t down, std::int64_t up, double rangeRate, std::int64_t nowMs);
 
     RotorControl& rotor_;
     RadioBackEnd* radio_;
@@ -72,6 +75,7 @@ private:
     std::int64_t timeSetMs_ = -1;
     std::int64_t lastSecond_ = INT64_MIN;
     bool tracking_ = false, tuning_ = false;
+    std::int64_t tunedLogMs_ = -1, tunedLogHz_ = 0;  // the last "tuned" line
     std::string name_;
 };
 

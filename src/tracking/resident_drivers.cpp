@@ -40,7 +40,16 @@ int DriverState::presence() const
 
 DriverRegisters DriverCalls::call(const DriverRegisters& in, std::span<const std::uint8_t> block)
 {
-    return drivers_.call(vector_, in, block);
+    DriverRegisters out = drivers_.call(vector_, in, block);
+    if (!drivers_.answered()) ++unanswered_;
+    return out;
+}
+
+bool DriverCalls::answeredCall(const DriverRegisters& in, DriverRegisters& out, std::span<const std::uint8_t> block)
+{
+    int before = unanswered_;
+    out = call(in, block);
+    return unanswered_ == before;
 }
 
 bool DriverCalls::findFlip() { return walkRotorChain(drivers_, vector_).flipFound; }
@@ -49,6 +58,7 @@ int DriverCalls::detect()
 {
     state_.rotorDrv = state_.orbitDrv = state_.flipDrv = false;
     platform::FarAddress handler = drivers_.vectorAddress(vector_);
+    if (!drivers_.answered()) ++unanswered_;
     if (handler != 0) {
         std::string signature = handlerSignature(drivers_, vector_, handler);
         std::string_view bytes(signature);
@@ -61,15 +71,16 @@ int DriverCalls::detect()
 
 std::uint8_t DriverCalls::readRotorStatus()
 {
-    if (!state_.rotorDrv) return kNoByteAnswer;
-    state_.rotorStatus = call(driverCall(kRotorStatus)).al();
+    DriverRegisters out;
+    if (!state_.rotorDrv || !answeredCall(driverCall(kRotorStatus), out)) return kNoByteAnswer;
+    state_.rotorStatus = out.al();
     return state_.rotorStatus;
 }
 
 void DriverCalls::readShownPositions()
 {
-    if (!state_.rotorDrv) return;
-    DriverRegisters out = call(driverCall(kShownPositions));
+    DriverRegisters out;
+    if (!state_.rotorDrv || !answeredCall(driverCall(kShownPositions), out)) return;
     ShownPositions& p = state_.positions;
     p.currentElevation = signedWord(out.ax);
     p.currentAzimuth = signedWord(out.bx);
@@ -95,7 +106,7 @@ void DriverCalls::rotorFunction(std::uint8_t function, std::uint8_t al)
 
 void DriverCalls::setRotorName(std::string_view text)
 {
-    if (state_.rotorDrv) drivers_.call(vector_, driverCall(kRotorName), makeRotorNameBlock(text));
+    if (state_.rotorDrv) call(driverCall(kRotorName), makeRotorNameBlock(text).bytes);
 }
 
 void DriverCalls::switchRotorDisplay(std::uint8_t al)
@@ -108,8 +119,9 @@ void DriverCalls::switchRotorDisplay(std::uint8_t al)
 
 std::uint8_t DriverCalls::readFlip()
 {
-    if (!state_.flipDrv) return kNoByteAnswer;
-    return call(driverCall(kFlipRead)).al() & 1;
+    DriverRegisters out;
+    if (!state_.flipDrv || !answeredCall(driverCall(kFlipRead), out)) return kNoByteAnswer;
+    return out.al() & 1;
 }
 
 void DriverCalls::setFlip(std::uint8_t value)
@@ -120,8 +132,17 @@ void DriverCalls::setFlip(std::uint8_t value)
 int DriverCalls::orbitSwitch(std::uint8_t function, std::uint8_t al)
 {
     if (!state_.orbitDrv) return kNoAnswer;
-    state_.orbitStatus = call(driverCall(function, al)).ax;
     steered_ = -1;
+    return orbitAnswer(driverCall(function, al));
+}
+
+// An OrbitDRV answer: its status, kept; kNoAnswer (and the last status
+// kept) when the call was not answered.
+int DriverCalls::orbitAnswer(const DriverRegisters& in, std::span<const std::uint8_t> block)
+{
+    DriverRegisters out;
+    if (!answeredCall(in, out, block)) return kNoAnswer;
+    state_.orbitStatus = out.ax;
     return state_.orbitStatus;
 }
 
@@ -130,36 +151,36 @@ int DriverCalls::setOrbitTracking(std::uint8_t al) { return orbitSwitch(kOrbitTr
 
 void DriverCalls::setOrbitTime(double dayNumber)
 {
-    if (state_.orbitDrv)
-        drivers_.call(vector_, driverCall(kOrbitTime), makeModifiedJulianBlock(dayNumber + kMjdOffset));
+    if (state_.orbitDrv) call(driverCall(kOrbitTime), makeModifiedJulianBlock(dayNumber + kMjdOffset).bytes);
 }
 
 void DriverCalls::loadOrbitElements(std::string_view text, const orbit::KepSet& set)
 {
-    if (!state_.orbitDrv) return;
-    state_.orbitStatus = drivers_.call(vector_, driverCall(kOrbitElements), makeOrbitElementBlock(text, set)).ax;
+    if (state_.orbitDrv) orbitAnswer(driverCall(kOrbitElements), makeOrbitElementBlock(text, set).bytes);
 }
 
 void DriverCalls::loadOrbitSite(std::string_view mycall, const orbit::Site& site)
 {
-    if (!state_.orbitDrv) return;
-    state_.orbitStatus = drivers_.call(vector_, driverCall(kOrbitSite), makeOrbitSiteBlock(mycall, site)).ax;
+    if (state_.orbitDrv) orbitAnswer(driverCall(kOrbitSite), makeOrbitSiteBlock(mycall, site).bytes);
 }
 
 int DriverCalls::readOrbitStatus()
 {
     if (!state_.orbitDrv) return kNoAnswer;
-    state_.orbitStatus = call(driverCall(kOrbitStatus)).ax;
-    return state_.orbitStatus;
+    return orbitAnswer(driverCall(kOrbitStatus));
 }
 
 int DriverCalls::readOrbitName(std::string& name)
 {
     name.clear();
-    if (!state_.orbitDrv) return kNoAnswer;
-    DriverRegisters out = call(driverCall(kOrbitName));
+    DriverRegisters out;
+    if (!state_.orbitDrv || !answeredCall(driverCall(kOrbitName), out)) return kNoAnswer;
     state_.orbitStatus = out.ax;
     std::string bytes = drivers_.readMemory(vector_, platform::farAddress(out.di, out.dx), kOrbitNameShown);
+    if (!drivers_.answered()) {
+        ++unanswered_;
+        return kNoAnswer;
+    }
     name = bytes.substr(0, std::min(bytes.find('\0'), kOrbitNameShown));
     return state_.orbitStatus;
 }
@@ -227,7 +248,7 @@ void orbitMarks(DriverCalls& calls, int rotorSatelliteIndex, RotorBoxView& view)
     int held = calls.readOrbitName(own);
     if (rotorSatelliteIndex >= 0) return;
     // OrbitDRV's copy is read as it is, cut to kOrbitNameShown, and never written.
-    view.name = (held & 3) ? std::string("NO DATA") : satelliteText(own);
+    view.name = (held & 3) ? std::string(kNoDataName) : satelliteText(own);
 }
 
 }  // namespace
@@ -237,6 +258,7 @@ bool readRotorBox(DriverCalls& calls, const orbit::KepTable& table, int rotorSat
     view = RotorBoxView{};
     if (calls.detect() == 0) return false;
     const DriverState& state = calls.state();
+    int unansweredBefore = calls.unanswered();
     if (state.rotorDrv) {
         rotorMarks(calls.readRotorStatus(), view);
         if (rotorSatelliteIndex >= 0 && rotorSatelliteIndex < table.count) {
@@ -250,6 +272,13 @@ bool readRotorBox(DriverCalls& calls, const orbit::KepTable& table, int rotorSat
     if (view.name.size() > kNameColumns) view.name = view.name.substr(view.name.size() - kNameColumns);
     calls.readShownPositions();
     view.positions = state.positions;
+    // A reading with a call that was not answered is no reading: shown as
+    // such, never as the zeros and flags of registers that came back as sent.
+    if (calls.unanswered() != unansweredBefore) {
+        view = RotorBoxView{};
+        view.noData = true;
+        view.name = kNoDataName;
+    }
     return true;
 }
 

@@ -51,6 +51,11 @@ public:
 
     int detect();  // the presence bits, kept in the state
     const DriverState& state() const { return state_; }
+    // Calls made through this object that got no answer (not in time, or
+    // the drivers went away). An unanswered read keeps the last value and
+    // returns kNoAnswer or kNoByteAnswer.
+    int unanswered() const { return unanswered_; }
+    void tryAgainNow() { drivers_.tryAgainNow(vector_); }
 
     // RotorDRV
     std::uint8_t readRotorStatus();                                  // 00h, kept
@@ -80,6 +85,9 @@ public:
 
 private:
     platform::DriverRegisters call(const platform::DriverRegisters& in, std::span<const std::uint8_t> block = {});
+    bool answeredCall(const platform::DriverRegisters& in, platform::DriverRegisters& out,
+                      std::span<const std::uint8_t> block = {});
+    int orbitAnswer(const platform::DriverRegisters& in, std::span<const std::uint8_t> block = {});
     int orbitSwitch(std::uint8_t function, std::uint8_t al);
     bool findFlip();
 
@@ -88,6 +96,7 @@ private:
     int rotorStop_;
     DriverState& state_;
     int& steered_;
+    int unanswered_ = 0;
 };
 
 // The satellite text of a name or answer: its first blank-separated word
@@ -107,8 +116,11 @@ void steerRotor(DriverCalls& calls, orbit::OrbitCache& cache, const orbit::KepTa
 // (case-blind over the set name's length); -1 when none.
 int findSetNamedAtStart(const orbit::KepTable& table, std::string_view text);
 
+inline constexpr const char* kNoDataName = "NO DATA";
+
 // The rotor box's content (drawn by the screens).
 struct RotorBoxView {
+    bool noData = false;  // a call of the reading went unanswered: no values, no marks
     char azimuthArrow = ' ', elevationArrow = ' ';
     char azimuthStop = ' ', elevationStop = ' ';  // "S" marks
     std::string flags = "        ";               // I A E F R T U D
@@ -116,6 +128,7 @@ struct RotorBoxView {
     ShownPositions positions;
 };
 // Detection and the reads the box needs; false when no driver is resident.
+// A read that is not answered gives a view with noData and nothing else.
 bool readRotorBox(DriverCalls& calls, const orbit::KepTable& table, int rotorSatelliteIndex, RotorBoxView& view);
 
 }  // namespace quorvel::tracking

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -109,6 +112,7 @@ public:
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    pid_t pid() const { return pid_; }
     std::string errors;
 
 private:
@@ -248,6 +252,47 @@ TEST_F(QvdrvRuns, CallersSideAnswersAtOnceWithoutADaemonAndBacksOffFromASilentOn
     while (accept(silent, nullptr, nullptr) >= 0) ++accepted;
     EXPECT_EQ(accepted, 1);
     close(silent);
+}
+
+// Callers that connect and never call take no place for long: a new caller
+// gets in when every place is taken, and an idle connection is closed.
+TEST_F(QvdrvRuns, IdleCallersNeverLockOutANewOne)
+{
+    std::filesystem::create_directories(folder());
+    chmod(folder().c_str(), 0700);
+    std::string why;
+    int listener = platform::listenForDriverCalls(folder(), 0x63, why);
+    ASSERT_GE(listener, 0) << why;
+    volatile std::sig_atomic_t stop = 0;
+    std::thread serving([&] {
+        platform::serveDriverCalls(
+            listener, [](std::string_view) { return std::string("OK 00000000"); }, [] {}, 20, stop, 300);
+    });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = platform::driverSocketPath(folder(), 0x63);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    std::vector<int> idle;
+    for (int i = 0; i < 24; ++i) {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        idle.push_back(fd);
+    }
+    platform::SocketTransport transport(folder(), 2000);
+    std::string answer;
+    // The daemon may not have taken the idle ones off its queue yet.
+    for (std::int64_t end = nowMs() + 5000; !transport.exchange(0x63, "VECTOR", answer) && nowMs() < end;)
+        poll(nullptr, 0, 20);
+    EXPECT_EQ(answer, "OK 00000000");
+    // The last idle one, let in, is closed after the idle time.
+    pollfd closing{idle.back(), POLLIN, 0};
+    ASSERT_EQ(poll(&closing, 1, 5000), 1);
+    char byte = 0;
+    EXPECT_EQ(recv(idle.back(), &byte, 1, MSG_DONTWAIT), 0);
+    stop = 1;
+    serving.join();
+    for (int fd : idle) close(fd);
+    close(listener);
 }
 
 TEST_F(QvdrvRuns, CallerSeesTheDaemonsChain)
@@ -415,6 +460,7 @@ constexpr std::int32_t kPassAos = 1733145049, kPassLos = 1733145529;
 constexpr std::int32_t kPassStart = kPassAos + 40;
 constexpr std::int64_t kDownlinkHz = 437200000;
 constexpr double kLightKmPerSecond = 299792.458;
+constexpr double kDownlinkToleranceHz = 10.0 * static_cast<double>(kDownlinkHz) / 1e8;
 
 struct SkyState {
     double azimuth = 0, elevation = 0, rangeRate = 0;
@@ -448,25 +494,31 @@ scheduler::PassRecord passOf(const char* name, std::int32_t aos, std::int32_t lo
 
 class HamlibStation : public QvdrvRuns {
 protected:
-    void SetUp() override
+    void SetUp() override { startStation(0); }
+
+    // rotctld's dummy rotator, or (rotatorPort not 0) a stand-in already
+    // listening there; rigctld's dummy radio; qvdrv on both; the station.
+    void startStation(int rotatorPort)
     {
         if (!hamlibInstalled()) GTEST_SKIP() << "Hamlib's rotctld, rotctl, rigctld and rigctl are not installed";
         if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-        rotAt = "127.0.0.1:" + std::to_string(freePort());
+        rotAt = "127.0.0.1:" + std::to_string(rotatorPort != 0 ? rotatorPort : freePort());
         rigAt = "127.0.0.1:" + std::to_string(freePort());
-        rotctld = std::make_unique<Background>(
-            "/usr/bin/rotctld", std::vector<std::string>{"-m", "1", "-T", "127.0.0.1", "-t", port(rotAt)},
-            std::vector<std::string>{});
+        if (rotatorPort == 0)
+            rotctld = std::make_unique<Background>(
+                "/usr/bin/rotctld", std::vector<std::string>{"-m", "1", "-T", "127.0.0.1", "-t", port(rotAt)},
+                std::vector<std::string>{});
         rigctld = std::make_unique<Background>(
             "/usr/bin/rigctld", std::vector<std::string>{"-m", "1", "-T", "127.0.0.1", "-t", port(rigAt)},
             std::vector<std::string>{});
         double azimuth = 0, elevation = 0;
         for (std::int64_t end = nowMs() + 10000;
-             (!dummyPosition(rotAt, azimuth, elevation) || dummyFrequency(rigAt) == 0) && nowMs() < end;)
-            rotctld->waitFor("\x01", 100);
+             ((rotatorPort == 0 && !dummyPosition(rotAt, azimuth, elevation)) || dummyFrequency(rigAt) == 0) &&
+             nowMs() < end;)
+            rigctld->waitFor("\x01", 100);
         daemon = start({"--chain", "rotor+orbit", "--rotor", "rotctld", "--rotctld", rotAt, "--rigctld", rigAt,
                         "--downlink", std::to_string(kDownlinkHz)});
-        ASSERT_TRUE(daemon->waitFor("rotctld link up")) << daemon->errors;
+        ASSERT_TRUE(daemon->waitFor(rotatorPort == 0 ? "rotctld link up" : "rotctld not answering")) << daemon->errors;
         std::filesystem::create_directories(station());
         dir.write("station/quorvel.cfg",
                   "exitToTrack=1\r\nswapType=16\r\npassMessageStartDelay=100\r\nsortGenThreshold=0\r\nbeepMode=0\r\n"
@@ -474,7 +526,7 @@ protected:
         dir.write("station/quorvel.pri", "xw-2c 5 3 1 0 0000-2359\r\ngomx-1 5 3 1 0 0000-2359\r\n");
         std::filesystem::copy_file(std::filesystem::path(QUORVEL_TEST_DATA) / "tle-amateur-2024.txt",
                                    station() / "orbs339n.ele");
-        states = predicted(kPassStart - 5, kPassStart + 60);
+        states = predicted("xw-2c", kPassStart - 5, kPassStart + 60);
     }
 
     static std::string port(const std::string& at) { return at.substr(at.find(':') + 1); }
@@ -490,9 +542,9 @@ protected:
     }
 
     // qvpredict's state of the satellite for every second of [from, to].
-    std::map<std::int32_t, SkyState> predicted(std::int32_t from, std::int32_t to)
+    std::map<std::int32_t, SkyState> predicted(const std::string& name, std::int32_t from, std::int32_t to)
     {
-        std::vector<std::string> args{"state", (station() / "orbs339n.ele").string(), "xw-2c"};
+        std::vector<std::string> args{"state", (station() / "orbs339n.ele").string(), name};
         for (std::int32_t t = from; t <= to; ++t) args.push_back(std::to_string(t));
         Outcome run = runWithoutTerminal(program("qvpredict"), args, {"TZ=UTC"});
         std::map<std::int32_t, SkyState> found;
@@ -544,6 +596,30 @@ protected:
         return ::testing::AssertionFailure() << last;
     }
 
+    // The dummy radio on the satellite's Doppler-shifted downlink for a
+    // second about the program clock's, by qvpredict's range rate (10 s at most).
+    ::testing::AssertionResult radioFollows(const std::map<std::int32_t, SkyState>& sky)
+    {
+        std::string last = "no answer from rigctl";
+        for (std::int64_t end = nowMs() + 10000; nowMs() < end; rigctld->waitFor("\x01", 300)) {
+            std::int32_t before = clockSecond();
+            std::int64_t hz = dummyFrequency(rigAt);
+            std::int32_t after = clockSecond();
+            if (hz == 0) continue;
+            last = std::to_string(hz) + " Hz about second " + std::to_string(before);
+            for (std::int32_t second = before - 2; second <= after + 1; ++second) {
+                auto at = sky.find(second);
+                if (at == sky.end()) continue;
+                double expected = static_cast<double>(kDownlinkHz) * (1 - at->second.rangeRate / kLightKmPerSecond);
+                if (std::fabs(static_cast<double>(hz) - expected) < kDownlinkToleranceHz &&
+                    std::fabs(static_cast<double>(hz - kDownlinkHz)) > 1000)
+                    return ::testing::AssertionSuccess();
+                last += "; " + std::to_string(second) + " expects " + std::to_string(expected);
+            }
+        }
+        return ::testing::AssertionFailure() << last;
+    }
+
     std::string rotAt, rigAt;
     std::unique_ptr<Background> rotctld, rigctld, daemon;
     std::unique_ptr<testing::TmuxSession> tmux;
@@ -559,20 +635,8 @@ TEST_F(HamlibStation, PassHandedToOrbitDrvSteersTheRotorAndTunesTheRadio)
     ASSERT_EQ(testing::paneExitStatus(dir.path(), *tmux), 0) << dir.read("station/pass.txt") << daemon->errors;
     EXPECT_TRUE(daemon->waitFor("OrbitDRV tracking on")) << daemon->errors;
     EXPECT_TRUE(rotorFollows());
-    // The radio holds the downlink OrbitDRV set for a second it logged.
-    std::int64_t hz = dummyFrequency(rigAt);
-    ASSERT_NE(hz, 0);
-    std::string setting = ": downlink " + std::to_string(hz) + " Hz";
-    ASSERT_TRUE(daemon->waitFor(setting, 3000)) << daemon->errors;
-    std::size_t at = daemon->errors.rfind(setting);
-    std::size_t from = daemon->errors.rfind("tuned for second ", at);
-    ASSERT_NE(from, std::string::npos);
-    std::int32_t second = std::atoi(daemon->errors.c_str() + from + 17);
-    std::map<std::int32_t, SkyState> sky = predicted(second, second);
-    ASSERT_EQ(sky.count(second), 1u) << second;
-    double expected = static_cast<double>(kDownlinkHz) * (1 - sky[second].rangeRate / kLightKmPerSecond);
-    EXPECT_NEAR(static_cast<double>(hz), expected, 10.0 * static_cast<double>(kDownlinkHz) / 1e8) << second;
-    EXPECT_GT(std::fabs(static_cast<double>(hz - kDownlinkHz)), 5000);  // a real shift, 7 km/s towards us
+    EXPECT_TRUE(radioFollows(states));
+    EXPECT_TRUE(daemon->waitFor("OrbitDRV tuned for second")) << daemon->errors;  // the first setting is logged
 }
 
 TEST_F(HamlibStation, KeyATracksWithRotorDrvFromQuorvel)
@@ -589,6 +653,148 @@ TEST_F(HamlibStation, KeyATracksWithRotorDrvFromQuorvel)
     tmux->sendKeys("x");
     EXPECT_EQ(testing::paneExitStatus(dir.path(), *tmux), 1);
 }
+
+}  // namespace
+}  // namespace quorvel::e2e
+
+namespace quorvel::e2e {
+namespace {
+
+enum class RotatorFault { Silent, Floods };
+
+// A rotator that is there and does not answer: it takes every connection
+// and reads what it is sent, and either says nothing (Silent) or sends lines
+// that answer nothing as fast as the link takes them (Floods).
+class FaultyRotator {
+public:
+    explicit FaultyRotator(RotatorFault fault) : fault_(fault)
+    {
+        listener_ = loopbackSocket(0, port_);
+        listen(listener_, 8);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FaultyRotator()
+    {
+        stop_ = true;
+        thread_.join();
+        for (int client : clients_) close(client);
+        close(listener_);
+    }
+    int port() const { return port_; }
+    std::atomic<int> connections{0};
+
+private:
+    void serve()
+    {
+        const std::string junk = [] {
+            std::string lines;
+            while (lines.size() < 4096) lines += "garbage from a rotator gone wrong\n";
+            return lines;
+        }();
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            short wanted = fault_ == RotatorFault::Floods ? POLLIN | POLLOUT : POLLIN;
+            for (int client : clients_) fds.push_back({client, wanted, 0});
+            if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+            if (fds[0].revents & POLLIN) {
+                int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (client >= 0) {
+                    clients_.push_back(client);
+                    ++connections;
+                }
+            }
+            for (std::size_t i = fds.size(); i-- > 1;) {
+                bool gone = fds[i].revents & (POLLERR | POLLHUP);
+                char buffer[512];
+                if (!gone && (fds[i].revents & POLLIN)) gone = recv(fds[i].fd, buffer, sizeof buffer, 0) <= 0;
+                if (!gone && (fds[i].revents & POLLOUT))
+                    gone =
+                        send(fds[i].fd, junk.data(), junk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN;
+                if (!gone) continue;
+                close(fds[i].fd);
+                clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            }
+        }
+    }
+
+    RotatorFault fault_;
+    int listener_ = -1, port_ = 0;
+    std::vector<int> clients_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Processor time a process has used, in seconds.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t end = text.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+class FaultyRotatorStation : public HamlibStation, public ::testing::WithParamInterface<RotatorFault> {
+protected:
+    void SetUp() override
+    {
+        rotator = std::make_unique<FaultyRotator>(GetParam());
+        startStation(rotator->port());
+    }
+    std::unique_ptr<FaultyRotator> rotator;
+};
+
+// GOMX-1 of the same element file: up from 14:46:06 to 14:58:45 UTC.
+constexpr std::int32_t kSecondAos = 1733150766;
+
+// Hand-overs with a rotator that takes connections and never answers, or
+// floods them: every one reaches OrbitDRV at once and the healthy radio is
+// tuned to that satellite's Doppler shift; the pass log says nothing failed,
+// and the rotator's link is logged as not answering once, never as up.
+TEST_P(FaultyRotatorStation, HandOversReachOrbitDrvAndTuneTheRadio)
+{
+    struct HandOver {
+        const char* name;
+        std::int32_t start;
+    };
+    const HandOver handOvers[] = {{"xw-2c", kPassStart}, {"gomx-1", kSecondAos + 40}, {"xw-2c", kPassStart + 20}};
+    double cpuBefore = cpuSeconds(daemon->pid());
+    std::int64_t since = nowMs();
+    for (const HandOver& handOver : handOvers) {
+        SCOPED_TRACE(handOver.name);
+        std::map<std::int32_t, SkyState> sky = predicted(handOver.name, handOver.start - 5, handOver.start + 30);
+        std::filesystem::remove(station() / "quorvel.dat");  // the same pass may be handed over again
+        writePasses(true);
+        startQuorvel(handOver.start);
+        ASSERT_EQ(testing::paneExitStatus(dir.path(), *tmux), 0) << daemon->errors;
+        EXPECT_TRUE(daemon->waitFor(std::string("OrbitDRV satellite \"") + handOver.name + "\"")) << daemon->errors;
+        EXPECT_TRUE(daemon->waitFor("OrbitDRV tuning on")) << daemon->errors;
+        EXPECT_TRUE(radioFollows(sky));
+    }
+    std::string log = dir.read("station/pass.log");
+    EXPECT_EQ(log.find("not loaded"), std::string::npos) << log;
+    EXPECT_GE(rotator->connections, 1);
+    const std::string& said = daemon->errors;
+    EXPECT_EQ(said.find("rotctld link"), std::string::npos) << said;  // never "up", "lost" or "back"
+    std::size_t first = said.find("rotctld not answering");
+    EXPECT_EQ(said.find("rotctld not answering", first + 1), std::string::npos) << said;
+    double seconds = static_cast<double>(nowMs() - since) / 1000.0;
+    std::printf("qvdrv used %.2f s of processor time in %.1f s (%.2f %% of a core)\n",
+                cpuSeconds(daemon->pid()) - cpuBefore, seconds,
+                100.0 * (cpuSeconds(daemon->pid()) - cpuBefore) / seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotators, FaultyRotatorStation, ::testing::Values(RotatorFault::Silent, RotatorFault::Floods),
+                         [](const ::testing::TestParamInfo<RotatorFault>& fault) {
+                             return fault.param == RotatorFault::Silent ? "Silent" : "Floods";
+                         });
 
 }  // namespace
 }  // namespace quorvel::e2e

@@ -2,6 +2,8 @@
 // without FlipDRV, the question and the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flip/vantorel.h"
 #include "support/fake_drivers.h"
 #include "support/scratch_dir.h"
@@ -71,6 +73,45 @@ TEST(VantorelIni, FoundThroughInstantTrackThenTheCurrentFolder)
     std::string folder(40, 'a');
     dir.write(folder + "/IT.INI", "kct_int_number=66\n");
     EXPECT_EQ(vectorFromItIni(folder + "bbb"), 0x66);  // only its first 40 characters count
+}
+
+// A set INSTANTTRACK that gives no vector (a host path, a folder without
+// IT.INI, an IT.INI without the line) is said once on standard error; the
+// current folder's IT.INI is used all the same.
+TEST(VantorelIni, AnInstantTrackThatGivesNoVectorIsSaid)
+{
+    testing::ScratchDir dir;
+    dir.write("IT.INI", "kct_int_number=60\n");
+    dir.write("it/IT.INI", "kct_int_number=65\n");
+    dir.write("junk/IT.INI", "[kct]\n");
+    struct Case {
+        std::string instantTrack;
+        int vector;
+        std::string said;  // part of the line, empty for none
+    };
+    for (const Case& c :
+         {Case{"it", 0x65, ""}, Case{"", 0x60, ""}, Case{(dir.path() / "it").string(), 0x60, "no IT.INI there"},
+          Case{"missing", 0x60, "no IT.INI there"}, Case{"junk", 0x60, "its IT.INI has no kct_int_number line"}}) {
+        std::string unusable;
+        EXPECT_EQ(vectorFromItIni(c.instantTrack, &unusable), c.vector) << c.instantTrack;
+        if (c.said.empty())
+            EXPECT_EQ(unusable, "") << c.instantTrack;
+        else
+            EXPECT_EQ(unusable.rfind("vantorel: INSTANTTRACK \"" + c.instantTrack + "\": " + c.said, 0), 0u)
+                << unusable;
+    }
+    testing::FakeClock clock(1700000000);
+    testing::FakeDrivers drivers(clock);
+    drivers.load(0x60, {HandlerKind::Flip, HandlerKind::Rotor});
+    VantorelIo io;
+    std::string output, warnings;
+    io.write = [&](std::string_view text) { output += text; };
+    io.warn = [&](std::string_view text) { warnings += text; };
+    io.readLine = [](std::string&) { return false; };
+    io.instantTrack = "missing";
+    EXPECT_EQ(runVantorel({}, drivers, io), 0);
+    EXPECT_EQ(output, kBanner + "Flip mode is: normal.\n");
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
 }
 
 TEST(Vantorel, SwitchesAndReportsTheFlipMode)

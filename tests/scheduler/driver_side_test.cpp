@@ -396,6 +396,63 @@ TEST_F(DriverSide, NothingDrawnWithoutDrivers)
     EXPECT_TRUE(drivers.calls.empty());
 }
 
+// The box through the drivers' life: an answer, a call that goes
+// unanswered (no data, never zeros with flags), the drivers gone (the box
+// cleared once, then left alone) and back (drawn again).
+TEST_F(DriverSide, RotorBoxStatesAnswerFailedCallGoneAndBack)
+{
+    load({HandlerKind::RotorOrbit});
+    drawRotorBox(station);
+    EXPECT_EQ(boxRow(21), "\xB3Ta:  0  Te:  0   NO DATA\xB3");
+    EXPECT_EQ(boxRow(22),
+              "\xB3"
+              "Ca:  0  Ce:  0  IAE     \xB3");
+
+    drivers.silentCalls[0xFF] = 1;
+    drawRotorBox(station);
+    EXPECT_EQ(boxRow(21), "\xB3Ta:     Te:      NO DATA\xB3");
+    EXPECT_EQ(boxRow(22),
+              "\xB3"
+              "Ca:     Ce:             \xB3");
+
+    drivers.unload(kVector);
+    drawRotorBox(station);
+    for (int row = 20; row <= 23; ++row) EXPECT_EQ(boxRow(row), std::string(26, ' ')) << row;
+    fake.screen.gotoXY(1, 21);
+    fake.screen.write("the main screen");
+    drawRotorBox(station);  // cleared once: what was drawn there since stays
+    EXPECT_EQ(fake.screen.rowText(21, 1, 15), "the main screen");
+
+    load({HandlerKind::RotorOrbit});
+    drawRotorBox(station);
+    EXPECT_EQ(boxRow(20), "\xDA" + std::string(24, '\xC4') + "\xBF");
+    EXPECT_EQ(boxRow(22).substr(0, 8),
+              "\xB3"
+              "Ca:  0 ");
+}
+
+// A load with a call that goes unanswered is tried again and completes; one
+// that never completes is said, never shown as loaded.
+TEST_F(DriverSide, HandOverLoadsAreCheckedAndTriedAgain)
+{
+    load({HandlerKind::RotorOrbit});
+    drivers.silentCalls[0xFB] = 1;
+    EXPECT_EQ(loadOrbitDriver(station, "AO-7", 0), 1);
+    V calls = functions();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "FB"), 2);
+    EXPECT_GE(drivers.triesAgain, 1);
+    EXPECT_EQ(drivers.station(kVector)->orbit()->name(), "AO-7");
+    EXPECT_TRUE(shown("Loading OrbitDRV with AO-7"));
+
+    forget();
+    drivers.silentCalls[0xFE] = 1000;
+    std::int64_t start = fake.clock.milliseconds();
+    EXPECT_EQ(loadOrbitDriver(station, "AO-10", 0), kOrbitLoadFailed);
+    EXPECT_LE(fake.clock.milliseconds() - start, 8000);  // a few seconds of tries and the 2 s error box
+    EXPECT_TRUE(shown("Error, OrbitDRV not loaded with AO-10"));
+    EXPECT_FALSE(shown("Loading OrbitDRV"));
+}
+
 TEST_F(DriverSide, ParkingWaitsForTheRotorsUnlessAKeyEndsTheWait)
 {
     station.config.parkKCTAtStart = 1;

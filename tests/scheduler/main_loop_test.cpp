@@ -475,6 +475,26 @@ TEST_F(MainLoop, SteersEverySecondAndHandsThePassToOrbitDrv)
     EXPECT_EQ(station.rotorSatelliteIndex, -1);  // OrbitDRV's enables end Quorvel's steering
 }
 
+// OrbitDRV that never answers its load: the hand-over tries again for a
+// few seconds (the error box is the driver side's), notes it in the pass
+// log, and goes on.
+TEST_F(MainLoop, AHandOverWhoseLoadNeverCompletesIsSaidAndLogged)
+{
+    testing::FakeDrivers& drivers = fake.drivers();
+    drivers.load(99, {tracking::HandlerKind::RotorOrbit});
+    drivers.silentCalls[0xFD] = 1000;
+    station.config.orbitdrvTrackOnExit = 1;
+    station.config.KCTdisableDelay = 0;
+    station.keps.sets[0] = testing::sampleKepSet("UO-22");
+    station.keps.count = 1;
+    run();
+    ASSERT_EQ(station.end.exitCode, 0) << station.end.message;
+    std::vector<std::string> calls = drivers.functions();
+    EXPECT_GE(std::count(calls.begin(), calls.end(), "FB"), 2);  // tried again
+    EXPECT_EQ(dir.read("pass.log"),
+              "  1  UO-22 time=11:59:39 aos=12:00:00 los=12:10:00 date=02DEC24 el=40 OrbitDRV not loaded\r\n");
+}
+
 // The screen saver in the loop: blank after screenSaveSeconds key-free
 // seconds, which stops the status lines and lets the event times be kept
 // up to date (screenBlankCalculate); keys while it shows are dropped.

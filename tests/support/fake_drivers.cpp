@@ -46,12 +46,14 @@ void FakeDrivers::tick()
 platform::FarAddress FakeDrivers::vectorAddress(int vector)
 {
     auto* drivers = station(vector);
-    return drivers ? drivers->chain().vectorAddress() : 0;
+    answered_ = !vectorSilent;
+    return drivers && answered_ ? drivers->chain().vectorAddress() : 0;
 }
 
 std::string FakeDrivers::readMemory(int vector, platform::FarAddress address, std::size_t length)
 {
     ++memoryReads;
+    answered_ = true;
     auto* drivers = station(vector);
     return drivers ? drivers->chain().readMemory(address, length) : std::string();
 }
@@ -60,7 +62,10 @@ platform::DriverRegisters FakeDrivers::interrupt(int vector, const platform::Dri
                                                  std::span<const std::uint8_t> block)
 {
     auto* drivers = station(vector);
-    platform::DriverRegisters out = drivers ? drivers->chain().call(in, block, clock_.milliseconds()) : in;
+    auto silent = silentCalls.find(in.ah());
+    answered_ = silent == silentCalls.end() || silent->second <= 0;
+    if (!answered_) --silent->second;
+    platform::DriverRegisters out = drivers && answered_ ? drivers->chain().call(in, block, clock_.milliseconds()) : in;
     calls.push_back({vector, in, out, std::vector<std::uint8_t>(block.begin(), block.end())});
     return out;
 }

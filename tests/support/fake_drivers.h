@@ -53,6 +53,14 @@ public:
         platform::DriverRegisters in, out;
         std::vector<std::uint8_t> block;
     };
+    // Drivers that do not answer: the next n calls of a function (by AH),
+    // or every look at the vector while vectorSilent, come back unanswered
+    // with the registers as sent.
+    std::map<std::uint8_t, int> silentCalls;
+    bool vectorSilent = false;
+    int triesAgain = 0;  // tryAgainNow calls
+    void tryAgainNow(int) override { ++triesAgain; }
+
     std::vector<Call> calls;       // every call, resident drivers or not
     std::vector<std::string> log;  // the drivers' log lines
     int memoryReads = 0;

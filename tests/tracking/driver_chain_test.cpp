@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "orbit/day_number.h"
 #include "support/fake_drivers.h"
@@ -297,6 +299,47 @@ TEST(OrbitDriver, TracksAndTunesOnceASecondFromItsBlocks)
     std::size_t settings = drivers.radio(kVector).settings.size();
     drivers.tick();  // the same second again: nothing new
     EXPECT_EQ(drivers.radio(kVector).settings.size(), settings);
+}
+
+// Three minutes of tuning, a setting every second: a "tuned" line for the
+// first, then one when a minute has passed or the downlink moved more than
+// kTunedLogStepHz since the last line, never more.
+TEST(OrbitDriver, TuningIsLoggedOnceAMinuteOrOnALargeChange)
+{
+    FakeClock clock(1700000000);
+    FakeDrivers drivers(clock);
+    FakeDriverOptions options;
+    options.radio.downlinkHz = 435800000;
+    drivers.load(kVector, {HandlerKind::RotorOrbit}, options);
+    orbit::KepSet set = testSet();
+    double now = orbit::epochDayNumber(set.epoch) + 0.25;
+    drivers.call(kVector, driverCall(0xFB), makeOrbitElementBlock("AO", set));
+    drivers.call(kVector, driverCall(0xFC), makeOrbitSiteBlock("PA0ABC", orbit::Site{52.0, 5.0, 0}));
+    drivers.call(kVector, driverCall(0xFA), makeModifiedJulianBlock(now + kMjdOffset));
+    call(drivers, 0xFD, 1);
+    drivers.log.clear();
+    for (int second = 0; second < 180; ++second) {
+        clock.advanceMs(1000);
+        drivers.tick();
+    }
+    const auto& settings = drivers.radio(kVector).settings;
+    ASSERT_GE(settings.size(), 120u);
+    std::vector<std::pair<long long, long long>> lines;  // second, downlink
+    for (const std::string& line : drivers.log) {
+        long long second = 0, hz = 0;
+        if (std::sscanf(line.c_str(), "OrbitDRV tuned for second %lld: downlink %lld", &second, &hz) == 2)
+            lines.emplace_back(second, hz);
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LT(lines.size(), 20u);
+    EXPECT_EQ(lines.front().second, settings.front().downlinkHz);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        bool minute = lines[i].first - lines[i - 1].first >= 60;
+        bool moved = std::llabs(lines[i].second - lines[i - 1].second) > kTunedLogStepHz;
+        EXPECT_TRUE(minute || moved) << lines[i].first;
+    }
+    // Nothing left unsaid for long: a line at least once a minute.
+    EXPECT_GE(lines.size(), 3u);
 }
 
 TEST(OrbitDriver, ShortOrJunkBlocksLeaveItsStateAlone)
