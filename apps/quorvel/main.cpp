@@ -6,6 +6,7 @@
 #include "platform/hardware_clock.h"
 #include "platform/program_help.h"
 #include "platform/terminal_host.h"
+#include "platform/unattended_station.h"
 #include "scheduler/startup.h"
 #include "scheduler/track_batch.h"
 #include "tracking/driver_wire.h"
@@ -25,6 +26,9 @@ Environment:
   QUORVEL_DRIVERS       the folder of qvdrv's socket (else $XDG_RUNTIME_DIR/quorvel
                         or /tmp/quorvel-<uid>)
   QUORVEL_PRINTER       the command that prints the path listing (else lpr)
+  QUORVEL_UNATTENDED    set by quorvel-station: nobody is at the keyboard, a box
+                        that waits for a key goes on after this many seconds and
+                        its text goes to standard error (the station's log)
   QUORVEL_STOP_REPLACING  test aid: a save stops before its rename
   TERM, TZ              the terminal, and the station's local time zone
   COMSPEC, PATH         the command interpreter and the search path of programs
@@ -40,14 +44,16 @@ int main(int argc, char** argv)
     platform::CommandInterpreter commands;
     // Ended for want of a terminal, Quorvel still leaves the pause in
     // track.bat, as every fatal end does, so a station loop stops there.
-    platform::TerminalHost terminal(commands, [] { scheduler::writeExitBatch(); });
+    platform::TerminalHost terminal(commands, [] { scheduler::leaveFatalPause(); });
+    // Under the station loop nobody waits at the keyboard.
+    std::unique_ptr<platform::Unattended> unattended = platform::unattendedFromEnvironment();
     // The resident drivers live in qvdrv; without it there are none.
     platform::SocketTransport transport;
     tracking::WireDrivers drivers(transport);
     platform::Host terminalHost = terminal.host();
     platform::Host host{terminalHost.screen,  terminalHost.keyboard, terminalHost.clock,
                         terminalHost.speaker, terminalHost.commands, drivers,
-                        terminalHost.serial,  terminalHost.breakKey};
+                        terminalHost.serial,  terminalHost.breakKey, unattended.get()};
     platform::RtcHardwareClock hardwareClock(host.clock);
     return scheduler::runQuorvel(host, hardwareClock, scheduler::readCommandLine(argc, argv), &terminal.graphics);
 }

@@ -156,7 +156,7 @@ void messageBox(Host& host, const ConsoleStyle& style, std::string_view text, in
         if (mode == kMessageWaitKey)
             writeAt(host, host.screen.windowWidth() / 2 - 11, host.screen.whereY() + 2, "Hit any key to continue");
         int key = waitForKey(host, timeoutMs);
-        if (mode == kMessageWaitKey && key == 0) readKey(host);
+        if (mode == kMessageWaitKey && key == 0) readBoxKey(host, text);
     }
     if (mode != kMessageKeepOpen) {
         host.screen.setTextBackground(style.backgroundColor);
@@ -242,6 +242,36 @@ int waitForKey(Host& host, int timeoutMs)
     if (timeoutMs < 0) return readKey(host);  // the count is compared unsigned: no end
     int rounded = (timeoutMs + 9) / 10 * 10;  // the wait goes in steps of 10 ms
     return host.keyboard.waitForKeyOrTimeout(rounded) ? readKey(host) : 0;
+}
+
+int readBoxKey(Host& host, std::string_view text)
+{
+    if (!host.unattended) return readKey(host);
+    int waitMs = host.unattended->keyWaitMs();
+    if (host.keyboard.waitForKeyOrTimeout(waitMs)) return readKey(host);
+    host.unattended->report(formatLine("a box went on by itself after %d s without a key: ", (waitMs + 999) / 1000) +
+                            oneLine(text));
+    return platform::key::kEnter;
+}
+
+std::string oneLine(std::string_view text)
+{
+    std::string line;
+    bool lineBreak = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            lineBreak = true;
+            continue;
+        }
+        if (lineBreak) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            if (c == ' ') continue;
+            if (!line.empty()) line.push_back(' ');
+            lineBreak = false;
+        }
+        line.push_back(c);
+    }
+    return line;
 }
 
 void beep(Host& host, const ConsoleStyle& style)

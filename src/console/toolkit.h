@@ -65,6 +65,12 @@ void clearScreen(platform::Host& host, int backgroundColor);
 
 int readKey(platform::Host& host);                    // waits for a key
 int waitForKey(platform::Host& host, int timeoutMs);  // key code, or 0 when the time is up
+// The key a box showing text waits for. Unattended (host.unattended), the
+// wait ends by itself after the station's key wait, as Enter would end it,
+// and the station's log gets the box's text on one line.
+int readBoxKey(platform::Host& host, std::string_view text);
+// The text on one line: its line breaks and the blanks around them become one blank.
+std::string oneLine(std::string_view text);
 void speakerOn(platform::Host& host, const ConsoleStyle& style, int frequencyHz);
 void beep(platform::Host& host, const ConsoleStyle& style);  // 800 Hz for 50 ms, unless muted
 

@@ -14,6 +14,7 @@
 #include "host/keyboard.h"
 #include "host/serial_port.h"
 #include "host/speaker.h"
+#include "host/unattended.h"
 
 namespace quorvel::platform {
 
@@ -25,9 +26,10 @@ struct Host {
     Clock& clock;
     Speaker& speaker;
     Commands& commands;
-    Drivers& drivers = noDrivers();  // the resident drivers' vectors
-    SerialPort* serial = nullptr;    // the serial kit; none: every port fails to open
-    BreakKey* breakKey = nullptr;    // Ctrl-C caught as a key; none: it is never caught
+    Drivers& drivers = noDrivers();    // the resident drivers' vectors
+    SerialPort* serial = nullptr;      // the serial kit; none: every port fails to open
+    BreakKey* breakKey = nullptr;      // Ctrl-C caught as a key; none: it is never caught
+    Unattended* unattended = nullptr;  // none: run by hand, a box waits for the operator's key
 };
 
 }  // namespace quorvel::platform

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -439,6 +440,28 @@ bool replaceFile(std::string_view dosName, std::string_view bytes, std::string* 
     bool replaced = file.write(bytes) && file.commit();
     if (failure) *failure = file.failure();
     return replaced;
+}
+
+void removeReplacementLeftover(std::string_view dosName, const ReplaceNames& names)
+{
+    std::string target = hostPath(dosName);
+    if (target.empty()) return;
+    std::string temporary = names.temporary.empty() ? hiddenTemporary(target) : hostPath(names.temporary);
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+}
+
+bool removeStationFile(std::string_view dosName)
+{
+    std::string path = hostPath(dosName);
+    return !path.empty() && (::unlink(path.c_str()) == 0 || errno == ENOENT);
+}
+
+std::optional<std::uint64_t> freeBytes(std::string_view dosFolder)
+{
+    std::string folder = dosFolder == "." ? std::string(".") : hostPath(dosFolder);
+    struct statvfs facts {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &facts) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
 }
 
 }  // namespace quorvel::platform

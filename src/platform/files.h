@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,5 +152,17 @@ private:
 
 // A whole replacement in one call; false (failure set when asked) when a step failed.
 bool replaceFile(std::string_view dosName, std::string_view bytes, std::string* failure = nullptr);
+
+// Removes what a replacement of the file that was interrupted (a kill, a
+// power cut) leaves behind: its temporary file. The file itself stays.
+void removeReplacementLeftover(std::string_view dosName, const ReplaceNames& names = {});
+
+// Removes a station file; true when it is gone (or was never there). A
+// removal needs no free space, so it goes through on a full disk.
+bool removeStationFile(std::string_view dosName);
+
+// The bytes an ordinary user may still write on the file system of a
+// folder (DOS name, "." the current one); nothing when it cannot be asked.
+std::optional<std::uint64_t> freeBytes(std::string_view dosFolder);
 
 }  // namespace quorvel::platform

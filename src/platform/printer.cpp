@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/pipe_signal.h"
 #include "text/command_words.h"
 
 namespace quorvel::platform {
@@ -19,25 +20,6 @@ namespace quorvel::platform {
 namespace {
 
 std::string reason(std::string_view what, int error) { return std::string(what) + ": " + std::strerror(error); }
-
-// Runs one write with SIGPIPE ignored, so that a printer command that ended
-// early gives EPIPE instead of ending Quorvel.
-class PipeSignalIgnored {
-public:
-    PipeSignalIgnored()
-    {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &previous_);
-    }
-    ~PipeSignalIgnored() { sigaction(SIGPIPE, &previous_, nullptr); }
-    PipeSignalIgnored(const PipeSignalIgnored&) = delete;
-    PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
-
-private:
-    struct sigaction previous_ {};
-};
 
 pid_t waitForChild(pid_t child, int& status)
 {

@@ -8,7 +8,7 @@
 #include "console/time_text.h"
 #include "console/toolkit.h"
 #include "effects/signature.h"
-#include "scheduler/element_age_notice.h"
+#include "scheduler/border_notices.h"
 #include "station/pass_file.h"
 #include "station/pass_time.h"
 #include "text/case_blind.h"
@@ -219,7 +219,7 @@ void drawStatusLines(Station& station, const std::string& countdown, std::int32_
     // Blanks to the panel's edge: a shorter offset text leaves nothing of a longer one behind.
     if (clock.size() < static_cast<std::size_t>(kPanelRight)) clock.resize(kPanelRight, ' ');
     writeAt(screen, 1, 1, c.currentTimeColor, clock);
-    drawElementAgeNotice(station, now);
+    drawBorderNotices(station, now);
 }
 
 void drawLogo(platform::Host& host, const Config& config, int column, int row, bool framed, std::string_view callText)

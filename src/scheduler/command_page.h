@@ -24,8 +24,8 @@ void drawCommandPage(Station& station, int step);
 // Row 1: the local time as the standard date text with "UTC" over the year
 // and the local offset from UTC in hours now. Row 2: the current pass and
 // the countdown, or "is down!" for the countdown kPassDownMarker and
-// "is up NOW!" for an empty one. Row 25: the stale-elements notice
-// (element_age_notice.h).
+// "is up NOW!" for an empty one. Row 25: the notices of low disk space
+// and stale element sets (border_notices.h).
 void drawStatusLines(Station& station, const std::string& countdown, std::int32_t now);
 
 // The logo with its top left at (column, row): the call text above the

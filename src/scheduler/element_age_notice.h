@@ -1,7 +1,7 @@
 // Stale element sets noticed on the main screen: while the newest set of
 // the station's satellites is kStaleElementDays or more whole days old, the
-// bottom border of the pass or satellite window carries its age. Nothing
-// waits for it, and it sits on the one row no prompt of the main screen uses.
+// bottom border of the pass or satellite window carries its age
+// (border_notices.h draws it).
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,8 @@
 
 namespace quorvel::scheduler {
 
-struct Station;
-
 // "Element sets 17 days old", or "" while the sets are fresh or none of the
 // satellites has one.
 std::string elementAgeNotice(const orbit::KepTable& table, const PriorityTable& priorities, std::int32_t now);
-
-// Draws the notice into the window's bottom border (row 25); the border
-// itself stays as drawn when there is nothing to say. Called with the status
-// lines, so it follows reloads of the sets and the passing days.
-void drawElementAgeNotice(Station& station, std::int32_t now);
 
 }  // namespace quorvel::scheduler

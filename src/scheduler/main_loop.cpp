@@ -6,9 +6,9 @@
 #include "console/clock_upkeep.h"
 #include "console/notices.h"
 #include "console/time_text.h"
+#include "scheduler/border_notices.h"
 #include "scheduler/command_page.h"
 #include "scheduler/driver_side.h"
-#include "scheduler/element_age_notice.h"
 #include "scheduler/pass_timing.h"
 #include "scheduler/serial_commands.h"
 #include "scheduler/track_batch.h"
@@ -86,10 +86,10 @@ bool writeHandOverBatch(Station& station, const TrackBatchRequest& request)
 
 void runOutOfPasses(Station& station)
 {
-    writeOutOfPassesBatch();
+    bool written = writeOutOfPassesBatch();
     showError(station.host, station.style, "Quorvel Ran Out Of Passes!!!", console::kMessageStays);
     station.fatalExit("\nQuorvel Ran Out Of Passes\n");
-    station.end.pauseWritten = true;
+    station.end.pauseWritten = written;
 }
 
 void passBy(Station& station)
@@ -409,7 +409,7 @@ void redrawBeforeHandOver(Station& station, LoopState& loop, LoopParts& parts, L
     if (exit != LoopExit::trackNow && satelliteWindowShown(station.config) && parts.drawSatelliteWindow(station, false))
         loop.pendingKey = kSatelliteWindowKeyMarker;
     parts.drawCommandPage(station, 0);
-    drawElementAgeNotice(station, station.host.clock.now());  // the border was drawn anew
+    drawBorderNotices(station, station.host.clock.now());  // the border was drawn anew
 }
 
 // The pass prompt (unless startOfRun has shown it already) or the idle

@@ -1,14 +1,22 @@
 // Start-up and the fatal-error exit; see startup.h.
 #include "scheduler/startup.h"
 
+#include "console/clock_upkeep.h"
 #include "console/notices.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "scheduler/daily_batch.h"
 #include "scheduler/program.h"
 #include "scheduler/startup_config.h"
 #include "scheduler/track_batch.h"
 #include "station/config.h"
+#include "station/console_state.h"
+#include "station/exit_info.h"
+#include "station/kep_order.h"
+#include "station/pass_file.h"
+#include "station/run_record.h"
+#include "station/window_state.h"
 
 namespace quorvel::scheduler {
 
@@ -51,6 +59,17 @@ int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const
     return desqviewVersion;
 }
 
+void removeInterruptedSaves(char suffixLetter)
+{
+    std::string passRoot = passFileRoot(suffixLetter);
+    platform::removeReplacementLeftover(passRoot + ".txt", platform::ReplaceNames{passRoot + ".tmp", {}});
+    for (std::string_view name : {std::string_view(kTrackBatchFileName), std::string_view(kExitInfoFileName),
+                                  std::string_view(kRunRecordFileName), std::string_view(kDailyBatchFileName),
+                                  orbit::kWindowStateFile, std::string_view(kConsoleStateFileName),
+                                  std::string_view(console::kClockAdjustFileName), orbit::kKepOrderFile})
+        platform::removeReplacementLeftover(name);
+}
+
 void showFatalMessage(platform::Host& host, std::string_view message)
 {
     host.screen.textMode();
@@ -60,8 +79,9 @@ void showFatalMessage(platform::Host& host, std::string_view message)
 
 void fatalExit(platform::Host& host, std::string_view message, bool pauseWritten)
 {
-    // When even this cannot be written, track.bat itself is what failed.
-    if (!pauseWritten) writeExitBatch();
+    if (!pauseWritten) leaveFatalPause();
+    // The station loop logs the last line a run left on standard error.
+    if (host.unattended) host.unattended->report("fatal end: " + console::oneLine(message));
     showFatalMessage(host, message);
     platform::endProgram(host.screen, platform::kFatalExitCode, message);
 }
@@ -71,6 +91,7 @@ int runQuorvel(platform::Host& host, platform::HardwareClock& hardwareClock, con
 {
     // Until the configuration is read, boxes take its defaults.
     beginStartup(host, consoleStyle(Config{}, false), commandLine);
+    removeInterruptedSaves(commandLine.suffixLetter);
     StartupSettings settings;
     if (loadStartupSettings(host, false, commandLine.suffixLetter, settings) != kConfigRead)
         fatalExit(host, kConfigNotFoundMessage);

@@ -40,14 +40,20 @@ std::string startupNotices(int desqviewVersion, char suffixLetter);
 // multitasker's version, 0 when absent.
 int beginStartup(platform::Host& host, const console::ConsoleStyle& style, const CommandLine& commandLine);
 
+// Removes the temporary files that saves of the station's files leave when
+// the program is killed in the middle of one (the pass file's "pass.tmp" and
+// the hidden ".NAME.tmp" beside the others); the files themselves stay whole.
+void removeInterruptedSaves(char suffixLetter);
+
 // The fatal-error screen: text mode, normal cursor, 7 on 0, cleared, the
 // message written from column 1 of row 1.
 void showFatalMessage(platform::Host& host, std::string_view message);
 
 // The one fatal-error exit: track.bat becomes the pause of command x
 // (unless pauseWritten: it holds the out-of-passes pause already), so that
-// the station loop stops there instead of running the last hand-over again;
-// then the screen above, the terminal given back in its normal state with
+// the station loop stops there instead of running the last hand-over again,
+// or is removed when the pause cannot be written (leaveFatalPause);
+// unattended, the message goes to the station's log; then the screen above, the terminal given back in its normal state with
 // the message printed on it, and the process ends with exit code 1.
 [[noreturn]] void fatalExit(platform::Host& host, std::string_view message, bool pauseWritten = false);
 

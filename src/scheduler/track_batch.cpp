@@ -273,4 +273,6 @@ bool writeExitBatch() { return writePauseBatch(kExitText); }
 
 bool writeOutOfPassesBatch() { return writePauseBatch(kOutOfPassesText); }
 
+bool leaveFatalPause() { return writeExitBatch() || platform::removeStationFile(kTrackBatchFileName); }
+
 }  // namespace quorvel::scheduler

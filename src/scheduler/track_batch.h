@@ -65,4 +65,11 @@ bool writeExitBatch();
 // cannot be written.
 bool writeOutOfPassesBatch();
 
+// What every fatal end leaves: the pause of writeExitBatch, or, when even
+// that cannot be written (a full disk), no track.bat at all, so that the
+// loop never runs the last hand-over again (a removal needs no free space).
+// False when the last hand-over is still there (a read-only disk): the
+// station loop then goes by the file's age.
+bool leaveFatalPause();
+
 }  // namespace quorvel::scheduler

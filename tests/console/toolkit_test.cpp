@@ -294,5 +294,59 @@ TEST(Toolkit, WaitForKeyTimeOutsAndCodes)
     EXPECT_EQ(waitForKey(host, 1000), 187);
 }
 
+// The station loop's stand-in: a fixed key wait, and the lines it was told.
+struct RecordingUnattended : platform::Unattended {
+    int keyWaitMs() const override { return 60000; }
+    void report(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+// Run by hand, an error box waits for the operator however long it takes.
+// Unattended, it goes on by itself 60 s after its own 2 s, as a key would,
+// and the log gets its text on one line; a key typed in time ends it as
+// ever and nothing is logged.
+TEST(Toolkit, AnUnattendedWaitKeyBoxGoesOnAfterTheStationsWaitAndIsLogged)
+{
+    const char* text = "Error, could not open pass.tmp file to save pass data\r\n  second line";
+    struct Case {
+        bool unattended;
+        std::int64_t keyAfterMs;  // -1: none
+        std::int64_t endsAfterMs;
+        bool logged;
+    };
+    const Case cases[] = {
+        {false, 3600000, 3600000, false},  // an hour later, the operator
+        {true, -1, 62050, true},           // the beep, the box's 2 s, 60 s: nobody comes
+        {true, 30000, 30000, false},       // someone comes in time
+        {true, 70000, 62050, true},        // too late: the key stays for the loop
+    };
+    for (const Case& c : cases) {
+        FakeHost fake;
+        RecordingUnattended station;
+        auto host = fake.host();
+        if (c.unattended) host.unattended = &station;
+        if (c.keyAfterMs >= 0) fake.keyboard.keyAfter(c.keyAfterMs, 'q');
+        std::int64_t start = fake.clock.milliseconds();
+        messageBox(host, ConsoleStyle{}, text, kMessageWaitKey, 1, 12, 2000);
+        EXPECT_EQ(fake.clock.milliseconds() - start, c.endsAfterMs) << c.keyAfterMs;
+        if (c.logged) {
+            EXPECT_EQ(station.lines,
+                      std::vector<std::string>{"a box went on by itself after 60 s without a key: Error, "
+                                               "could not open pass.tmp file to save pass data second "
+                                               "line"});
+        } else {
+            EXPECT_TRUE(station.lines.empty());
+        }
+        EXPECT_EQ(fake.screen.rowText(12), std::string(80, ' '));  // cleared as after a key
+    }
+}
+
+TEST(Toolkit, OneLineJoinsTheLinesOfABox)
+{
+    EXPECT_EQ(oneLine("\nQuorvel Ran Out Of Passes\n"), "Quorvel Ran Out Of Passes");
+    EXPECT_EQ(oneLine("a  \r\n\r\n   b\r\nc"), "a b c");
+    EXPECT_EQ(oneLine("plain"), "plain");
+}
+
 }  // namespace
 }  // namespace quorvel::console

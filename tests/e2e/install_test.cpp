@@ -5,13 +5,20 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/program_runs.h"
 #include "orbit/element_text.h"
 #include "support/scratch_dir.h"
+#include "support/tmux_session.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -65,14 +72,21 @@ TEST(Install, SystemdAcceptsTheUnits)
 }
 
 // A stand-in Quorvel in scratch's bin that counts its starts in the station
-// folder and then runs body; gives the PATH that finds it before the
-// programs installed under prefix.
+// folder and then runs body, beside a copy of the installed station loop,
+// which takes its programs from its own folder first; gives the PATH that
+// finds the rest of the programs installed under prefix.
 std::string standInQuorvel(const testing::ScratchDir& scratch, const fs::path& prefix, const std::string& body)
 {
     scratch.write("bin/quorvel",
                   "#!/bin/sh\nn=$(( $(cat starts 2>/dev/null || echo 0) + 1 )); echo $n > starts\n" + body);
     fs::permissions(scratch.path() / "bin/quorvel", fs::perms::owner_all);
-    return (scratch.path() / "bin").string() + ":" + (prefix / "bin").string() + ":/usr/bin:/bin";
+    fs::copy_file(prefix / "bin/quorvel-station", scratch.path() / "bin/quorvel-station");
+    return (prefix / "bin").string() + ":/usr/bin:/bin";
+}
+
+std::string stationLoop(const testing::ScratchDir& scratch)
+{
+    return (scratch.path() / "bin/quorvel-station").string();
 }
 
 // The installed station loop with a stand-in Quorvel that crashes twice and
@@ -92,7 +106,7 @@ TEST(StationScript, RestartsAfterACrashWithAGrowingPauseButNeverAfterADeliberate
                        "exit 1\n");
     scratch.write("station/crashed.bat", "@echo crashed run > ran.txt\r\n");
     EndedRun run = runExpectingEnd(
-        (prefix / "bin/quorvel-station").string(), {(scratch.path() / "station").string()},
+        stationLoop(scratch), {(scratch.path() / "station").string()},
         {"PATH=" + path, "QUORVEL_RESTART_PAUSE=1", "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
         20000);
     ASSERT_TRUE(run.ended) << run.output << run.errors;
@@ -125,7 +139,7 @@ TEST(StationScript, LogsStaleElementSetsOnceADay)
         fs::remove(scratch.path() / "station/starts");
         fs::remove(scratch.path() / "station.log");
         EndedRun run = runExpectingEnd(
-            (prefix / "bin/quorvel-station").string(), {(scratch.path() / "station").string()},
+            stationLoop(scratch), {(scratch.path() / "station").string()},
             {"PATH=" + path, "QUORVEL_START=2024-12-31T23:00:00Z", std::string("QUORVEL_STALE_DAYS=") + staleDays,
              "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
             20000);
@@ -142,6 +156,120 @@ TEST(StationScript, LogsStaleElementSetsOnceADay)
             EXPECT_EQ(log.find("stale"), std::string::npos) << log;
         }
     }
+}
+
+// A program the loop cannot run is a fault, not an end: Quorvel that cannot
+// start (exit 127, twice) and a missing qvbat (neither beside the loop nor
+// on PATH) are each logged once with the name and followed by a growing
+// pause; once qvbat is installed again the loop goes on by itself.
+TEST(StationScript, AProgramThatCannotBeRunIsLoggedOnceWithItsNameAndStartedAgainAfterAPause)
+{
+    testing::ScratchDir scratch;
+    fs::path prefix = scratch.path() / "usr";
+    ASSERT_TRUE(installProject(prefix));
+    standInQuorvel(scratch, prefix,
+                   "case $n in\n"
+                   "1|2) echo 'quorvel: error while loading shared libraries: libncursesw.so.6' >&2; exit 127 ;;\n"
+                   "3) printf 'rem pass\\r\\n' > track.bat; exit 0 ;;\n"
+                   "esac\n"
+                   "ln -s '" +
+                       (prefix / "bin/qvbat").string() + "' '" + (scratch.path() / "bin/qvbat").string() +
+                       "'\n"
+                       "printf '@PAUSE\\r\\n' > track.bat\nexit 1\n");
+    fs::create_directory(scratch.path() / "station");
+    EndedRun run = runExpectingEnd(
+        stationLoop(scratch), {(scratch.path() / "station").string()},
+        {"PATH=/usr/bin:/bin", "QUORVEL_RESTART_PAUSE=1", "QUORVEL_STATION_LOG=" + (scratch.path() / "log").string()},
+        20000);
+    ASSERT_TRUE(run.ended) << run.output << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(scratch.read("station/starts"), "4\n");
+    std::string log = scratch.read("log");
+    const std::string cannotRun =
+        "quorvel could not be run (exit 127: quorvel: error while loading shared libraries: "
+        "libncursesw.so.6); Quorvel starts again in 1 s";
+    const std::string noQvbat =
+        "program qvbat not found (in " + (scratch.path() / "bin").string() + " or PATH); Quorvel starts again in 1 s";
+    for (const std::string& fault : {cannotRun, noQvbat}) {
+        std::size_t at = log.find(fault);
+        EXPECT_NE(at, std::string::npos) << fault << " in\n" << log;
+        EXPECT_EQ(log.find(fault, at + 1), std::string::npos) << "logged twice: " << fault;
+    }
+    EXPECT_NE(log.find("station loop ended at the pause (Ctrl-C)"), std::string::npos) << log;
+}
+
+// A run in the station's terminal (a tmux pane): the stand-in Quorvel's
+// body, the installed programs next on PATH.
+std::unique_ptr<testing::TmuxSession> loopInPane(const testing::ScratchDir& scratch, const fs::path& prefix,
+                                                 const std::string& body)
+{
+    std::string path = standInQuorvel(scratch, prefix, body);
+    fs::create_directories(scratch.path() / "station");
+    return testing::runInPane(scratch.path(), "cd '" + (scratch.path() / "station").string() + "'\nexport PATH='" +
+                                                  path + "' QUORVEL_RESTART_PAUSE=1 QUORVEL_STATION_LOG='" +
+                                                  (scratch.path() / "log").string() + "'\n" + stationLoop(scratch));
+}
+
+// Quorvel killed by a signal while it had the terminal raw and silent: the
+// loop gives the terminal back sane before anything else uses it.
+TEST(StationScript, AfterQuorvelDiedOfASignalTheTerminalIsSaneAgain)
+{
+    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    testing::ScratchDir scratch;
+    fs::path prefix = scratch.path() / "usr";
+    ASSERT_TRUE(installProject(prefix));
+    auto pane = loopInPane(scratch, prefix,
+                           "if [ $n -eq 1 ]; then stty raw -echo; stty -a > raw.txt; kill -SEGV $$; fi\n"
+                           "stty -a > sane.txt\n"
+                           "printf 'cls\\r\\n@Echo Hit ^C to abort\\r\\n@PAUSE\\r\\n' > track.bat\nexit 1\n");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(testing::paneShows(*pane, "Hit ^C to abort")) << pane->capture();
+    pane->sendKeys("C-c");
+    EXPECT_EQ(testing::paneExitStatus(scratch.path(), *pane), 0);
+    EXPECT_NE(scratch.read("station/raw.txt").find("-icanon"), std::string::npos);  // the stand-in did spoil it
+    std::istringstream words(scratch.read("station/sane.txt"));
+    std::set<std::string> sane{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    for (const char* setting : {"icanon", "echo", "icrnl", "opost", "isig"})
+        EXPECT_EQ(sane.count(setting), 1u) << setting << " in\n" << scratch.read("station/sane.txt");
+    EXPECT_NE(scratch.read("log").find("Quorvel ended by signal 11"), std::string::npos);
+}
+
+// A process that is gone, or a zombie waiting only for its parent's wait.
+bool processGone(const std::string& pidText)
+{
+    if (pidText.empty()) return false;
+    std::ifstream file("/proc/" + std::to_string(std::stoi(pidText)) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+// The station's terminal closed (tmux's session ended, an ssh drop) in the
+// middle of a pass: the pass programs, one of which ignores the hangup and
+// another started in the background, end with the loop; none is left behind.
+TEST(StationScript, ClosingTheTerminalDuringAPassLeavesNoPassProgramBehind)
+{
+    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    testing::ScratchDir scratch;
+    fs::path prefix = scratch.path() / "usr";
+    ASSERT_TRUE(installProject(prefix));
+    scratch.write("station/passprog",
+                  "#!/bin/sh\ntrap '' HUP\nsleep 300 &\necho $! > sleep.pid\necho $$ > pass.pid\nwait\n");
+    fs::permissions(scratch.path() / "station/passprog", fs::perms::owner_all);
+    auto pane = loopInPane(scratch, prefix, "printf 'passprog\\r\\n' > track.bat\nexit 0\n");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(testing::eventually([&] {
+        return scratch.exists("station/sleep.pid") && scratch.exists("station/pass.pid");
+    })) << pane->capture();
+    ASSERT_TRUE(testing::eventually([&] { return !scratch.read("station/pass.pid").empty(); }));
+    pane.reset();  // ends the tmux server and its session
+    EXPECT_TRUE(testing::eventually(
+        [&] { return processGone(scratch.read("station/pass.pid")) && processGone(scratch.read("station/sleep.pid")); },
+        std::chrono::seconds(15)))
+        << "a pass program was left running";
+    EXPECT_TRUE(testing::eventually([&] {
+        return scratch.read("log").find("station loop ended by SIG") != std::string::npos;
+    })) << scratch.read("log");
 }
 
 }  // namespace

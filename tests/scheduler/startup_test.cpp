@@ -146,6 +146,22 @@ TEST(Startup, FatalMessageStandsAloneFromRowOne)
     EXPECT_EQ(fake.screen.window(), platform::TextWindow{});
 }
 
+// A kill in the middle of a save leaves its temporary file; the next start
+// removes the station's own and keeps the files they were to replace, and
+// the pass file's temporary of another station in the folder.
+TEST(Startup, TemporariesOfInterruptedSavesAreRemovedAtStart)
+{
+    testing::ScratchDir station;
+    const char* leftovers[] = {"passB.tmp",      ".quorvel.dat.tmp",  ".quorvel2.dat.tmp",
+                               ".track.bat.tmp", ".keporder.txt.tmp", ".QUORVEL4.DAT.tmp"};
+    const char* kept[] = {"pass.tmp", "passB.txt", "quorvel.dat", "track.bat", ".profile.tmp"};
+    for (const char* name : leftovers) station.write(name, "half");
+    for (const char* name : kept) station.write(name, "whole");
+    removeInterruptedSaves('B');
+    for (const char* name : leftovers) EXPECT_FALSE(station.exists(name)) << name;
+    for (const char* name : kept) EXPECT_EQ(station.read(name), "whole") << name;
+}
+
 // The fatal exit ends with code 1 and leaves the pause of command x in
 // track.bat, so a station loop never runs the last hand-over again; the
 // out-of-passes pause written before it stays.

@@ -320,6 +320,26 @@ TEST_F(TrackBatchTest, UnwritableTrackBatIsFatal)
     EXPECT_FALSE(writeOutOfPassesBatch());
 }
 
+// A fatal end leaves its pause, or no track.bat at all when even the pause
+// cannot be written (here its temporary file cannot be made, as on a full
+// disk), so that the last hand-over never runs again; false only when the
+// last hand-over cannot be taken away either.
+TEST_F(TrackBatchTest, FatalEndLeavesThePauseOrNoTrackBatAtAll)
+{
+    dir.write("track.bat", "call UO-22.bat L\r\n");
+    EXPECT_TRUE(leaveFatalPause());
+    EXPECT_EQ(track(), "cls\r\n@Echo Hit ^C to abort\r\n@PAUSE\r\n");
+
+    std::filesystem::create_directory(dir.path() / ".track.bat.tmp");
+    dir.write("track.bat", "call UO-22.bat L\r\n");
+    EXPECT_TRUE(leaveFatalPause());
+    EXPECT_FALSE(dir.exists("track.bat"));
+    EXPECT_TRUE(leaveFatalPause());  // nothing there to run
+
+    dir.write("track.bat/keep", "");
+    EXPECT_FALSE(leaveFatalPause());
+}
+
 TEST_F(TrackBatchTest, UnwritableExitInfoIsFatal)
 {
     table.entries = {satellite("OSCAR-13", 2)};
