@@ -251,7 +251,7 @@ void CommandInterpreter::nestedInterpreter(std::string_view rest)
         complain("Batch nesting too deep");
         return;
     }
-    CommandInterpreter inner(streams_.out, streams_.in);
+    CommandInterpreter inner(streams_.out, streams_.in, errors_);
     inner.streams_ = streams_;
     inner.console_ = console_;
     inner.environment_ = environment_;  // a child interpreter's copy: its SETs stay its own

@@ -108,7 +108,8 @@ int openBeneath(const Placed& placed, int flags, mode_t mode = 0)
     long fd = ::syscall(SYS_openat2, root, placed.relative.c_str(), &how, sizeof how);
     int error = errno;
     ::close(root);
-    if (fd < 0 && (error == ENOSYS || error == EPERM || error == EXDEV)) return openCheckingRealPath(placed, flags, mode);
+    if (fd < 0 && (error == ENOSYS || error == EPERM || error == EXDEV))
+        return openCheckingRealPath(placed, flags, mode);
     errno = error;
     return static_cast<int>(fd);
 }
@@ -132,7 +133,9 @@ public:
         if (placed && whole == ".") return;
         std::size_t slash = whole.rfind('/');
         name_ = std::string(slash == std::string_view::npos ? whole : whole.substr(slash + 1));
-        std::string folder = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(whole.substr(0, slash));
+        std::string folder = slash == std::string_view::npos ? "."
+                             : slash == 0                    ? "/"
+                                                             : std::string(whole.substr(0, slash));
         int flags = O_PATH | O_DIRECTORY;
         fd_ = placed ? openBeneath({placed->root, folder}, flags) : ::open(folder.c_str(), flags | O_CLOEXEC);
     }
