@@ -12,13 +12,13 @@ namespace {
 
 // Batch parameters and environment variables put into a batch line: %0 to
 // %9, %% for a percent sign, %NAME% for the environment; a lone % is dropped.
-// The line stays within the batch line limit, so "set x=%x%%x%..." cannot
-// grow without end.
+// Putting in stops one character past the line limit (the line is then
+// refused), so "set x=%x%%x%..." cannot grow without end.
 std::string expandBatchLine(std::string_view line, const std::vector<std::string>& args,
                             const EnvironmentBlock& environment)
 {
     std::string out;
-    for (std::size_t i = 0; i < line.size() && out.size() < kBatchLineLimit; ++i) {
+    for (std::size_t i = 0; i < line.size() && out.size() <= kBatchLineLimit; ++i) {
         char c = line[i];
         if (c != '%') {
             out.push_back(c);
@@ -42,7 +42,7 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
             }
         }
     }
-    if (out.size() > kBatchLineLimit) out.resize(kBatchLineLimit);
+    if (out.size() > kBatchLineLimit + 1) out.resize(kBatchLineLimit + 1);
     return out;
 }
 
@@ -58,7 +58,7 @@ std::vector<std::string> readBatchLines(const std::string& path)
             if (c == '\n' || !line.empty()) lines.push_back(line);
             if (c != '\n') break;
             line.clear();
-        } else if (line.size() < kBatchLineLimit) {
+        } else if (line.size() <= kBatchLineLimit) {
             line.push_back(static_cast<char>(c));
         }
     }
@@ -97,20 +97,27 @@ void CommandInterpreter::runBatchFile(const std::string& hostPath, const std::ve
         return;
     }
     Batch batch;
-    batch.lines = readBatchLines(hostPath);
-    batch.args = args;
+    chainTo(batch, hostPath, args);
     ++callDepth_;
     runBatchLines(batch);
     --callDepth_;
 }
 
+// The batch file's lines and parameters become the other file's, from its
+// first line: what was left of this one is never run, and nothing nests.
+void CommandInterpreter::chainTo(Batch& batch, const std::string& hostPath, const std::vector<std::string>& args)
+{
+    batch.lines = readBatchLines(hostPath);
+    batch.args = args;
+    batch.next = 0;
+    batch.chained = true;
+}
+
 void CommandInterpreter::runBatchLines(Batch& batch)
 {
     while (!batch.ended && !exitRequested_ && batch.next < batch.lines.size()) {
+        batch.chained = false;
         std::string line = expandBatchLine(batch.lines[batch.next++], batch.args, environment_);
-        // A batch file that hands its own parameters on twice, nested, would
-        // otherwise double its line at every level.
-        if (line.size() > kBatchLineLimit) line.resize(kBatchLineLimit);
         std::string_view shown = trimCommand(line);
         if (echoOn_ && !shown.empty() && shown.front() != '@' && shown.front() != ':') {
             say("");

@@ -14,7 +14,10 @@
 
 namespace quorvel::platform {
 
-CommandInterpreter::CommandInterpreter(std::FILE* out, std::FILE* in) : streams_{out, in}, console_(out) {}
+CommandInterpreter::CommandInterpreter(std::FILE* out, std::FILE* in, std::FILE* errors)
+    : streams_{out, in}, console_(out), errors_(errors)
+{
+}
 
 int CommandInterpreter::run(const std::string& commandLine)
 {
@@ -43,8 +46,24 @@ void CommandInterpreter::complain(std::string_view text)
     std::fflush(console_);
 }
 
+// A write to the command's output that failed (a full disk) is never
+// dropped silently: it is said on the error stream and the command fails.
+void CommandInterpreter::checkOutput(std::string_view target)
+{
+    if (std::fflush(streams_.out) == 0 && !std::ferror(streams_.out)) return;
+    std::clearerr(streams_.out);
+    std::string text = "Write failure - " + std::string(target) + "\n";
+    std::fwrite(text.data(), 1, text.size(), errors_);
+    std::fflush(errors_);
+    errorlevel_ = 1;
+}
+
 void CommandInterpreter::execute(std::string_view line, Batch* batch)
 {
+    if (line.size() > kBatchLineLimit) {
+        complain("Line too long");
+        return;
+    }
     line = trimLeft(line);
     while (!line.empty() && line.front() == '@') line = trimLeft(line.substr(1));
     line = trimCommand(line);
@@ -54,9 +73,10 @@ void CommandInterpreter::execute(std::string_view line, Batch* batch)
     std::optional<std::vector<CommandStage>> stages = splitPipeline(line);
     if (!stages)
         complain("Syntax error");
-    else if (!redirects(*stages))
+    else if (!redirects(*stages)) {
         executeCommand(line, batch);
-    else
+        checkOutput("CON");
+    } else
         runStages(*stages, batch);
 }
 
@@ -92,7 +112,7 @@ void CommandInterpreter::runStages(const std::vector<CommandStage>& stages, Batc
         if (!openStageStreams(stages[i], pipeIn.get(), pipeOut.get(), streams)) break;
         streams_ = streams;
         executeCommand(stages[i].command, batch);
-        std::fflush(streams_.out);
+        checkOutput(!stages[i].output.empty() ? std::string_view(stages[i].output) : pipeOut ? "PIPE" : "CON");
         if (streams.in != saved.in && streams.in != pipeIn.get()) std::fclose(streams.in);
         if (streams.out != saved.out && streams.out != pipeOut.get()) std::fclose(streams.out);
         streams_ = saved;

@@ -5,13 +5,17 @@
 // and :labels, if [not] errorlevel/exist/==, for %v in (set) do, set,
 // shift, cd/chdir, drive
 // letters, exit, and command[.com] [/e:N] [/c ...]; "<", ">", ">>" and "|"
-// on any line. DOS names go through the drive rule (dos_paths.h). Any other
+// on any line. DOS names go through the drive rule (dos_paths.h), and the
+// file commands act only beneath a drive's root (drive_files.h). Any other
 // word names a program, found case-blind in the current folder and then on
-// PATH as the name, .com, .exe or .bat, and started directly with its
+// PATH as the name, .com, .exe or .bat (a batch file named without CALL takes
+// the running one's place, as DOS chained them), and started directly with its
 // arguments cut as a shell would (quotes group) and its tail in
 // QUORVEL_CMDLINE. No text ever reaches a shell: ; & $(...) and backquotes
 // are plain characters. SET changes the interpreter's own environment copy,
-// taken afresh from the process at each run, never the process's own.
+// taken afresh from the process at each run, never the process's own, and
+// held to 32,768 bytes ("Out of environment space"). TYPE and FOR stream:
+// neither holds a file or a folder's names whole.
 #pragma once
 
 #include <cstdio>
@@ -35,7 +39,9 @@ public:
     // Text (echo, messages, prompts) goes to out; pause reads a key from in,
     // and at the end of in ends the batch files as Ctrl-C does (SIGINT
     // raised, then the batch ended when the signal does not end the process).
-    explicit CommandInterpreter(std::FILE* out = stdout, std::FILE* in = stdin);
+    // A write that fails (a full disk, redirected or not) is said on errors
+    // and leaves errorlevel 1.
+    explicit CommandInterpreter(std::FILE* out = stdout, std::FILE* in = stdin, std::FILE* errors = stderr);
 
     // Runs one line; an empty line starts the interactive shell ($SHELL, else
     // /bin/sh). Returns the errorlevel afterwards: the last program's exit
@@ -62,6 +68,8 @@ private:
     bool runInternal(const std::string& word, std::string_view rest, Batch* batch);
     void runProgramLine(std::string_view line, Batch* batch, bool called);
     void runBatchFile(const std::string& hostPath, const std::vector<std::string>& args);
+    void chainTo(Batch& batch, const std::string& hostPath, const std::vector<std::string>& args);
+    void checkOutput(std::string_view target);
     void runBatchLines(Batch& batch);
     void jumpTo(Batch& batch, std::string_view label);
     void startShell();
@@ -97,6 +105,7 @@ private:
 
     Streams streams_;
     std::FILE* console_;  // the out given at construction, before any redirection
+    std::FILE* errors_;
     EnvironmentBlock environment_;
     int errorlevel_ = 0;
     bool echoOn_ = true;

@@ -45,18 +45,18 @@ std::optional<ForCommand> readForCommand(std::string_view text)
     return loop;
 }
 
-std::vector<std::string> forItems(const std::vector<std::string>& items)
+void walkForItems(const std::vector<std::string>& items, const std::function<bool(const std::string&)>& visit)
 {
-    std::vector<std::string> expanded;
     for (const std::string& item : items) {
         if (!hasWildcard(item)) {
-            expanded.push_back(item);
+            if (!visit(item)) return;
             continue;
         }
         std::string folder(dosFolderPart(item));
-        for (const FoundFile& file : findFiles(item, FindKind::Files)) expanded.push_back(folder + file.name);
+        bool goOn = true;
+        walkFiles(item, FindKind::Files, [&](const FoundFile& file) { return goOn = visit(folder + file.name); });
+        if (!goOn) return;
     }
-    return expanded;
 }
 
 std::string substituteForVariable(std::string_view command, std::string_view variable, std::string_view value)

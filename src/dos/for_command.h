@@ -1,8 +1,10 @@
-// FOR %v IN (set) DO command: reading the line, expanding the set (a
-// wildcard item stands for the matching files, in DOS name order, with the
-// item's folder part kept) and putting each item into the command.
+// FOR %v IN (set) DO command: reading the line, walking the set (a
+// wildcard item stands for the matching files, in the order the folder
+// gives them, with the item's folder part kept) and putting each item into
+// the command.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +22,10 @@ struct ForCommand {
 // "%v IN (set) DO command" (keywords case-blind).
 std::optional<ForCommand> readForCommand(std::string_view text);
 
-// The set with each wildcard item replaced by the files it matches.
-std::vector<std::string> forItems(const std::vector<std::string>& items);
+// Each item of the set in turn, a wildcard item as the files it matches,
+// read from the folder one at a time as they are walked (never all held):
+// visit returns false to stop.
+void walkForItems(const std::vector<std::string>& items, const std::function<bool(const std::string&)>& visit);
 
 // The command with every "%v" replaced by value (the variable's letter is
 // case-sensitive, as in DOS).

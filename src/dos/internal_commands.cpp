@@ -205,6 +205,9 @@ void CommandInterpreter::setVariable(std::string_view rest)
         for (const std::string& entry : environment_.entries()) say(entry);
     } else if (request.kind == SetRequest::Invalid) {
         complain("Syntax error");
+    } else if (std::size_t after = environment_.sizeAfterSetting(request.name, request.value);
+               after > kEnvironmentLimit && after > environment_.size()) {
+        complain("Out of environment space");
     } else {
         environment_.set(request.name, request.value);
     }
@@ -222,10 +225,10 @@ void CommandInterpreter::forEach(std::string_view rest, Batch* batch)
         return;
     }
     inFor_ = true;
-    for (const std::string& item : forItems(loop->items)) {
-        if (exitRequested_ || (batch && batch->ended)) break;
+    walkForItems(loop->items, [&](const std::string& item) {
         execute(substituteForVariable(loop->command, loop->variable, item), batch);
-    }
+        return !exitRequested_ && !(batch && (batch->ended || batch->chained));
+    });
     inFor_ = false;
 }
 
@@ -248,7 +251,7 @@ void CommandInterpreter::nestedInterpreter(std::string_view rest)
         complain("Batch nesting too deep");
         return;
     }
-    CommandInterpreter inner(streams_.out, streams_.in);
+    CommandInterpreter inner(streams_.out, streams_.in, errors_);
     inner.streams_ = streams_;
     inner.console_ = console_;
     inner.environment_ = environment_;  // a child interpreter's copy: its SETs stay its own

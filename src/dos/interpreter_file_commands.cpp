@@ -1,11 +1,14 @@
 // The interpreter's file commands: del/erase, copy, ren/rename (with DOS
-// wildcards), type, md and rd; see command_interpreter.h.
+// wildcards), type, md and rd; see command_interpreter.h. Every file is
+// reached through drive_files.h, beneath its drive's root.
 #include "dos/command_interpreter.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dos_paths.h"
+#include "platform/drive_files.h"
 #include "platform/host_files.h"
 #include "text/command_words.h"
 
@@ -39,9 +42,9 @@ std::string patternedTarget(std::string_view target, std::string_view sourceName
 
 bool copyContents(const std::string& from, const std::string& to, bool append)
 {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* in = openOnDrive(from, "rb");
     if (!in) return false;
-    std::FILE* out = std::fopen(to.c_str(), append ? "ab" : "wb");
+    std::FILE* out = openOnDrive(to, append ? "ab" : "wb");
     bool ok = out != nullptr;
     char buffer[32768];
     std::size_t got = 0;
@@ -71,12 +74,17 @@ void CommandInterpreter::deleteFiles(std::string_view rest)
     if (names.empty()) complain("Required parameter missing");
     for (std::string name : names) {
         if (!onValidDrive(name)) continue;
+        // A link goes itself, whatever it leads to; what it leads to stays.
+        if (!hasWildcard(name) && isSymbolicLink(hostPath(name))) {
+            if (!removeFromDrive(hostPath(name))) complain("Access denied");
+            continue;
+        }
         if (isDirectory(name)) name = dosNameInFolder(name, "*.*");  // "del \temp" empties the folder, as on DOS
         if (std::string_view(name).substr(dosFolderPart(name).size()) == "*.*" && !confirmDeleteAll()) continue;
         std::vector<FoundFile> files = findFiles(name, FindKind::Files);
         if (files.empty()) complain("File not found");
         for (const FoundFile& file : files)
-            if (std::remove(file.hostPath.c_str()) != 0) complain("Access denied");
+            if (!removeFromDrive(file.hostPath)) complain("Access denied");
     }
 }
 
@@ -158,8 +166,7 @@ void CommandInterpreter::renameFiles(std::string_view rest)
         std::string wanted = folder + renamedName(words[1], file.name);
         std::string existing = hostPath(wanted);
         bool taken = fileExists(existing) && !sameHostFile(existing, file.hostPath);
-        if (taken || std::rename(file.hostPath.c_str(), wanted.c_str()) != 0)
-            complain("Duplicate file name or file not found");
+        if (taken || !renameOnDrive(file.hostPath, wanted)) complain("Duplicate file name or file not found");
     }
 }
 
@@ -179,7 +186,7 @@ void CommandInterpreter::makeFolder(std::string_view rest)
 {
     std::optional<std::string> name = singleName(rest);
     if (!name) return;
-    if (!makeHostFolder(hostPath(*name))) complain("Unable to create directory");
+    if (!makeFolderOnDrive(hostPath(*name))) complain("Unable to create directory");
 }
 
 void CommandInterpreter::removeFolder(std::string_view rest)
@@ -194,27 +201,32 @@ void CommandInterpreter::removeFolder(std::string_view rest)
     bool driveRootNamed = false;  // a drive's root is never removed, even when empty
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         if (!driveRoot(letter).empty() && sameHostFile(path, driveRoot(letter))) driveRootNamed = true;
-    if (driveRootNamed || !removeHostFolder(path)) {
+    if (driveRootNamed || !removeFolderFromDrive(path)) {
         complain("Invalid path, not directory,");
         complain("or directory not empty");
     }
 }
 
-// TYPE shows a text file as it is, up to a Ctrl-Z that ends it.
+// TYPE shows a text file as it is, up to a Ctrl-Z that ends it, one block
+// at a time: a file of any size (or a device that never ends) takes no more
+// memory than the block. A write that fails ends it.
 void CommandInterpreter::typeFile(std::string_view rest)
 {
     std::optional<std::string> name = singleName(rest);
     if (!name) return;
-    std::FILE* file = isDirectory(*name) ? nullptr : openFile(*name, "rb");
+    std::FILE* file = openOnDrive(hostPath(*name), "rb");
     if (!file) {
         complain("File not found - " + *name);
         return;
     }
-    std::string text;
-    for (int c = std::fgetc(file); c != EOF && c != kEndOfFile; c = std::fgetc(file))
-        text.push_back(static_cast<char>(c));
+    char block[32768];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        const char* end = static_cast<const char*>(std::memchr(block, kEndOfFile, got));
+        std::size_t shown = end ? static_cast<std::size_t>(end - block) : got;
+        if (std::fwrite(block, 1, shown, streams_.out) != shown || end) break;
+    }
     std::fclose(file);
-    std::fwrite(text.data(), 1, text.size(), streams_.out);
     std::fflush(streams_.out);
 }
 

@@ -31,9 +31,11 @@ void CommandInterpreter::runProgramLine(std::string_view line, Batch* batch, boo
     if (text::endsWithIgnoringCase(path, ".bat")) {
         std::vector<std::string> parameters = splitBatchParameters(tail);
         parameters.insert(parameters.begin(), name);
-        runBatchFile(path, parameters);
-        // A batch file named without call takes over: the calling one does not go on.
-        if (batch && !called) batch->ended = true;
+        // Named without CALL inside a batch file, it takes that one's place.
+        if (batch && !called)
+            chainTo(*batch, path, parameters);
+        else
+            runBatchFile(path, parameters);
         return;
     }
     ProgramRun result = runProgramWithTail(path, std::string(tail), childSetup());

@@ -2,6 +2,7 @@
 #include "dos/redirection.h"
 
 #include "platform/dos_paths.h"
+#include "platform/drive_files.h"
 #include "platform/files.h"
 #include "platform/host_files.h"
 #include "text/command_words.h"
@@ -93,8 +94,7 @@ bool redirects(const std::vector<CommandStage>& stages)
 std::FILE* openRedirection(std::string_view dosName, const char* mode)
 {
     std::string path = namesNulDevice(dosName) ? std::string(nullDevicePath()) : hostPath(dosName);
-    if (path.empty() || isDirectory(dosName)) return nullptr;  // a folder opens on the host, not on DOS
-    return openUninherited(path, mode);
+    return path.empty() ? nullptr : openOnDrive(path, mode);
 }
 
 std::FILE* openPipeFile() { return openUninheritedTemporary(); }

@@ -29,7 +29,8 @@ bool redirects(const std::vector<CommandStage>& stages);  // any "|", "<" or ">"
 
 // Opens a redirection target by its DOS name ("rb", "wb" or "ab"); the NUL
 // device reads as empty and swallows output. The stream is not inherited by
-// programs started later. Null when it cannot be opened.
+// programs started later. Null when it cannot be opened (a folder, or a
+// link that leads off its drive).
 std::FILE* openRedirection(std::string_view dosName, const char* mode);
 
 // A temporary file between two stages of a pipe: gone when closed.

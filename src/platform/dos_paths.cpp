@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/drive_files.h"
 #include "platform/files.h"
 #include "text/case_blind.h"
 
@@ -279,7 +280,7 @@ bool changeDosFolder(std::string_view dosName)
 {
     if (!driveIsValid(dosName) || !isDirectory(dosName)) return false;
     std::string path = hostPath(dosName);
-    if (!hasDrive(dosName) || upperChar(dosName[0]) == currentDrive()) return ::chdir(path.c_str()) == 0;
+    if (!hasDrive(dosName) || upperChar(dosName[0]) == currentDrive()) return enterFolderOnDrive(path);
     char drive = upperChar(dosName[0]);
     std::optional<std::string> part = partBelow(canonicalFolder(path), canonicalFolder(driveRoot(drive)));
     if (!part) return false;

@@ -1,62 +1,95 @@
 // An interpreter's own environment copy; see environment_block.h.
 #include "platform/environment_block.h"
 
-#include <algorithm>
-#include <cctype>
 #include "text/case_blind.h"
 
 extern char** environ;
 
 namespace quorvel::platform {
 
-namespace {
-
-bool entryNamed(std::string_view entry, std::string_view name)
-{
-    return entry.size() > name.size() && entry[name.size()] == '=' && text::startsWithIgnoringCase(entry, name);
-}
-
-}  // namespace
-
 EnvironmentBlock EnvironmentBlock::ofProcess()
 {
     EnvironmentBlock block;
-    for (char** entry = environ; entry && *entry; ++entry) block.entries_.emplace_back(*entry);
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        std::size_t equals = text.find('=');
+        if (equals != 0 && equals != std::string_view::npos) block.add(std::string(text), equals);
+    }
     return block;
 }
 
-std::vector<std::string>::iterator EnvironmentBlock::find(std::string_view name)
+std::string EnvironmentBlock::key(std::string_view name) { return text::upperCase(name); }
+
+// The first of several entries whose names differ in case alone is the one found, as before.
+void EnvironmentBlock::add(std::string entry, std::size_t nameLength)
 {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const std::string& e) { return entryNamed(e, name); });
+    bytes_ += entry.size() + 1;
+    places_.try_emplace(key(std::string_view(entry).substr(0, nameLength)), entries_.size());
+    entries_.push_back(std::move(entry));
 }
 
-std::vector<std::string>::const_iterator EnvironmentBlock::find(std::string_view name) const
+const std::string* EnvironmentBlock::find(std::string_view name) const
 {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const std::string& e) { return entryNamed(e, name); });
+    auto place = places_.find(key(name));
+    return place == places_.end() ? nullptr : &entries_[place->second];
 }
 
 std::string EnvironmentBlock::value(std::string_view name) const
 {
-    auto entry = find(name);
-    return entry == entries_.end() ? std::string() : entry->substr(name.size() + 1);
+    const std::string* entry = find(name);
+    return entry ? entry->substr(name.size() + 1) : std::string();
 }
 
-bool EnvironmentBlock::has(std::string_view name) const { return find(name) != entries_.end(); }
+bool EnvironmentBlock::has(std::string_view name) const { return find(name) != nullptr; }
+
+std::size_t EnvironmentBlock::sizeAfterSetting(std::string_view name, std::string_view value) const
+{
+    const std::string* entry = find(name);
+    std::size_t without = bytes_ - (entry ? entry->size() + 1 : 0);
+    return value.empty() ? without : without + name.size() + 1 + value.size() + 1;
+}
 
 void EnvironmentBlock::set(std::string_view name, std::string_view value)
 {
     if (name.empty() || name.find('=') != std::string_view::npos) return;
-    auto entry = find(name);
+    auto place = places_.find(key(name));
+    if (place == places_.end()) {
+        if (!value.empty()) add(text::upperCase(name) + "=" + std::string(value), name.size());
+        return;
+    }
+    std::string& entry = entries_[place->second];
+    bytes_ -= entry.size() + 1;
     if (value.empty()) {
-        if (entry != entries_.end()) entries_.erase(entry);
+        entry.clear();
+        places_.erase(place);
+        if (++removed_ > entries_.size() / 2) compact();
         return;
     }
-    if (entry != entries_.end()) {
-        // The name keeps the spelling it has, so host programs still find PATH or TZ.
-        *entry = entry->substr(0, name.size() + 1) + std::string(value);
-        return;
+    // The name keeps the spelling it has, so host programs still find PATH or TZ.
+    entry = entry.substr(0, name.size() + 1) + std::string(value);
+    bytes_ += entry.size() + 1;
+}
+
+std::vector<std::string> EnvironmentBlock::entries() const
+{
+    std::vector<std::string> kept;
+    kept.reserve(entries_.size() - removed_);
+    for (const std::string& entry : entries_)
+        if (!entry.empty()) kept.push_back(entry);
+    return kept;
+}
+
+void EnvironmentBlock::compact()
+{
+    std::vector<std::string> kept = entries();
+    entries_.clear();
+    places_.clear();
+    removed_ = 0;
+    bytes_ = 1;
+    for (std::string& entry : kept) {
+        std::size_t nameLength = entry.find('=');
+        add(std::move(entry), nameLength);
     }
-    entries_.push_back(text::upperCase(name) + "=" + std::string(value));
 }
 
 SetRequest readSetRequest(std::string_view text)

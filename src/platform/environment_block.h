@@ -2,11 +2,14 @@
 // COMMAND.COM kept one: SET changes the copy and the programs it starts see
 // it, while the process that holds the interpreter (often Quorvel itself)
 // keeps its environment. Names are case-blind; a new name is stored in
-// upper case, as DOS stored it.
+// upper case, as DOS stored it. Finding and setting a name take a time that
+// does not grow with the number of names.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvel::platform {
@@ -20,13 +23,22 @@ public:
     // Sets a variable; an empty value removes it.
     void set(std::string_view name, std::string_view value);
     // "NAME=value" entries in the order they were made.
-    const std::vector<std::string>& entries() const { return entries_; }
+    std::vector<std::string> entries() const;
+    // The bytes the block takes as DOS laid it out: each "NAME=value" with
+    // its NUL, and the NUL that closes the block; size() after the set.
+    std::size_t size() const { return bytes_; }
+    std::size_t sizeAfterSetting(std::string_view name, std::string_view value) const;
 
 private:
-    std::vector<std::string>::iterator find(std::string_view name);
-    std::vector<std::string>::const_iterator find(std::string_view name) const;
+    static std::string key(std::string_view name);  // the case-blind name
+    const std::string* find(std::string_view name) const;
+    void add(std::string entry, std::size_t nameLength);
+    void compact();
 
-    std::vector<std::string> entries_;
+    std::vector<std::string> entries_;                     // a removed one stays, empty, until compact()
+    std::unordered_map<std::string, std::size_t> places_;  // key -> index in entries_
+    std::size_t removed_ = 0;
+    std::size_t bytes_ = 1;
 };
 
 // What a SET command's text asks for.

@@ -169,10 +169,10 @@ bool wildcardMatch(std::string_view pattern, std::string_view name)
     return matchPart(patternBase, nameBase) && matchPart(patternExtension, nameExtension);
 }
 
-std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind)
+void walkFiles(std::string_view dosPattern, FindKind kind, const std::function<bool(const FoundFile&)>& visit)
 {
     std::optional<std::string> mappedName = mapDosName(dosPattern);
-    if (!mappedName) return {};
+    if (!mappedName) return;
     const std::string& mapped = *mappedName;
     std::size_t slash = mapped.rfind('/');
     std::string folderName = slash == std::string::npos ? std::string() : mapped.substr(0, slash + 1);
@@ -180,9 +180,8 @@ std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind)
     std::string folder = folderName.empty() ? std::string() : caseBlindPath(folderName);
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
 
-    std::vector<FoundFile> found;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return found;
+    if (!dir) return;
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name == "." || name == ".." || !wildcardMatch(pattern, name)) continue;
@@ -199,9 +198,18 @@ std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind)
             kind == FindKind::Everything ||
             (kind == FindKind::Directories ? file.directory
                                            : !file.directory && (kind == FindKind::FilesAndHidden || !file.hidden));
-        if (wanted) found.push_back(std::move(file));
+        if (wanted && !visit(file)) break;
     }
     ::closedir(dir);
+}
+
+std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind)
+{
+    std::vector<FoundFile> found;
+    walkFiles(dosPattern, kind, [&found](const FoundFile& file) {
+        found.push_back(file);
+        return true;
+    });
     std::sort(found.begin(), found.end(),
               [](const FoundFile& a, const FoundFile& b) { return dosNameOrder(a.name, b.name); });
     return found;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,11 @@ struct FoundFile {
 // ("c:\pb\*.out"); results in DOS name order (case-folded), none on a
 // drive without a mapping.
 std::vector<FoundFile> findFiles(std::string_view dosPattern, FindKind kind = FindKind::Files);
+// The same search holding none of its results: each match goes to visit
+// as the host's directory gives it (in no set order, as DOS's own search
+// gave them), so a folder of any size takes no more memory than one name;
+// visit returns false to stop.
+void walkFiles(std::string_view dosPattern, FindKind kind, const std::function<bool(const FoundFile&)>& visit);
 
 // The DOS find-file record: bytes 0-20 reserved (zero here), 21 attribute,
 // 22-23 packed time, 24-25 packed date, 26-29 size, 30-42 8.3 name.

@@ -77,13 +77,6 @@ bool writeHostFile(const std::string& path, std::string_view bytes)
 
 bool makeHostFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 
-bool removeHostFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
-
-std::FILE* openUninherited(const std::string& path, const char* mode)
-{
-    return keptFromChildren(std::fopen(path.c_str(), mode));
-}
-
 std::FILE* openUninheritedTemporary() { return keptFromChildren(std::tmpfile()); }
 
 const char* nullDevicePath() { return "/dev/null"; }

@@ -22,25 +22,31 @@ using testing::writeScript;
 // Runs lines with the text output caught in a file and an empty keyboard.
 class Interpreter : public ::testing::Test {
 protected:
-    Interpreter() : out_(std::tmpfile()), in_(std::tmpfile()), interpreter_(out_, in_) {}
+    Interpreter() : out_(std::tmpfile()), in_(std::tmpfile()), errors_(std::tmpfile()), interpreter_(out_, in_, errors_)
+    {
+    }
     ~Interpreter() override
     {
         std::fclose(out_);
         std::fclose(in_);
+        std::fclose(errors_);
     }
-    std::string output()
+    static std::string contents(std::FILE* file)
     {
-        std::fflush(out_);
-        std::rewind(out_);
+        std::fflush(file);
+        std::rewind(file);
         std::string text;
-        for (int c = std::fgetc(out_); c != EOF; c = std::fgetc(out_)) text.push_back(static_cast<char>(c));
+        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
         return text;
     }
+    std::string output() { return contents(out_); }
+    std::string errors() { return contents(errors_); }
 
     ScratchDir dir_;
     ScopedEnv driveC_{"QUORVEL_DRIVE_C", dir_.path().string()};
     std::FILE* out_;
     std::FILE* in_;
+    std::FILE* errors_;
     CommandInterpreter interpreter_;
 };
 
@@ -153,7 +159,8 @@ TEST_F(Interpreter, JunkBatchFileRunsToItsEnd)
     EXPECT_EQ(text.find("not reached"), std::string::npos);
 }
 
-// On a command line FOR takes %v; in a batch file %%v becomes %v first.
+// On a command line FOR takes %v; in a batch file %%v becomes %v first. The
+// files of a wildcard come in the order their folder gives them.
 TEST_F(Interpreter, ForRunsItsCommandForEachItemAndIsNeverNested)
 {
     dir_.write("b.out", "");
@@ -163,21 +170,186 @@ TEST_F(Interpreter, ForRunsItsCommandForEachItemAndIsNeverNested)
     interpreter_.run("f.bat");
     interpreter_.run("for %v in (x) do for %w in (y) do echo %w");
     interpreter_.run("for %v (x) do echo %v");
-    EXPECT_EQ(output(), "one\ntwo\nA.OUT\nb.out\nFOR cannot be nested\nSyntax error\n");
+    std::string text = output();
+    ASSERT_EQ(text.substr(0, 8), "one\ntwo\n");
+    std::string files = text.substr(8, 12);
+    EXPECT_TRUE(files == "A.OUT\nb.out\n" || files == "b.out\nA.OUT\n") << files;
+    EXPECT_EQ(text.substr(20), "FOR cannot be nested\nSyntax error\n");
 }
 
-// Each level runs the file again with its parameter doubled: the line stays
-// within the line limit instead of growing to gigabytes by the nesting limit.
+// Each round runs the file again with its parameter doubled, until the line
+// would pass the limit: it is refused whole, never run cut short.
 TEST_F(Interpreter, ParametersPutInNeverMakeALineLongerThanTheLimit)
 {
     dir_.write("grow.bat", "@echo %1\r\n@grow %1%1\r\n");
     interpreter_.run("grow x");
     const std::string text = output();
-    EXPECT_NE(text.find("Batch nesting too deep"), std::string::npos);
-    std::size_t longest = 0;
-    for (std::size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-        longest = std::max(longest, end - from);
-    EXPECT_EQ(longest, 1023u - std::string("@echo ").size());
+    const std::string ending = "\n" + std::string(512, 'x') + "\nLine too long\n";
+    ASSERT_GT(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+    EXPECT_EQ(text.find("Line too long"), text.size() - std::string("Line too long\n").size());
+}
+
+// The DOS restart idiom: a batch file that names itself without CALL runs
+// again in its own place, as many rounds as it likes, nothing nested; what
+// follows the chaining line never runs. A FOR stops at the chain.
+TEST_F(Interpreter, BatchNamedWithoutCallTakesTheRunningOnesPlace)
+{
+    dir_.write("restart.bat",
+               "@echo off\r\n"
+               "set ROUNDS=%ROUNDS%x\r\n"
+               "if \"%ROUNDS%\"==\"" +
+                   std::string(200, 'x') +
+                   "\" goto done\r\n"
+                   "restart %1\r\n"
+                   "echo never\r\n"
+                   ":done\r\n"
+                   "echo done %1\r\n"
+                   "for %%f in (a b c) do last.bat %%f\r\n"
+                   "echo never after the for\r\n");
+    dir_.write("last.bat", "@echo last %1\r\n");
+    EXPECT_EQ(interpreter_.run("restart one"), 0);
+    EXPECT_EQ(output(), "done one\nlast a\n");
+}
+
+// A nested CALL keeps its limit: a batch file calling itself stops there.
+TEST_F(Interpreter, CallNestsWithItsLimit)
+{
+    dir_.write("deep.bat", "@set D=%D%x\r\n@call deep\r\n");
+    dir_.write("show.bat", "@call deep\r\n@echo %D%\r\n");
+    interpreter_.run("show");
+    EXPECT_EQ(output(), "Batch nesting too deep\n" + std::string(31, 'x') + "\n");
+}
+
+// A write that fails through a redirection (a full disk, here the host's
+// /dev/full through a drive) is said on the error stream and fails the
+// command; the screen's own output failing is the same.
+TEST_F(Interpreter, AFailedWriteIsReportedAndFails)
+{
+    ScopedEnv devices("QUORVEL_DRIVE_D", "/dev");
+    dir_.write("big.txt", std::string(100000, 'b'));
+    writeScript(dir_, "ok", "exit 0\n");
+    dir_.write("full.bat",
+               "@echo off\r\n"
+               "echo lost > d:full\r\n"
+               "if errorlevel 1 echo failed one\r\n"
+               "ok\r\n"
+               "type big.txt >> d:full\r\n"
+               "if errorlevel 1 echo failed two\r\n"
+               "ok\r\n"
+               "type big.txt | type d:zero > d:full\r\n"
+               "if errorlevel 1 echo failed three\r\n"
+               "echo kept > d:null\r\n"
+               "ok\r\n");
+    EXPECT_EQ(interpreter_.run("full"), 0);
+    EXPECT_EQ(output(), "failed one\nfailed two\nfailed three\n");
+    EXPECT_EQ(errors(), "Write failure - d:full\nWrite failure - d:full\nWrite failure - d:full\n");
+
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    CommandInterpreter toFullScreen(full, in_, errors_);
+    EXPECT_EQ(toFullScreen.run("echo lost"), 1);
+    std::fclose(full);
+    EXPECT_EQ(errors().substr(errors().rfind("Write")), "Write failure - CON\n");
+}
+
+// C: holds links: out (a folder outside), secret (a file outside), and two
+// to its own folder pb, one relative and one absolute. The file commands
+// follow a link within the drive and refuse one that leads out; del of a
+// link takes the link itself.
+TEST_F(Interpreter, SymbolicLinksNeverLeadAFileCommandOffItsDrive)
+{
+    namespace fs = std::filesystem;
+    ScratchDir outside;
+    outside.write("keep.txt", "outside");
+    fs::current_path(dir_.path());
+    fs::create_directory(dir_.path() / "pb");
+    dir_.write("pb/a.txt", "inside");
+    fs::create_directory_symlink(outside.path(), dir_.path() / "out");
+    fs::create_symlink(outside.path() / "keep.txt", dir_.path() / "secret");
+    fs::create_symlink(outside.path() / "made.txt", dir_.path() / "dangling");
+    fs::create_directory_symlink("pb", dir_.path() / "inner");
+    fs::create_directory_symlink(dir_.path() / "pb", dir_.path() / "innerabs");
+    std::fputs("y", in_);
+    std::rewind(in_);
+    const char* lines[] = {
+        "type secret",
+        "type out\\keep.txt",
+        "copy secret c.txt",
+        "echo x > secret",
+        "echo x >> out\\keep.txt",
+        "echo x > dangling",
+        "del out\\keep.txt",
+        "ren out\\keep.txt k.txt",
+        "md out\\new",
+        "rd out",
+        "cd out",
+        "type inner\\a.txt",
+        "type innerabs\\a.txt",
+        "echo in > innerabs\\b.txt",
+        "del out",
+        "del secret",
+    };
+    for (const char* line : lines) interpreter_.run(line);
+    EXPECT_EQ(output(),
+              "File not found - secret\nFile not found - out\\keep.txt\nFile creation error - secret\n"
+              "        0 file(s) copied\nFile creation error\nFile creation error\nFile creation error\n"
+              "Access denied\nDuplicate file name or file not found\nUnable to create directory\n"
+              "Invalid path, not directory,\nor directory not empty\nInvalid directory\ninsideinside");
+    EXPECT_EQ(outside.read("keep.txt"), "outside");
+    EXPECT_FALSE(outside.exists("made.txt"));
+    EXPECT_FALSE(outside.exists("new"));
+    EXPECT_EQ(dir_.read("pb/b.txt"), "in\r\n");
+    EXPECT_FALSE(fs::is_symlink(dir_.path() / "out"));
+    EXPECT_FALSE(fs::is_symlink(dir_.path() / "secret"));
+    EXPECT_EQ(currentDirectory(), dir_.path().string());
+}
+
+// The environment holds 32,768 bytes as DOS laid it out: a SET past that is
+// refused and changes nothing; one that frees room makes room again.
+TEST_F(Interpreter, TheEnvironmentHasItsDosBound)
+{
+    std::string batch = "@echo off\r\n";
+    for (int i = 0; i < 40; ++i) batch += "set V" + std::to_string(100 + i) + "=" + std::string(1000, 'v') + "\r\n";
+    batch +=
+        "set > full.txt\r\nset V100=\r\nset V139=\r\nset V139=" + std::string(1000, 'w') + "\r\nset > freed.txt\r\n";
+    dir_.write("fill.bat", batch);
+    interpreter_.run("fill");
+    const std::string refusal = "Out of environment space\n";
+    std::string text = output();
+    ASSERT_GE(text.size(), 8 * refusal.size());
+    for (std::size_t at = 0; at < text.size(); at += refusal.size())
+        EXPECT_EQ(text.substr(at, refusal.size()), refusal);
+    // A listing is the block: its "NAME=value" lines, each with a NUL, and the closing NUL.
+    auto blockBytes = [](const std::string& listed) {
+        std::size_t bytes = 1;
+        for (std::size_t from = 0, end; (end = listed.find("\r\n", from)) != std::string::npos; from = end + 2)
+            bytes += end - from + 1;
+        return bytes;
+    };
+    std::string full = dir_.read("full.txt"), freed = dir_.read("freed.txt");
+    EXPECT_LE(blockBytes(full), 32768u);
+    EXPECT_GT(blockBytes(full), 32768u - 1006u);
+    EXPECT_NE(full.find("V100=v"), std::string::npos);
+    EXPECT_EQ(full.find("V139="), std::string::npos);
+    EXPECT_EQ(freed.find("V100="), std::string::npos);
+    EXPECT_NE(freed.find("V139=w"), std::string::npos);
+    EXPECT_LE(blockBytes(freed), 32768u);
+}
+
+// A line past the limit is refused with a message: its redirection at the
+// end is never lost, since nothing of the line runs.
+TEST_F(Interpreter, AnOverLongLineIsRefusedWhole)
+{
+    const std::string longText(1100, 'a');
+    dir_.write("long.bat", "@echo " + longText + " > out.txt\r\n@echo next\r\n");
+    dir_.write("param.bat", "@echo %1%1 > param.txt\r\n@echo next\r\n");
+    interpreter_.run("long.bat");
+    interpreter_.run("param " + std::string(600, 'p'));  // too long once its parameters are in
+    interpreter_.run("echo " + longText);
+    EXPECT_EQ(output(), "Line too long\nnext\nLine too long\nnext\nLine too long\n");
+    EXPECT_FALSE(dir_.exists("out.txt"));
+    EXPECT_FALSE(dir_.exists("param.txt"));
 }
 
 TEST(RenamedName, FollowsTheDosPatternRules)

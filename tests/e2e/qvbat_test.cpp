@@ -132,9 +132,9 @@ TEST_F(DosBatch, BatchFilesAsADosUserWroteThem)
          "Syntax error\n",
          {{"station/pb/set.txt", "W1AW\r\n[W1AW][]\n[]\r\n"}}},
         {"FOR with wildcards in the set, on one redirected line",
-         "@echo off\r\nfor %%f in (orbs*.ele b,c) do echo %%f >> for.txt\r\n",
+         "@echo off\r\nfor %%f in (orbs*1n.ele b,c) do echo %%f >> for.txt\r\n",
          "",
-         {{"station/pb/for.txt", "ORBS121N.ELE\r\norbs122n.ele\r\nb\r\nc\r\n"}}},
+         {{"station/pb/for.txt", "ORBS121N.ELE\r\nb\r\nc\r\n"}}},
         {"TYPE stops at Ctrl-Z",
          "@type d:\\note.txt > typed.txt\r\n@type missing.txt\r\n",
          "File not found - missing.txt\n",
@@ -196,6 +196,18 @@ TEST_F(DosBatch, SetListsTheCopyWithNewNamesInUpperCase)
     std::string listed = dir_.read("station/pb/env.txt");
     EXPECT_NE(listed.find("\r\nCALLSIGN=W1AW\r\n"), std::string::npos);
     EXPECT_NE(listed.find("QUORVEL_DRIVE_D=" + (dir_.path() / "mail").string() + "\r\n"), std::string::npos);
+}
+
+// A write qvbat cannot make (its output on a full disk) is a failure its
+// exit code tells, not a success.
+TEST_F(DosBatch, AFailedWriteIsTheExitCode)
+{
+    writeScript(dir_, "station/pb/full", "exec \"$@\" > /dev/full\n");
+    EXPECT_EQ(runQvbat({"echo", "lost"}).exitCode, 0);
+    EXPECT_EQ(runCaught(dir_.path() / "station/pb/full", {kQvbat, "echo", "lost"}).exitCode, 1);
+    ScopedEnv devices("QUORVEL_DRIVE_E", "/dev");
+    dir_.write("station/pb/case.bat", "@echo off\r\nlvl 0\r\necho lost > e:full\r\n");
+    EXPECT_EQ(runQvbat({"case.bat"}).exitCode, 1);
 }
 
 // Dravelon's STUFFIT line: the quoted text keeps its two blanks as one

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/system_clock.h"
 #include "support/child_scripts.h"
@@ -21,6 +22,37 @@ std::string seenByChild(const ScratchDir& dir)
     testing::writeScript(dir, "show", "printf '%s|%s' \"${QUORVEL_START-unset}\" \"$OTHER\" > seen\n");
     EXPECT_EQ(runProgram((dir.path() / "show").string(), {}).exitCode, 0);
     return dir.read("seen");
+}
+
+// Names are case-blind and keep their spelling; removing most of many names
+// leaves the rest in the order they were made, and the size stays the
+// block's bytes (each entry with its NUL, and the closing NUL).
+TEST(EnvironmentBlock, SetsFindsAndRemovesNamesAndCountsTheBlock)
+{
+    EnvironmentBlock block;
+    EXPECT_EQ(block.size(), 1u);
+    block.set("Path", "/bin");
+    block.set("PATH", "/usr/bin");
+    block.set("tz", "UTC");
+    EXPECT_EQ(block.value("path"), "/usr/bin");
+    EXPECT_EQ(block.entries(), (std::vector<std::string>{"PATH=/usr/bin", "TZ=UTC"}));
+    EXPECT_EQ(block.sizeAfterSetting("Tz", "Europe/London"), block.size() - 3 + 13);
+    EXPECT_EQ(block.sizeAfterSetting("tz", ""), block.size() - 7);
+    for (int i = 0; i < 1000; ++i) block.set("N" + std::to_string(i), "v");
+    for (int i = 0; i < 1000; ++i)
+        if (i % 10 != 3) block.set("n" + std::to_string(i), "");
+    block.set("PATH", "");
+    block.set("N3", "again");
+    std::vector<std::string> left = block.entries();
+    ASSERT_EQ(left.size(), 101u);
+    EXPECT_EQ(left[0], "TZ=UTC");
+    EXPECT_EQ(left[1], "N3=again");
+    EXPECT_EQ(left[100], "N993=v");
+    std::size_t bytes = 1;
+    for (const std::string& entry : left) bytes += entry.size() + 1;
+    EXPECT_EQ(block.size(), bytes);
+    EXPECT_FALSE(block.has("N4"));
+    EXPECT_TRUE(block.has("n13"));
 }
 
 // A clock started at a chosen instant hands its present time to every child
