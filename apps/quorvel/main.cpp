@@ -25,6 +25,8 @@ Environment:
   QUORVEL_DRIVERS       the folder of qvdrv's socket (else $XDG_RUNTIME_DIR/quorvel
                         or /tmp/quorvel-<uid>)
   QUORVEL_PRINTER       the command that prints the path listing (else lpr)
+  QUORVEL_SOUND         the speaker: alsa, wav:FILE, bell or none
+  QUORVEL_COM<N>        the serial device of COM<N> (a USB adapter's path)
   QUORVEL_STOP_REPLACING  test aid: a save stops before its rename
   TERM, TZ              the terminal, and the station's local time zone
   COMSPEC, PATH         the command interpreter and the search path of programs
