@@ -29,6 +29,8 @@ Environment:
   QUORVEL_UNATTENDED    set by quorvel-station: nobody is at the keyboard, a box
                         that waits for a key goes on after this many seconds and
                         its text goes to standard error (the station's log)
+  QUORVEL_SOUND         the speaker: alsa, wav:FILE, bell or none
+  QUORVEL_COM<N>        the serial device of COM<N> (a USB adapter's path)
   QUORVEL_STOP_REPLACING  test aid: a save stops before its rename
   TERM, TZ              the terminal, and the station's local time zone
   COMSPEC, PATH         the command interpreter and the search path of programs

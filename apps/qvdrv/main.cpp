@@ -2,9 +2,11 @@
 // handlers (RotorDRV, RotorDRV with OrbitDRV, FlipDRV) in the foreground and
 // answers Quorvel's and Vantorel's driver calls on a private Unix socket;
 // drives a simulated rotor or Hamlib's rotctld, and tunes through rigctld.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,10 @@ Warning: with FlipDRV loaded above OrbitDRV (--chain rotor+orbit,flip),
 Quorvel's detection sees "RotorDRV+FlipDRV" on top and does not find OrbitDRV
 (its keys l, o, u do nothing, no OrbitDRV at pass start). Load FlipDRV first
 (--chain flip,rotor+orbit) to have both.
+Environment:
+  QUORVEL_DRIVERS       the folder of the socket (else $XDG_RUNTIME_DIR/quorvel
+                        or /tmp/quorvel-<uid>)
+  XDG_RUNTIME_DIR       the user's runtime folder
 )"};
 
 struct Options {
@@ -109,12 +115,21 @@ bool parseHz(const std::string& text, std::int64_t& hz)
     return true;
 }
 
+const char* const kOptions[] = {"--vector",  "--chain",    "--rotor",    "--slew",     "--park",  "--rotctld",
+                                "--rigctld", "--az-range", "--el-range", "--downlink", "--uplink"};
+
+bool isOption(const std::string& name)
+{
+    return std::find(std::begin(kOptions), std::end(kOptions), name) != std::end(kOptions);
+}
+
 // 0 to go on, else the exit code (with the message written).
 int parseOptions(int argc, char** argv, Options& options)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (!isOption(name)) return platform::wrongUse(kAbout, "unknown option " + name + " (see qvdrv --help)");
         if (i + 1 >= args.size()) return platform::wrongUse(kAbout, name + " needs a value (see qvdrv --help)");
         const std::string& value = args[++i];
         std::string why;
@@ -143,10 +158,8 @@ int parseOptions(int argc, char** argv, Options& options)
                  options.limits.elevationMax <= 180;
         else if (name == "--downlink")
             ok = parseHz(value, options.radio.downlinkHz);
-        else if (name == "--uplink")
+        else  // --uplink, the last of kOptions
             ok = parseHz(value, options.radio.uplinkHz);
-        else
-            return platform::wrongUse(kAbout, "unknown option " + name + " (see qvdrv --help)");
         if (!ok)
             return platform::wrongUse(kAbout,
                                       "bad value \"" + value + "\" for " + name + (why.empty() ? "" : ": ") + why);

@@ -26,6 +26,9 @@ with curl, checks it (every set read by Quorvel's own reader, epochs no more tha
 2 days ahead, at least one satellite of quorvel.pri in it, each of them among the
 first 99 sets) and only then puts it in place under the name quorvel.cfg's
 kepFileName gives it, dated, moving older matching files into old-elements/.
+A priority name that begins no set's name finds the set whose designator in
+brackets it is (SO-50 finds the set named SAUDISAT 1C, SO-50 in round brackets);
+that set is installed under the station's name, and the run says so.
 A file of more than 99 sets, or with names the reader would not take, is cut
 down to the station's own satellites. A failed or bad download leaves the
 element files as they were. "form=two-line" or "form=verbose" in qvkeps.cfg
@@ -33,9 +36,12 @@ overrides quorvel.cfg's twoLineKeps.
   -C FOLDER  the station folder (else the current folder)
   --age      only print the age in whole days of the newest element set of
              quorvel.pri's satellites in the element file Quorvel picks now
-Exit code 0; 1 after a one-line reason when the update failed; 2 on a wrong use.
+Exit code 0; 1 after a one-line reason when the update failed (none of the
+station's satellites in the download, or a settings file that cannot be read,
+among others); 2 on a wrong use.
 Environment:
   QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds)
+  QUORVEL_DRIVE_<X>     the host folder of drive X: (for a kepFileName on a drive)
   PATH                  where curl is found
 )"};
 
@@ -69,13 +75,18 @@ struct Station {
     scheduler::PriorityTable priorities;
 };
 
-void readStation(platform::Host& host, Station& station)
+// "" when the station's files were read (each one that is there).
+std::string readStation(platform::Host& host, Station& station)
 {
+    std::string unreadable =
+        scheduler::unreadableSettings({scheduler::configFileName(0), scheduler::priorityFileName(0)});
+    if (!unreadable.empty()) return unreadable;
     if (platform::fileExists(scheduler::configFileName(0))) scheduler::readConfig(host, true, 0, station.config);
-    if (!platform::fileExists(scheduler::priorityFileName(0))) return;
+    if (!platform::fileExists(scheduler::priorityFileName(0))) return "";
     scheduler::PassList noPasses;
     scheduler::loadPriorityFile(host, console::ConsoleStyle{}, station.priorities, noPasses,
                                 station.config.displaySatelliteCaps, station.config.maximumRuns, 0);
+    return "";
 }
 
 orbit::KepSettings kepSettings(const scheduler::Config& config)
@@ -212,6 +223,11 @@ std::string report(const std::string& target, const orbit::PreparedElements& pre
     std::string text = "installed " + target + ": " + counted(prepared.installedSets, "set");
     if (prepared.filtered) text += " (the station's own of " + std::to_string(prepared.downloadedSets) + " downloaded)";
     if (prepared.age) text += ", the newest of the station's satellites " + counted(*prepared.age, "day") + " old";
+    if (!prepared.renamed.empty()) {
+        text += "; found by designator:";
+        for (const std::string& name : prepared.renamed) text += " " + name + ",";
+        text.pop_back();
+    }
     if (!prepared.absent.empty()) {
         text += "; no set for";
         for (const std::string& name : prepared.absent) text += " " + name;
@@ -227,6 +243,8 @@ int update(const Station& station, platform::Host& host, double now, std::FILE* 
 {
     if (station.priorities.entries.empty()) return failed(err, "no satellite in quorvel.pri here");
     scheduler::KepsSettings settings;
+    std::string unreadable = scheduler::unreadableSettings({scheduler::kKepsSettingsFile});
+    if (!unreadable.empty()) return failed(err, unreadable);
     if (!scheduler::readKepsSettings(scheduler::kKepsSettingsFile, settings))
         return failed(err, "no qvkeps.cfg here (url=... names the element file to fetch)");
     if (settings.url.empty()) return failed(err, "qvkeps.cfg gives no url=");
@@ -249,7 +267,7 @@ int update(const Station& station, platform::Host& host, double now, std::FILE* 
     orbit::PreparedElements prepared =
         orbit::prepareElementFile(*body, form, station.config.displaySatelliteCaps, station.priorities, now);
     if (!prepared.error.empty()) return failed(err, "not installed: " + prepared.error);
-    Placed placed = place(prepared.filtered ? prepared.text : *body, *target, pattern);
+    Placed placed = place(prepared.text.empty() ? *body : prepared.text, *target, pattern);
     if (!placed.error.empty()) return failed(err, placed.error);
     std::fprintf(out, "qvkeps: %s\n", report(*target, prepared, placed).c_str());
     return 0;
@@ -266,7 +284,7 @@ int runKeps(const std::vector<std::string>& args, platform::Host& host, std::FIL
         return failed(err, "no station folder " + options.folder);
     platform::anchorDriveCHere();
     Station station;
-    readStation(host, station);
+    if (std::string unreadable = readStation(host, station); !unreadable.empty()) return failed(err, unreadable);
     double now = orbit::dayNumberWithOffset(host.clock.now(), 0);
     return options.age ? printAge(station, now, out, err) : update(station, host, now, out, err);
 }

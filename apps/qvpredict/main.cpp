@@ -68,6 +68,12 @@ int main(int argc, char** argv)
     // The schedule runs in a copy of the station folder it names, which becomes C:.
     if (orbit::namesSchedule(args)) return orbit::runSchedule(args, stdout, stderr);
     platform::anchorDriveCHere();
+    std::string unreadable =
+        scheduler::unreadableSettings({scheduler::configFileName(0), scheduler::priorityFileName(0)});
+    if (!unreadable.empty()) {
+        std::fprintf(stderr, "qvpredict: %s\n", unreadable.c_str());
+        return 1;
+    }
     platform::UnseenHost unseen;
     orbit::PredictSettings settings = stationSettings(unseen.host);
     elementFileArgument(args);

@@ -11,7 +11,9 @@
 #include "scheduler/pass_generation.h"
 #include "scheduler/schedule_startup.h"
 #include "scheduler/startup_config.h"
+#include "station/config.h"
 #include "station/pass_file.h"
+#include "station/priority_file.h"
 #include "textmode/screen.h"
 
 namespace quorvel::orbit {
@@ -138,9 +140,16 @@ int runSchedule(std::vector<std::string> args, std::FILE* out, std::FILE* err)
     request.start = programClock.now();
     if (std::string wrong = readRequest(std::move(args), request); !wrong.empty())
         return platform::wrongUse(kPredictAbout, wrong, err);
+    // Checked in the station's own folder: its copy holds plain files alone.
+    std::string failure = scheduler::unreadableSettings({scheduler::configFileName(0), scheduler::priorityFileName(0)},
+                                                        request.stationFolder);
+    if (!failure.empty()) {
+        fail(err, failure);
+        return 1;
+    }
     platform::ScratchStation scratch(request.stationFolder, passFileNames());
     scheduler::PassList list;
-    std::string failure = scratch.failure();
+    failure = scratch.failure();
     if (failure.empty() && !scratch.enter()) failure = scratch.failure();
     if (failure.empty() && !generateSchedule(request, list, failure) && failure.empty())
         failure = "no passes generated";

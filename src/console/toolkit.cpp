@@ -18,6 +18,11 @@ constexpr int kFrameTopLeft = 201, kFrameHorizontal = 205, kFrameTopRight = 187,
 constexpr int kMaxTextWidth = 76;  // widest text whose box still fits across 80 columns
 constexpr int kMaxTextRows = 23;   // text rows (with extra rows) whose box fits in 25 rows
 constexpr int kEntryBackground = 1, kEntryForeground = 14;
+constexpr std::string_view kWaitKeyLine = "Hit any key to continue";
+// A box that waits for a key is at least this wide, so that its line starts
+// in column 1 or later of the box (half the window width less 11) and ends
+// before the frame, however short the text.
+constexpr int kWaitKeyBoxWidth = static_cast<int>(kWaitKeyLine.size()) + 2;
 
 // Start offsets of the pieces a text is measured in: it is split at every
 // line feed except one in the first position, and each later piece begins
@@ -149,12 +154,12 @@ void messageBox(Host& host, const ConsoleStyle& style, std::string_view text, in
 {
     int extraRows = mode == kMessageWaitKey ? 2 : 0;
     std::string shown = fitText(text, extraRows);
-    openBox(host, style, shown, extraRows, background, foreground, 0);
+    openBox(host, style, shown, extraRows, background, foreground, mode == kMessageWaitKey ? kWaitKeyBoxWidth : 0);
     writeAt(host, 1, 1, shown);
     if (mode == kMessageTimed || mode == kMessageWaitKey || mode == kMessageKeepOpen) {
         beep(host, style);
         if (mode == kMessageWaitKey)
-            writeAt(host, host.screen.windowWidth() / 2 - 11, host.screen.whereY() + 2, "Hit any key to continue");
+            writeAt(host, std::max(1, host.screen.windowWidth() / 2 - 11), host.screen.whereY() + 2, kWaitKeyLine);
         int key = waitForKey(host, timeoutMs);
         if (mode == kMessageWaitKey && key == 0) readBoxKey(host, text);
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "console/notices.h"
 #include "console/time_text.h"
@@ -10,6 +11,7 @@
 #include "messages/interpreter_line.h"
 #include "messages/message_writer.h"
 #include "messages/user_list.h"
+#include "platform/dos_paths.h"
 #include "platform/files.h"
 #include "text/case_blind.h"
 
@@ -135,23 +137,52 @@ void copySuffixFile(ComposerContext& c, std::FILE* message)
     platform::writeText(message, text);
 }
 
-// The message text file before the editor; false after its error box.
+// The message text file before the editor; false after its error box. It
+// is made new: a file of that name that appeared meanwhile is not replaced.
 bool writeMessageText(ComposerContext& c, const std::string& name, const console::PassTimeText& now)
 {
-    std::optional<platform::OpenFile> file;
-    if (isSafeDosName(name, false)) file.emplace(name, "w");
-    if (!file || !*file) {
+    platform::OpenFile file(name, "wx");
+    if (!file) {
         error(c, console::formatLine("Cannot open file %s", name.c_str()));
         return false;
     }
-    if (c.config.addMessageHeader == 1) platform::writeText(file->get(), headerBlock(c, now));
-    platform::writeText(file->get(), greetingLine(c.config.greeting, correspondentName(c.values.destination)));
-    copySuffixFile(c, file->get());
+    if (c.config.addMessageHeader == 1) platform::writeText(file.get(), headerBlock(c, now));
+    platform::writeText(file.get(), greetingLine(c.config.greeting, correspondentName(c.values.destination)));
+    copySuffixFile(c, file.get());
     return true;
 }
 
-// Names and creates the message file; false when the message ends here.
-bool createMessage(ComposerContext& c, Message& m)
+// The files of the current folder this composition makes and later deletes:
+// the message file, the editor's back-up and the archives the compressor
+// setting asks for.
+std::vector<std::string> filesMadeHere(ComposerContext& c, const Message& m)
+{
+    std::vector<std::string> names{messageFile(m), m.base + ".bak"};
+    char letter = c.config.compressor.empty() ? '\0' : text::lowerChar(c.config.compressor.front());
+    if (letter == 'z' || letter == 'a') names.push_back(m.base + ".zip");
+    if (letter == 'l' || letter == 'a') names.push_back(m.base + ".lzh");
+    return names;
+}
+
+// False, after the existing-file box, when a file the composition would
+// make (and so replace, and in the clean-up delete) is already there: a
+// station file named as the message stays untouched.
+bool namesAreFree(ComposerContext& c, const Message& m, const std::string& upload)
+{
+    for (const std::string& name : filesMadeHere(c, m)) {
+        if (!platform::fileExists(name)) continue;
+        std::string here = platform::dosCurrentFolder();
+        error(c, console::formatLine("Error, %s already exists\r\n in dir %s\r\n", name.c_str(), here.c_str()));
+        return false;
+    }
+    if (!platform::fileExists(upload)) return true;
+    error(c, console::formatLine("Error, %s.out already exists\r\n in dir %s\r\n", m.base.c_str(), m.folder.c_str()));
+    return false;
+}
+
+// Names the message and checks every name before any file is made, then
+// creates the message file; false when the message ends here.
+bool createMessage(ComposerContext& c, Message& m, std::string& upload)
 {
     console::PassTimeText now = console::formatPassTime(c.host.clock.now(), {false, true, true, false});
     bool typed = c.config.useTimeMsgName != 1;
@@ -161,12 +192,17 @@ bool createMessage(ComposerContext& c, Message& m)
         if (!answer) return false;
         name = answer->empty() ? "quorvel.msg" : *answer;
     }
-    if (!writeMessageText(c, name, now)) return false;
-    if (!splitMessageName(name, m.base, m.extension)) {
+    bool fits = splitMessageName(name, m.base, m.extension);
+    if (fits && !isSafeDosName(name, false)) {
+        error(c, console::formatLine("Cannot open file %s", name.c_str()));
+        return false;
+    }
+    if (!fits) {
         error(c, "Message name length error");
         return false;
     }
-    return true;
+    upload = platform::dosNameInFolder(m.folder, m.base + ".out");
+    return namesAreFree(c, m, upload) && writeMessageText(c, name, now);
 }
 
 // 1 abort, 0 no enclosure, 2 with m.enclosure.
@@ -297,13 +333,8 @@ void composeMessage(ComposerContext& c)
     m.satellite = c.priorities.at(*chosen).satName;
     m.folder = c.priorities.at(*chosen).directory;
     openDialogue(c, m.satellite);
-    if (!askValues(c) || !createMessage(c, m)) return;
-    std::string upload = platform::dosNameInFolder(m.folder, m.base + ".out");
-    if (platform::fileExists(upload)) {
-        error(c,
-              console::formatLine("Error, %s.out already exists\r\n in dir %s\r\n", m.base.c_str(), m.folder.c_str()));
-        return;
-    }
+    std::string upload;
+    if (!askValues(c) || !createMessage(c, m, upload)) return;
     sendMessage(c, m, upload);
 }
 

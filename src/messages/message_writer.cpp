@@ -1,6 +1,7 @@
 // The upload file writer; see message_writer.h.
 #include "messages/message_writer.h"
 
+#include <optional>
 #include <string>
 
 #include "console/notices.h"
@@ -18,52 +19,40 @@ void errorBox(platform::Host& host, const console::ConsoleStyle& style, const ch
     scheduler::showError(host, style, text, console::kMessageWaitKey);
 }
 
-bool putField(std::FILE* file, std::size_t at, std::uint32_t value, int width)
+void putField(std::string& file, std::size_t at, std::uint32_t value, int width)
 {
     std::string bytes;
     putNumber(bytes, value, width);
-    return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 && platform::writeAll(file, bytes);
+    file.replace(at, bytes.size(), bytes);
 }
 
-// The body copied after the header; its 16-bit sum.
-std::uint16_t copyBody(std::FILE* body, std::FILE* upload)
+// The body file's bytes; nothing after a read error.
+std::optional<std::string> readBody(std::FILE* body)
 {
-    std::uint16_t sum = 0;
+    std::string bytes;
     char block[kCopyBlock];
     std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, body)) > 0) {
-        std::string_view bytes(block, got);
-        sum = addBytes(sum, bytes);
-        platform::writeAll(upload, bytes);
-    }
-    return sum;
+    while ((got = std::fread(block, 1, sizeof block, body)) > 0) bytes.append(block, got);
+    if (std::ferror(body)) return std::nullopt;
+    return bytes;
 }
 
-// The header as it stands in the file now, its checksum field still 0.
-std::uint16_t headerSumOnDisk(std::FILE* upload, std::size_t length)
-{
-    std::string bytes(length, '\0');
-    if (std::fflush(upload) != 0 || std::fseek(upload, 0, SEEK_SET) != 0) return 0;
-    std::size_t got = std::fread(bytes.data(), 1, length, upload);
-    return addBytes(0, std::string_view(bytes).substr(0, got));
-}
-
-// Header and body into the open upload file; false after a write error.
-bool writeUpload(platform::Host& host, const UploadRequest& request, std::FILE* body, std::FILE* upload)
+// Header and body with the four fields filled in: the file size, the body
+// sum and the body offset, then the sum of the header as it stands with
+// those in place and its own checksum field still 0.
+std::string uploadBytes(platform::Host& host, const UploadRequest& request, std::string_view body)
 {
     HeaderRequest headerRequest{request.values,   request.source,   request.compressionType,
                                 request.fileType, request.bodyFile, host.clock.now()};
     UploadHeader header = buildUploadHeader(headerRequest);
-    platform::writeAll(upload, header.bytes);
-    std::uint16_t bodySum = copyBody(body, upload);
-    long fileSize = std::ftell(upload);
+    std::string file = header.bytes;
+    file += body;
     std::size_t length = header.bytes.size();
-    bool fieldsWritten = putField(upload, header.fileSizeAt, static_cast<std::uint32_t>(fileSize), 4) &&
-                         putField(upload, header.bodyChecksumAt, bodySum, 2) &&
-                         putField(upload, header.bodyOffsetAt, static_cast<std::uint32_t>(length), 2);
-    std::uint16_t headerSum = headerSumOnDisk(upload, length);
-    fieldsWritten = putField(upload, header.headerChecksumAt, headerSum, 2) && fieldsWritten;
-    return fieldsWritten && std::fflush(upload) == 0 && !std::ferror(upload);
+    putField(file, header.fileSizeAt, static_cast<std::uint32_t>(file.size()), 4);
+    putField(file, header.bodyChecksumAt, addBytes(0, body), 2);
+    putField(file, header.bodyOffsetAt, static_cast<std::uint32_t>(length), 2);
+    putField(file, header.headerChecksumAt, addBytes(0, std::string_view(file).substr(0, length)), 2);
+    return file;
 }
 
 }  // namespace
@@ -75,14 +64,16 @@ int writeMessageFile(platform::Host& host, const console::ConsoleStyle& style, c
         errorBox(host, style, "Error opening %s for input,\r\nmessage aborted", request.bodyFile);
         return 1;
     }
-    platform::OpenFile upload(request.uploadFile, "w+b");
-    if (!upload) {
+    // The file is made whole under a hidden name and takes its own name
+    // only then: an uploader never sees a part of it.
+    platform::FileReplacement upload(request.uploadFile);
+    if (!upload.opened()) {
         errorBox(host, style, "Error opening %s for output,\r\nmessage aborted", request.uploadFile);
         return 1;
     }
-    bool written = writeUpload(host, request, body.get(), upload.get());
+    std::optional<std::string> bytes = readBody(body.get());
     body.close();
-    if (!upload.close() || !written) {
+    if (!bytes || !upload.write(uploadBytes(host, request, *bytes)) || !upload.commit()) {
         errorBox(host, style, "Error writing %s for output,\r\nmessage aborted", request.uploadFile);
         return 1;
     }

@@ -1,7 +1,7 @@
 // The upload file: the header block of upload_header.h, then the body file's
 // bytes unchanged; the file size, body checksum and body offset are filled
-// in after the body, and the header checksum last, from the header read
-// back from the file.
+// in after the body, and the header checksum last. The file is written
+// under a hidden temporary name and renamed when whole.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct UploadRequest {
 };
 
 // 0 when the upload file was written; 1 when not, after an error box (a
-// write error leaves the partly written file on disk).
+// write error leaves no upload file, nor its temporary).
 int writeMessageFile(platform::Host& host, const console::ConsoleStyle& style, const UploadRequest& request);
 
 }  // namespace quorvel::messages

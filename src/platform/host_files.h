@@ -13,6 +13,12 @@
 namespace quorvel::platform {
 
 bool hostPathExists(const std::string& path);  // a file or folder of that path
+// Why the file at path is there but cannot be read ("Permission denied",
+// "Is a directory", "not a regular file" for a pipe or a device, whose
+// reading could block); empty when nothing is there, or a plain file that
+// reads. Settings files are checked with it first, so that one that cannot
+// be read is never taken for a missing one.
+std::string unreadableReason(const std::string& path);
 // The folder part of a path ("." without one, "/" for the root) and its last name.
 std::string hostFolderOf(const std::string& path);
 std::string hostBaseOf(const std::string& path);

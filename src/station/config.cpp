@@ -9,6 +9,7 @@
 
 #include "console/notices.h"
 #include "platform/files.h"
+#include "platform/host_files.h"
 #include "station/station_names.h"
 
 namespace quorvel::scheduler {
@@ -208,6 +209,18 @@ int readConfig(platform::Host& host, bool soundMuted, char suffix, Config& confi
     while (platform::readLine(file.get(), line, kConfigLineLength)) applyConfigLine(host, line, config);
     raiseIdleTaskLead(host, soundMuted, config);
     return kConfigRead;
+}
+
+std::string unreadableSettings(std::initializer_list<std::string_view> dosNames, const std::string& hostFolder)
+{
+    for (std::string_view name : dosNames) {
+        std::string path = hostFolder.empty() ? platform::hostPath(name)
+                                              : platform::caseBlindPath(hostFolder + "/" + std::string(name));
+        std::string reason = path.empty() ? "" : platform::unreadableReason(path);
+        if (reason.empty()) continue;
+        return "cannot read " + std::string(name) + (hostFolder.empty() ? "" : " in " + hostFolder) + ": " + reason;
+    }
+    return "";
 }
 
 }  // namespace quorvel::scheduler

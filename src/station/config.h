@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -251,6 +252,12 @@ console::ConsoleStyle consoleStyle(const Config& config, bool soundMuted);
 // screen as it is read, and an idleTaskRunSeconds below beforeAOS + 3 is
 // raised with a notice.
 int readConfig(platform::Host& host, bool soundMuted, char suffix, Config& config);
+
+// "cannot read NAME: REASON" for the first of these settings files (DOS
+// names) that is there but cannot be read, so that a host tool never takes
+// it for a missing one; empty when each is absent or reads. With a host
+// folder the files are looked for there ("cannot read NAME in FOLDER: ...").
+std::string unreadableSettings(std::initializer_list<std::string_view> dosNames, const std::string& hostFolder = "");
 
 // Applies one configuration line to config as the reader does (comment and
 // empty lines change nothing); true when it matched a key.

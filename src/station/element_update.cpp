@@ -1,6 +1,7 @@
 // Checking downloaded element files; see element_update.h.
 #include "station/element_update.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -133,6 +134,7 @@ private:
         std::string_view name = trimmed(lines_[at]);
         if (lines_[at].size() > kTwoLineLength) return lineError(at + 1, "is longer than a name line");
         if (name.empty()) return lineError(at + 1, "names no satellite");
+        s.fullName = std::string(name);
         s.nameTaken = isNameLine(lines_[at]);
         s.lines.emplace_back(s.nameTaken ? lines_[at] : std::string(name.substr(0, kMaxNameLineLength)));
         for (char number : {'1', '2'}) {
@@ -207,6 +209,7 @@ SplitSets splitVerbose(const std::vector<std::string>& lines, int caps)
         DownloadedSet& s = out.sets[n];
         while (trimmed(s.lines.back()).empty()) s.lines.pop_back();
         std::string_view name = trimmed(std::string_view(s.lines[0]).substr(kSatelliteKeyword.size()));
+        s.fullName = std::string(name);
         s.nameTaken = !name.empty() && firstWord(name).size() == name.size();
         KepTable table;
         for (const RequiredField& f : kVerboseRequired) table.sets[0].*f.field = kUnset;
@@ -238,6 +241,43 @@ int firstSetFor(const std::vector<DownloadedSet>& sets, std::string_view satName
     for (std::size_t i = 0; i < sets.size(); ++i)
         if (startsWithIgnoringCase(sets[i].set.name, satName)) return static_cast<int>(i);
     return -1;
+}
+
+// A designator with its letters in lower case and the leading zeros of its
+// numbers dropped: "AO-07" and "ao-7" are one satellite.
+std::string designatorKey(std::string_view designator)
+{
+    std::string key;
+    for (std::size_t i = 0; i < designator.size(); ++i) {
+        char c = designator[i];
+        bool startsNumber = i == 0 || !std::isdigit(static_cast<unsigned char>(designator[i - 1]));
+        bool moreDigits = i + 1 < designator.size() && std::isdigit(static_cast<unsigned char>(designator[i + 1]));
+        if (c == '0' && startsNumber && moreDigits) {
+            while (i + 1 < designator.size() && designator[i + 1] == '0') ++i;
+            if (i + 1 < designator.size() && std::isdigit(static_cast<unsigned char>(designator[i + 1]))) continue;
+        }
+        key.push_back(text::lowerChar(c));
+    }
+    return key;
+}
+
+// The set whose designator the satellite name is, not yet taken by another
+// station name; -1 for none.
+int setByDesignator(const std::vector<DownloadedSet>& sets, const std::vector<bool>& taken, std::string_view satName)
+{
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (!taken[i] && !designatorOf(sets[i].fullName).empty() &&
+            designatorKey(designatorOf(sets[i].fullName)) == designatorKey(satName))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The set's name line now gives the station's name for it.
+void renameSet(DownloadedSet& s, ElementForm form, const std::string& satName)
+{
+    s.lines[0] = form == ElementForm::TwoLine ? satName : std::string(kSatelliteKeyword) + " " + satName;
+    s.set.name = satName;
+    s.nameTaken = true;
 }
 
 std::string crlfLines(const std::vector<DownloadedSet>& sets, const std::vector<bool>& keep)
@@ -304,13 +344,18 @@ PreparedElements prepareElementFile(std::string_view download, ElementForm form,
     if (out.error.empty()) out.error = orbitError(split.sets);
     if (out.error.empty()) out.error = checkEpochs(split.sets, nowUtcDayNumber);
     if (!out.error.empty()) return out;
-    const std::vector<DownloadedSet>& sets = split.sets;
+    std::vector<DownloadedSet>& sets = split.sets;
     out.downloadedSets = static_cast<int>(sets.size());
 
     std::vector<bool> station(sets.size(), false);
     std::vector<std::string> present;
     for (const scheduler::SatellitePriority& entry : priorities.entries) {
         int index = firstSetFor(sets, entry.satName);
+        if (index < 0 && (index = setByDesignator(sets, station, entry.satName)) >= 0) {
+            DownloadedSet& s = sets[static_cast<std::size_t>(index)];
+            out.renamed.push_back(s.fullName + " as " + entry.satName);
+            renameSet(s, form, entry.satName);
+        }
         if (index < 0) {
             out.absent.push_back(entry.satName);
             continue;
@@ -325,10 +370,13 @@ PreparedElements prepareElementFile(std::string_view download, ElementForm form,
     bool namesTaken = true;
     for (const DownloadedSet& s : sets) namesTaken = namesTaken && s.nameTaken;
     out.filtered = sets.size() > static_cast<std::size_t>(kMaxKepSets) || !namesTaken;
-    if (out.filtered) out.text = crlfLines(sets, station);
+    if (out.filtered)
+        out.text = crlfLines(sets, station);
+    else if (!out.renamed.empty())
+        out.text = crlfLines(sets, std::vector<bool>(sets.size(), true));
 
     KepTable installed =
-        readAsInstalled(out.filtered ? std::string_view(out.text) : download, form, displaySatelliteCaps);
+        readAsInstalled(out.text.empty() ? download : std::string_view(out.text), form, displaySatelliteCaps);
     out.installedSets = installed.count;
     for (const std::string& satName : present)
         if (findKepSet(installed, satName) < 0) {
@@ -339,6 +387,15 @@ PreparedElements prepareElementFile(std::string_view download, ElementForm form,
     if (out.age && *out.age > kMaxElementAgeDays)
         out.error = "the newest set of quorvel.pri's satellites is " + std::to_string(*out.age) + " days old";
     return out;
+}
+
+std::string_view designatorOf(std::string_view name)
+{
+    name = trimmed(name);
+    if (!name.ends_with(')')) return {};
+    std::size_t open = name.rfind('(');
+    if (open == std::string_view::npos) return {};
+    return trimmed(name.substr(open + 1, name.size() - open - 2));
 }
 
 std::optional<std::string> elementFileName(std::string_view pattern, int year, int month, int day)

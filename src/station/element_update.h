@@ -31,6 +31,7 @@ enum class ElementForm { TwoLine, Verbose };
 struct DownloadedSet {
     std::vector<std::string> lines;  // its lines without line ends
     std::size_t firstLine = 0;       // line number of its first line, from 1
+    std::string fullName;            // the name as the download gives it, blanks around it trimmed
     KepSet set;                      // as the station's reader takes it
     bool nameTaken = true;           // false: the reader would skip the set or cut its name
 };
@@ -47,16 +48,25 @@ SplitSets splitElementSets(std::string_view text, ElementForm form, int displayS
 // (an orbit day number, UTC); else why not.
 std::string checkEpochs(const std::vector<DownloadedSet>& sets, double nowUtcDayNumber);
 
-// The outcome of checking a download for the station.
+// The outcome of checking a download for the station. A priority name that
+// begins no set's name finds the set whose designator it is, case-blind.
 struct PreparedElements {
     std::string error;                // why it must not be used; empty when it may
     bool filtered = false;            // text holds only the station's satellites
-    std::string text;                 // the filtered file (CR LF lines); empty when the download is used as it is
+    std::string text;                 // the file to install (CR LF lines); empty when the download is used as it is
     int downloadedSets = 0;           // sets in the download
     int installedSets = 0;            // sets the reader takes from what is installed
     std::optional<int> age;           // days since the newest epoch of the station's satellites
     std::vector<std::string> absent;  // priority satellites the download has no set for
+    // Sets found by the designator in parentheses at the end of their name
+    // ("SAUDISAT 1C (SO-50)" for SO-50) and installed under the station's
+    // name: "SAUDISAT 1C (SO-50) as SO-50".
+    std::vector<std::string> renamed;
 };
+
+// The designator in the last parentheses of a set's name ("SAUDISAT 1C
+// (SO-50)" gives "SO-50"); empty without one.
+std::string_view designatorOf(std::string_view name);
 
 PreparedElements prepareElementFile(std::string_view download, ElementForm form, int displaySatelliteCaps,
                                     const scheduler::PriorityTable& priorities, double nowUtcDayNumber);

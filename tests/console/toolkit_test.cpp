@@ -79,6 +79,52 @@ TEST(Toolkit, WaitKeyModeShowsItsLineBelowTheText)
     EXPECT_EQ(static_cast<unsigned char>(fake.screen.cellAt(38, 16).ch), 200);
 }
 
+// The line stands whole inside the box, at least one column in from the
+// left frame, however short the text: a text up to 22 characters gets a box
+// wide enough for it.
+TEST(Toolkit, WaitKeyLineStartsInsideTheBoxForShortTexts)
+{
+    struct Keyboard : testing::ScriptedKeyboard {
+        Keyboard(testing::FakeClock& c, platform::Screen& s) : ScriptedKeyboard(c), screen(s) {}
+        bool waitForKeyOrTimeout(int timeoutMs) override
+        {
+            if (shot.empty()) shot = testing::screenText(screen);
+            return ScriptedKeyboard::waitForKeyOrTimeout(timeoutMs);
+        }
+        platform::Screen& screen;
+        std::string shot;
+    };
+    const std::string hint = "Hit any key to continue";
+    const std::vector<std::string> texts{"",
+                                         "Disk full",
+                                         "Cannot open file *.txt",
+                                         "Cannot open file ab.txt",
+                                         "Message name length error",
+                                         std::string(60, 'x')};
+    for (const std::string& text : texts) {
+        testing::FakeClock clock{1700000000};
+        testing::HeadlessScreen screen;
+        Keyboard keyboard{clock, screen};
+        testing::RecordingSpeaker speaker{clock};
+        testing::RecordingCommands commands;
+        platform::Host host{screen, keyboard, clock, speaker, commands};
+        keyboard.typeKey(' ');
+        messageBox(host, ConsoleStyle{}, text, kMessageWaitKey, 1, 12, 2000);
+        std::size_t at = keyboard.shot.find(hint);
+        ASSERT_NE(at, std::string::npos) << text;
+        std::size_t rowStart = keyboard.shot.rfind('\n', at) + 1;
+        std::string row = keyboard.shot.substr(rowStart, 80);
+        std::size_t frame = row.find(static_cast<char>(186));
+        std::size_t column = at - rowStart;
+        EXPECT_GE(column, frame + 2) << text;  // the blank column after the frame, then the line
+        EXPECT_EQ(row.find(static_cast<char>(186), frame + 1), row.find_last_not_of(' ')) << text;
+        EXPECT_LT(column + hint.size(), row.find_last_not_of(' ')) << text;
+        if (!text.empty()) {
+            EXPECT_NE(keyboard.shot.find(text + ' '), std::string::npos) << text;
+        }
+    }
+}
+
 TEST(Toolkit, TimedModeEndsAtTheTimeOutOrEarlierKey)
 {
     FakeHost fake;

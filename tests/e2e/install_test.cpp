@@ -1,6 +1,7 @@
 // cmake --install into a scratch prefix: every installed program answers
-// --version, the man pages and the example station are in place, and
-// systemd accepts the units (as instances for the user running the test).
+// --version, the man pages, the operator's guide and the example station are
+// in place, systemd accepts the units (as instances for the user running the
+// test), and the .deb's maintainer scripts disable the station's units.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -37,11 +38,21 @@ TEST(Install, PutsTheProgramsPagesAndExampleStationUnderThePrefix)
         EndedRun version = runExpectingEnd((prefix / "bin" / name).string(), {"--version"}, {}, 10000);
         EXPECT_EQ(version.exitCode, 0) << name;
         EXPECT_EQ(version.output, std::string(name) + " (Quorvel) " QUORVEL_VERSION "\n");
-        EXPECT_TRUE(fs::exists(prefix / "share/man/man1" / (std::string(name) + ".1"))) << name;
+        EXPECT_TRUE(fs::exists(prefix / "share/man/man1" / (std::string(name) + ".1.gz"))) << name;
     }
-    for (const char* file : {"share/quorvel/example-station/quorvel.cfg", "share/quorvel/example-station/quorvel.pri",
-                             "share/doc/quorvel/README.md"})
+    for (const char* file :
+         {"share/quorvel/example-station/quorvel.cfg", "share/quorvel/example-station/quorvel.pri",
+          "share/doc/quorvel/README.md", "share/doc/quorvel/copyright", "share/doc/quorvel/changelog.gz"})
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
+    // The guide the man pages and the README point to is the one in the source tree.
+    std::ifstream guide(prefix / "share/doc/quorvel/guide.md"), source(fs::path(QUORVEL_SOURCE_DIR) / "docs/guide.md");
+    std::stringstream installed, original;
+    installed << guide.rdbuf();
+    original << source.rdbuf();
+    EXPECT_GT(installed.str().size(), 1000u);
+    EXPECT_EQ(installed.str(), original.str());
+    Outcome page = runWithoutTerminal("/usr/bin/env", {"zcat", (prefix / "share/man/man1/qvkeps.1.gz").string()}, {});
+    EXPECT_NE(page.output.find("/usr/share/doc/quorvel/guide.md"), std::string::npos) << page.output;
     fs::perms passwait = fs::status(prefix / "share/quorvel/example-station/passwait").permissions();
     EXPECT_NE(passwait & fs::perms::owner_exec, fs::perms::none);  // the example's programs stay programs
 }
@@ -270,6 +281,40 @@ TEST(StationScript, ClosingTheTerminalDuringAPassLeavesNoPassProgramBehind)
     EXPECT_TRUE(testing::eventually([&] {
         return scratch.read("log").find("station loop ended by SIG") != std::string::npos;
     })) << scratch.read("log");
+}
+
+// The .deb's maintainer scripts, on a scratch root (dpkg's DPKG_ROOT): on
+// removal every enabled instance of the station's units is disabled, the
+// templates and other units left alone; an upgrade changes nothing.
+TEST(MaintainerScripts, RemovalDisablesEveryInstanceOfTheStationsUnits)
+{
+    testing::ScratchDir scratch;
+    fs::path root = scratch.path() / "root";
+    fs::path wants = root / "etc/systemd/system/multi-user.target.wants";
+    fs::path timers = root / "etc/systemd/system/timers.target.wants";
+    fs::create_directories(wants);
+    fs::create_directories(timers);
+    const char* const stations[] = {"quorvel-station@alice.service", "quorvel-station@bob.service"};
+    for (const char* unit : stations) fs::create_symlink("/lib/systemd/system/quorvel-station@.service", wants / unit);
+    fs::create_symlink("/lib/systemd/system/qvkeps@.timer", timers / "qvkeps@alice.timer");
+    fs::create_symlink("/lib/systemd/system/ssh.service", wants / "ssh.service");
+    fs::path debian = fs::path(QUORVEL_SOURCE_DIR) / "packaging/debian";
+    auto script = [&](const char* name, const char* action) {
+        return runWithoutTerminal("/bin/sh", {(debian / name).string(), action}, {"DPKG_ROOT=" + root.string()});
+    };
+    EXPECT_EQ(script("prerm", "upgrade").exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(wants / stations[0]));
+
+    Outcome removed = script("prerm", "remove");
+    EXPECT_EQ(removed.exitCode, 0) << removed.output;
+    for (const char* unit : stations) EXPECT_FALSE(fs::is_symlink(wants / unit)) << unit;
+    EXPECT_FALSE(fs::is_symlink(timers / "qvkeps@alice.timer"));
+    EXPECT_TRUE(fs::is_symlink(wants / "ssh.service"));  // not ours
+
+    fs::create_symlink("/lib/systemd/system/qvkeps@.service", wants / "qvkeps@carol.service");
+    EXPECT_EQ(script("postrm", "purge").exitCode, 0);
+    EXPECT_FALSE(fs::is_symlink(wants / "qvkeps@carol.service"));
+    EXPECT_TRUE(fs::is_symlink(wants / "ssh.service"));
 }
 
 }  // namespace

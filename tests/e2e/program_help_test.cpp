@@ -3,6 +3,7 @@
 // tools' one-line error, usage on standard error and exit code 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,37 @@ TEST(ProgramHelp, EveryProgramAnswersHelpAndVersionWithExitCodeZero)
         EXPECT_EQ(help.output.rfind(std::string("Usage: ") + name, 0), 0u) << help.output;
         EXPECT_GT(help.output.size(), 200u) << name;  // what it does, not the usage alone
         EXPECT_EQ(help.errors, "") << name;
+        EXPECT_NE(help.output.find("\nEnvironment:\n"), std::string::npos) << name;
 
         EndedRun version = runExpectingEnd(program(name), {"--version"}, {}, 10000);
         EXPECT_EQ(version.exitCode, 0) << name;
         EXPECT_EQ(version.output, std::string(name) + " (Quorvel) " QUORVEL_VERSION "\n");
+    }
+}
+
+// The variables a program reads from its environment are in its --help.
+TEST(ProgramHelp, EachProgramListsTheEnvironmentItReads)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> variables;
+    } cases[] = {
+        {"quorvel",
+         {"QUORVEL_START", "QUORVEL_DRIVE_", "QUORVEL_DRIVERS", "QUORVEL_PRINTER", "QUORVEL_SOUND", "QUORVEL_COM",
+          "TERM", "TZ", "COMSPEC", "PATH"}},
+        {"dravelon", {"QUORVEL_START", "QUORVEL_DRIVE_", "COMSPEC", "PATH"}},
+        {"nebult", {"QUORVEL_START", "QUORVEL_DRIVE_"}},
+        {"vantorel", {"INSTANTTRACK", "QUORVEL_DRIVERS", "QUORVEL_DRIVE_"}},
+        {"qvbat", {"QUORVEL_START", "QUORVEL_DRIVE_", "COMSPEC", "PATH"}},
+        {"qvpredict", {"TZ", "QUORVEL_DRIVE_", "QUORVEL_START"}},
+        {"qvdrv", {"QUORVEL_DRIVERS", "XDG_RUNTIME_DIR"}},
+        {"qvkeps", {"QUORVEL_START", "QUORVEL_DRIVE_", "PATH"}},
+    };
+    for (const Case& c : cases) {
+        std::string help = runExpectingEnd(program(c.name), {"--help"}, {}, 10000).output;
+        std::string environment = help.substr(std::min(help.size(), help.find("\nEnvironment:\n")));
+        for (const std::string& variable : c.variables)
+            EXPECT_NE(environment.find(variable), std::string::npos) << c.name << " " << variable;
     }
 }
 
@@ -52,7 +80,9 @@ TEST(ProgramHelp, WrongUsesKeepEachProgramsOwnRule)
         {"qvpredict", {"schedule", "--week", "."}, 2, "", "qvpredict: unknown option --week\nUsage: qvpredict "},
         {"qvdrv", {"--vector"}, 2, "", "qvdrv: --vector needs a value (see qvdrv --help)\nUsage: qvdrv "},
         {"qvdrv", {"--slew", "0,5"}, 2, "", "qvdrv: bad value \"0,5\" for --slew\nUsage: qvdrv "},
-        {"qvdrv", {"--version2"}, 2, "", "qvdrv: --version2 needs a value"},
+        {"qvdrv", {"--version2"}, 2, "", "qvdrv: unknown option --version2 (see qvdrv --help)"},
+        {"qvdrv", {"--bogus"}, 2, "", "qvdrv: unknown option --bogus (see qvdrv --help)\nUsage: qvdrv "},
+        {"qvdrv", {"--vector", "63h", "--bogus", "1"}, 2, "", "qvdrv: unknown option --bogus"},
         {"qvkeps", {"--ages"}, 2, "", "qvkeps: unknown option --ages\nUsage: qvkeps "},
         {"qvkeps", {"station"}, 2, "", "qvkeps: unexpected argument station\nUsage: qvkeps "},
     };

@@ -30,6 +30,13 @@ const std::string kClock = "QUORVEL_START=2024-12-03T00:00:00Z";
 
 std::string stationSets() { return twoLineSet("AO-7", 7530) + twoLineSet("FO-29", 24278) + twoLineSet("ISS", 25544); }
 
+// The names of the most used public source: the designator in parentheses.
+std::string designatedSets()
+{
+    return twoLineSet("OSCAR 7 (AO-7)", 7530) + twoLineSet("SAUDISAT 1C (SO-50)", 27607) +
+           twoLineSet("ISS (ZARYA)", 25544);
+}
+
 std::string withCrLf(const std::string& text)
 {
     std::string out;
@@ -57,6 +64,7 @@ protected:
             {"cut.txt", {.body = sets.substr(0, sets.size() - 30)}},
             {"page.html", {.contentType = "text/html", .body = "<!DOCTYPE html>\n<html><body>Sign in</body></html>\n"}},
             {"others.txt", {.body = twoLineSet("RS-44", 44909) + twoLineSet("XW-2A", 40903)}},
+            {"designated.txt", {.body = designatedSets()}},
         });
         ASSERT_TRUE(server->listening());
         scratch.write("station/quorvel.pri", "ISS 5 3 0 0 0000-2359\r\nAO-7 5 3 0 0 0000-2359\r\n");
@@ -133,6 +141,38 @@ TEST_F(Qvkeps, ADownloadThatFailsOrDoesNotCheckLeavesTheElementFilesAsTheyWere)
             << c.path;  // no temporary file left, nothing moved
         EXPECT_EQ(scratch.read("station/orbs100n.ele"), twoLineSet("ISS", 25544)) << c.path;
     }
+}
+
+// A station whose priority names are the designators: the sets are found by
+// them and installed under the station's names, which the station's own
+// reader (qvpredict's, Quorvel's) finds; the run says so. The station's
+// names are as its priority file reader takes them (lower case here).
+TEST_F(Qvkeps, SetsNamedAfterTheirDesignatorAreInstalledUnderTheStationsNames)
+{
+    scratch.write("station/quorvel.pri",
+                  "SO-50 5 3 0 0 0000-2359\r\nAO-07 5 3 0 0 0000-2359\r\nAO-91 5 3 0 0 0000-2359\r\n");
+    EndedRun run = qvkeps("designated.txt");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output,
+              "qvkeps: installed orbs203n.ele: 3 sets, the newest of the station's satellites 0 days old;"
+              " found by designator: SAUDISAT 1C (SO-50) as so-50, OSCAR 7 (AO-7) as ao-07; no set for ao-91;"
+              " moved to old-elements: orbs050n.ele orbs100n.ele\n");
+    EXPECT_EQ(scratch.read("station/orbs203n.ele"),
+              withCrLf(twoLineSet("ao-07", 7530) + twoLineSet("so-50", 27607) + twoLineSet("ISS (ZARYA)", 25544)));
+    for (const char* name : {"SO-50", "AO-07"}) {
+        EndedRun state = runExpectingEnd(
+            program("qvpredict"), {"state", (scratch.path() / "station/orbs???n.ele").string(), name, "1733184000"}, {},
+            20000);
+        EXPECT_EQ(state.exitCode, 0) << name << ": " << state.errors;
+        EXPECT_EQ(state.output.rfind("1733184000 ", 0), 0u) << name;
+    }
+
+    // None of the station's satellites in the download: nothing installed, exit code 1.
+    scratch.write("station/quorvel.pri", "AO-91 5 3 0 0 0000-2359\r\nRS-44 5 3 0 0 0000-2359\r\n");
+    run = qvkeps("designated.txt");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "qvkeps: not installed: no satellite of quorvel.pri in it\n");
 }
 
 TEST_F(Qvkeps, AgeIsThatOfTheFileQuorvelPicksAndNoneWithoutOne)

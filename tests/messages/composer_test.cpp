@@ -198,6 +198,53 @@ TEST_F(Composer, TypedNamesAndTheirLengthRules)
     }
     EXPECT_FALSE(dir.exists("a>b.txt"));
     EXPECT_TRUE(dir.exists("memo"));
+    // Names are checked before any file is made.
+    EXPECT_FALSE(dir.exists("averylongname.txt"));
+    EXPECT_FALSE(dir.exists("notes.text"));
+}
+
+// A name already taken by a file the composition would make, replace or
+// delete ends the message at once: nothing runs, the file stays as it was.
+TEST_F(Composer, ANameAlreadyTakenEndsTheMessageBeforeAnyFileIsMade)
+{
+    struct Case {
+        std::string typed, compressor, existing, box;
+    };
+    const Case cases[] = {
+        {"quorvel.pri", "", "quorvel.pri", "Error, quorvel.pri already exists"},
+        {"QUORVEL.CFG", "", "quorvel.cfg", "Error, QUORVEL.CFG already exists"},
+        {"track", "", "track", "Error, track already exists"},
+        {"pass.txt", "", "pass.bak", "Error, pass.bak already exists"},
+        {"keps.txt", "zip", "keps.zip", "Error, keps.zip already exists"},
+        {"keps.txt", "a", "keps.lzh", "Error, keps.lzh already exists"},
+        {"", "", "pb/so50/quorvel.out", "Error, quorvel.out already exists"},
+        {"", "", "pb/so50/QUORVEL.OUT", "Error, quorvel.out already exists"},
+    };
+    station.config.useTimeMsgName = 0;
+    for (const Case& c : cases) {
+        station.config.compressor = c.compressor;
+        dir.write(c.existing, "station file");
+        commands.lines.clear();
+        keyboard.shots.clear();
+        keyboard.type("1N0ABC\r\r\r\r" + c.typed + "\r");
+        keyboard.typeKey(' ');
+        press('m');
+        EXPECT_TRUE(keyboard.shown(c.box)) << c.existing;
+        EXPECT_TRUE(commands.lines.empty()) << c.existing;
+        EXPECT_EQ(dir.read(c.existing), "station file") << c.existing;
+        EXPECT_EQ(keyboard.pending(), 0u) << c.existing;
+        std::filesystem::remove(dir.path() / c.existing);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // pb alone
+    // The time name too: an earlier message of the same second stays.
+    station.config.useTimeMsgName = 1;
+    dir.write("142530.msg", "an earlier message");
+    answer("N0ABC");
+    keyboard.typeKey(' ');
+    press('m');
+    EXPECT_TRUE(keyboard.shown("Error, 142530.msg already exists"));
+    EXPECT_EQ(dir.read("142530.msg"), "an earlier message");
+    EXPECT_TRUE(commands.lines.empty());
 }
 
 TEST_F(Composer, AnUploadFileAlreadyThereIsNotReplaced)

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <set>
 
 #include "messages/message_writer.h"
 #include "messages/upload_header.h"
@@ -174,24 +176,31 @@ TEST_F(UploadFile, MissingBodyOrUnwritableFolderShowTheirBoxes)
 }
 
 // A disk that fills up: a file-size limit on a child process (the test's own
-// files stay unlimited). The partly written upload file stays.
-TEST_F(UploadFile, WriteErrorShowsItsBoxAndLeavesThePartlyWrittenFile)
+// files stay unlimited). No upload file is left for an uploader to send, nor
+// its hidden temporary; an old one of that name stays as it was.
+TEST_F(UploadFile, WriteErrorShowsItsBoxAndLeavesNoUploadFile)
 {
     dir.write("m.msg", std::string(4000, 'b'));
+    dir.write("old.out", "old");
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        int result = write("m.msg", "m.out");
-        _exit(result == 1 && shown("Error writing m.out for output,") ? 0 : 1);
+        int fresh = write("m.msg", "m.out");
+        int replacing = write("m.msg", "old.out");
+        _exit(fresh == 1 && replacing == 1 && shown("Error writing m.out for output,") ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(dir.read("m.out").size(), 1000u);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"m.msg", "old.out"}));
+    EXPECT_EQ(dir.read("old.out"), "old");
     EXPECT_EQ(dir.read("m.msg").size(), 4000u);
 }
 

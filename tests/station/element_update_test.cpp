@@ -4,6 +4,7 @@
 // lose some, the dated name the chooser picks, and the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -160,6 +161,42 @@ TEST(PrepareElementFile, KeepsTheStationsOwnSetsWhenTheReaderWouldLoseSome)
     EXPECT_FALSE(asIs.filtered);
     EXPECT_EQ(asIs.text, "");
     EXPECT_EQ(asIs.installedSets, 99);
+}
+
+// A public source names its sets "SAUDISAT 1C (SO-50)": a station name that
+// begins no set's name finds the set it designates (case-blind, "AO-07" as
+// "AO-7") and the set is installed under the station's name, which the
+// reader then finds.
+TEST(PrepareElementFile, FindsASetByTheDesignatorInItsNameAndInstallsItUnderTheStationsName)
+{
+    std::string download = twoLineSet("OSCAR 7 (AO-7)", 7530) + twoLineSet("SAUDISAT 1C (SO-50)", 27607) +
+                           twoLineSet("ISS (ZARYA)", 25544) + twoLineSet("RADFXSAT (FOX-1B)", 43017);
+    PreparedElements prepared =
+        prepareElementFile(download, ElementForm::TwoLine, 0, priorities({"so-50", "AO-07", "ISS", "AO-91"}), kNow);
+    ASSERT_EQ(prepared.error, "");
+    EXPECT_FALSE(prepared.filtered);
+    EXPECT_EQ(prepared.renamed, (std::vector<std::string>{"SAUDISAT 1C (SO-50) as so-50", "OSCAR 7 (AO-7) as AO-07"}));
+    EXPECT_EQ(prepared.absent, std::vector<std::string>{"AO-91"});
+    EXPECT_EQ(prepared.text, withCrLf(twoLineSet("AO-07", 7530) + twoLineSet("so-50", 27607) +
+                                      twoLineSet("ISS (ZARYA)", 25544) + twoLineSet("RADFXSAT (FOX-1B)", 43017)));
+    EXPECT_EQ(prepared.installedSets, 4);
+
+    // The verbose form, and a designator that two station names would share goes to the first.
+    std::string verbose = testData("keps-verbose-1986.txt");
+    std::string named = verbose;
+    named.replace(named.find("Satellite: oscar-10"), 19, "Satellite: AMSAT OSCAR 10 (AO-10)");
+    double newest = 0;
+    for (const DownloadedSet& s : splitElementSets(named, ElementForm::Verbose, 0).sets)
+        newest = std::max(newest, epochDayNumber(s.set.epoch));
+    PreparedElements longForm =
+        prepareElementFile(named, ElementForm::Verbose, 0, priorities({"ao-10", "AO-010"}), newest + 1);
+    EXPECT_EQ(longForm.error, "");
+    EXPECT_EQ(longForm.renamed, std::vector<std::string>{"AMSAT OSCAR 10 (AO-10) as ao-10"});
+    EXPECT_EQ(longForm.absent, std::vector<std::string>{"AO-010"});
+    EXPECT_NE(longForm.text.find("\r\nSatellite: ao-10\r\n"), std::string::npos);
+
+    for (const char* name : {"NAME", "NAME (", "NAME ()", "(A) B"}) EXPECT_EQ(designatorOf(name), "") << name;
+    EXPECT_EQ(designatorOf(" JAS-2 ( FO-29 )  "), "FO-29");
 }
 
 TEST(PrepareElementFile, RefusesAFileWithoutTheStationsSatellitesOrTooOldForThem)
