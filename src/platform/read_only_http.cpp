@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <httplib.h>
 
@@ -284,8 +285,20 @@ int ReadOnlyHttpServer::bind(const std::string& address, int port)
     return server_->bind_to_port(address, port) ? port : -1;
 }
 
-bool ReadOnlyHttpServer::serve() { return server_->listen_after_bind(); }
+bool ReadOnlyHttpServer::serve()
+{
+    bool served = stopping_ || server_->listen_after_bind();
+    serveEnded_ = true;
+    return served;
+}
 
-void ReadOnlyHttpServer::stop() { server_->stop(); }
+void ReadOnlyHttpServer::stop()
+{
+    // httplib's stop does nothing before the listening has begun: a stop that
+    // comes that early waits for it to begin, or for serve to see the flag.
+    stopping_ = true;
+    while (!server_->is_running() && !serveEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_->stop();
+}
 
 }  // namespace quorvel::platform

@@ -7,6 +7,7 @@
 // and one request per connection.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,7 @@ public:
 private:
     class Server;
     std::unique_ptr<Server> server_;
+    std::atomic<bool> stopping_{false}, serveEnded_{false};
 };
 
 }  // namespace quorvel::platform

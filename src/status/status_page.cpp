@@ -35,7 +35,7 @@ tr.next td{background:#e7f0fd;font-weight:600}tr.due td{background:#d8f5dc;font-
 .p0{fill:#adb5bd}.p1{fill:#9ecae1}.p2{fill:#6baed6}.p3{fill:#4292c6}.p4{fill:#2171b5}.p5{fill:#41ab5d}
 .p6{fill:#238b45}.p7{fill:#fd8d3c}.p8{fill:#e6550d}.p9{fill:#a63603}.cut{fill:url(#cut)}.abort{stroke:#000;stroke-width:1.5}
 .nowline{stroke:#d62828;stroke-width:1.5}ul{margin:0;padding-left:18px}pre{margin:0;font-size:12px;white-space:pre-wrap}
-.muted{color:#6b7280}
+.muted{color:#6b7280}@media(max-width:600px){.opt{display:none}td,th{padding:3px 4px}}
 )";
 
 std::string text(const json& value)
@@ -111,7 +111,8 @@ std::string driverPart(const json& d)
 std::string passRows(const json& d)
 {
     std::string html =
-        "<table id=\"passes\"><thead><tr><th>#</th><th>P</th><th>Satellite</th><th>Date</th><th>AOS</th><th>Max</th>"
+        "<table id=\"passes\"><thead><tr><th>#</th><th>P</th><th>Satellite</th><th "
+        "class=\"opt\">Date</th><th>AOS</th><th class=\"opt\">Max</th>"
         "<th>LOS</th><th>El</th><th>Abort</th><th>Run</th></tr></thead><tbody>";
     const json& passes = d["passes"];
     for (std::size_t i = 0; i < passes.size() && i < kPassRowsShown; ++i) {
@@ -122,9 +123,9 @@ std::string passRows(const json& d)
                                                                    : "refused";
         html += "<tr id=\"pass-" + std::to_string(i) + "\"" + (cls.empty() ? "" : " class=\"" + cls + "\"") + "><td>" +
                 std::to_string(i + 1) + "</td><td>" + text(p["priority"]) + "</td><td>" + text(p["satellite"]) +
-                "</td><td>" + text(p["aos"]["local"]).substr(0, 10) + "</td><td>" + clockOf(p["aos"]) + "</td><td>" +
-                clockOf(p["max"]) + "</td><td>" + clockOf(p["los"]) + "</td><td>" + text(p["maxElevation"]) +
-                "</td><td>" + clockOf(p["abort"]) + "</td><td>" +
+                "</td><td class=\"opt\">" + text(p["aos"]["local"]).substr(0, 10) + "</td><td>" + clockOf(p["aos"]) +
+                "</td><td class=\"opt\">" + clockOf(p["max"]) + "</td><td>" + clockOf(p["los"]) + "</td><td>" +
+                text(p["maxElevation"]) + "</td><td>" + clockOf(p["abort"]) + "</td><td>" +
                 (p["allowed"].get<bool>() ? std::string("yes") : text(p["why"])) + "</td></tr>";
     }
     if (passes.empty()) html += "<tr><td colspan=\"10\" class=\"muted\">No passes ahead</td></tr>";

@@ -11,7 +11,8 @@
 namespace quorvel::e2e {
 namespace {
 
-const char* const kPrograms[] = {"quorvel", "dravelon", "nebult", "vantorel", "qvbat", "qvpredict", "qvdrv", "qvkeps"};
+const char* const kPrograms[] = {"quorvel",   "dravelon", "nebult", "vantorel", "qvbat",
+                                 "qvpredict", "qvdrv",    "qvkeps", "qvstatus"};
 
 TEST(ProgramHelp, EveryProgramAnswersHelpAndVersionWithExitCodeZero)
 {
@@ -55,6 +56,9 @@ TEST(ProgramHelp, WrongUsesKeepEachProgramsOwnRule)
         {"qvdrv", {"--version2"}, 2, "", "qvdrv: --version2 needs a value"},
         {"qvkeps", {"--ages"}, 2, "", "qvkeps: unknown option --ages\nUsage: qvkeps "},
         {"qvkeps", {"station"}, 2, "", "qvkeps: unexpected argument station\nUsage: qvkeps "},
+        {"qvstatus", {}, 2, "", "qvstatus: no station folder\nUsage: qvstatus "},
+        {"qvstatus", {"station", "--listen", "8073"}, 2, "", "qvstatus: bad address \"8073\" for --listen"},
+        {"qvstatus", {"station", "other"}, 2, "", "qvstatus: unexpected argument other\nUsage: qvstatus "},
     };
     for (const Case& c : cases) {
         EndedRun run = runExpectingEnd(program(c.name), c.args, {}, 10000);
