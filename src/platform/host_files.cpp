@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +82,42 @@ std::optional<std::string> readHostFile(const std::string& path, std::size_t lim
     bool whole = !std::ferror(file) && bytes.size() <= limit;
     std::fclose(file);
     return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+
+std::optional<std::string> readHostFileTail(const std::string& path, std::size_t maxBytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    struct stat st {};
+    bool cut = ::fstat(::fileno(file), &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > maxBytes;
+    if (cut) std::fseek(file, static_cast<long>(static_cast<std::uint64_t>(st.st_size) - maxBytes), SEEK_SET);
+    std::string bytes(maxBytes, '\0');
+    std::size_t got = std::fread(bytes.data(), 1, maxBytes, file);
+    bool good = !std::ferror(file);
+    std::fclose(file);
+    if (!good) return std::nullopt;
+    bytes.resize(got);
+    if (cut) {
+        std::size_t lineEnd = bytes.find('\n');
+        bytes.erase(0, lineEnd == std::string::npos ? bytes.size() : lineEnd + 1);
+    }
+    return bytes;
+}
+
+HostFileChange hostFileChange(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return HostFileChange{true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                          static_cast<std::int64_t>(st.st_size),
+                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<std::uint64_t> hostFreeBytes(const std::string& path)
+{
+    struct statvfs fs {};
+    if (::statvfs(path.c_str(), &fs) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
 bool writeHostFile(const std::string& path, std::string_view bytes)

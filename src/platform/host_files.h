@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -25,6 +26,9 @@ std::string hostBaseOf(const std::string& path);
 // The whole file, at most limit bytes; nothing when it cannot be read or is larger.
 std::optional<std::string> readHostFile(const std::string& path,
                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
+// The last bytes of a file, at most maxBytes, starting after a line end when
+// the file is longer; nothing when it cannot be read.
+std::optional<std::string> readHostFileTail(const std::string& path, std::size_t maxBytes);
 // Creates or truncates the file with these bytes; false when any step failed.
 bool writeHostFile(const std::string& path, std::string_view bytes);
 
@@ -32,7 +36,21 @@ bool writeHostFile(const std::string& path, std::string_view bytes);
 bool sameHostFile(const std::string& a, const std::string& b);
 // Gives to the modification time of from; nothing when either cannot be reached.
 void copyModificationTime(const std::string& from, const std::string& to);
-bool makeHostFolder(const std::string& path);  // false when it could not be made
+// What tells a reader that a file changed: which file the path names (a
+// replacement by rename is another one), its size and modification time.
+struct HostFileChange {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0, modifiedNs = 0;
+    bool operator==(const HostFileChange&) const = default;
+};
+HostFileChange hostFileChange(const std::string& path);
+// Bytes an unprivileged user may still write on the file system of path;
+// nothing when it cannot be asked.
+std::optional<std::uint64_t> hostFreeBytes(const std::string& path);
+
+bool makeHostFolder(const std::string& path);    // false when it could not be made
+bool removeHostFolder(const std::string& path);  // an empty folder only; false when it stays
 
 // An anonymous temporary file, closed on exec: the interpreter's pipe files
 // reach a child through the descriptors it is handed, never by inheritance.

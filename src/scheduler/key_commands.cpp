@@ -14,11 +14,11 @@
 #include "scheduler/command_page.h"
 #include "scheduler/driver_side.h"
 #include "scheduler/pass_generation.h"
-#include "scheduler/pass_timing.h"
 #include "scheduler/serial_commands.h"
 #include "screens/pass_window.h"
 #include "station/config.h"
 #include "station/pass_file.h"
+#include "station/pass_timing.h"
 #include "station/priority_file.h"
 
 namespace quorvel::scheduler {

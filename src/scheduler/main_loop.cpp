@@ -9,13 +9,14 @@
 #include "scheduler/border_notices.h"
 #include "scheduler/command_page.h"
 #include "scheduler/driver_side.h"
-#include "scheduler/pass_timing.h"
+#include "scheduler/element_age_notice.h"
 #include "scheduler/serial_commands.h"
 #include "scheduler/track_batch.h"
 #include "screens/pass_window.h"
 #include "station/console_state.h"
 #include "station/pass_file.h"
 #include "station/pass_log.h"
+#include "station/pass_timing.h"
 #include "station/run_record.h"
 
 namespace quorvel::scheduler {

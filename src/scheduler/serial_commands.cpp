@@ -1,9 +1,9 @@
 #include "scheduler/serial_commands.h"
 
 #include "scheduler/driver_side.h"
-#include "scheduler/pass_timing.h"
 #include "serial/terminal.h"
 #include "serial/trakbox_link.h"
+#include "station/pass_timing.h"
 #include "station/window_state.h"
 
 namespace quorvel::scheduler {

@@ -48,18 +48,6 @@ OrFatal<int> storeRunRecord(platform::Host& host, const console::ConsoleStyle& s
     return result;
 }
 
-int allowedRuns(const PriorityTable& table, const PassRecord& pass)
-{
-    int index = findPrioritySatellite(table, pass.name);
-    return index < 0 ? kDefaultAllowedRuns : table.at(index).maxRuns;
-}
-
-bool belongsTo(const RunRecord& stored, const PassRecord& pass)
-{
-    return equalIgnoringCase(stored.runName, std::string_view(pass.name).substr(0, kPassNameLength)) &&
-           pass.aos < stored.runMaxTime && stored.runMaxTime < pass.los;
-}
-
 // The next pass, no more important than this one, overlaps it and is about
 // to start, and the station gives a pass up for the next when idle. The
 // last pass of the list has no next pass, which never overlaps.
@@ -85,6 +73,18 @@ bool exitInfoAllowsRepeat(const PassList& list, int i)
 }
 
 }  // namespace
+
+int allowedRuns(const PriorityTable& table, const PassRecord& pass)
+{
+    int index = findPrioritySatellite(table, pass.name);
+    return index < 0 ? kDefaultAllowedRuns : table.at(index).maxRuns;
+}
+
+bool belongsTo(const RunRecord& stored, const PassRecord& pass)
+{
+    return equalIgnoringCase(stored.runName, std::string_view(pass.name).substr(0, kPassNameLength)) &&
+           pass.aos < stored.runMaxTime && stored.runMaxTime < pass.los;
+}
 
 std::string encodeRunRecord(const RunRecord& record)
 {

@@ -34,6 +34,13 @@ std::string encodeRunRecord(const RunRecord& record);
 // count (never written by Quorvel) reads as 0.
 bool readRunRecord(RunRecord& record);
 
+// Starts allowed per pass of the pass's satellite: its maxRuns, or
+// kDefaultAllowedRuns for a satellite the table does not hold.
+int allowedRuns(const PriorityTable& table, const PassRecord& pass);
+// The record counts the runs of this pass: the same name over 6 characters
+// (case-blind) and its maxTime strictly between the pass's AOS and LOS.
+bool belongsTo(const RunRecord& stored, const PassRecord& pass);
+
 // What a run check works on: the schedule (skipOnSave may change), the
 // table of satellites, and the host and style for the error box.
 struct RunCheckContext {

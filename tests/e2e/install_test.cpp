@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kInstalled[] = {"quorvel",   "dravelon", "nebult",          "vantorel", "qvbat",
-                                  "qvpredict", "qvdrv",    "quorvel-station", "qvkeps"};
+                                  "qvpredict", "qvdrv",    "quorvel-station", "qvkeps",   "qvstatus"};
 
 TEST(Install, PutsTheProgramsPagesAndExampleStationUnderThePrefix)
 {
@@ -71,7 +71,7 @@ TEST(Install, SystemdAcceptsTheUnits)
     fs::path units = scratch.path() / "units";
     fs::create_directory(units);
     std::vector<std::string> command{"systemd-analyze", "verify", "--man=no"};
-    for (const char* unit : {"quorvel-station@.service", "qvkeps@.service", "qvkeps@.timer"}) {
+    for (const char* unit : {"quorvel-station@.service", "qvkeps@.service", "qvkeps@.timer", "qvstatus@.service"}) {
         std::string name(unit);
         name.insert(name.find('@') + 1, user->pw_name);
         fs::copy_file(prefix / "lib/systemd/system" / unit, units / name);

@@ -12,7 +12,8 @@
 namespace quorvel::e2e {
 namespace {
 
-const char* const kPrograms[] = {"quorvel", "dravelon", "nebult", "vantorel", "qvbat", "qvpredict", "qvdrv", "qvkeps"};
+const char* const kPrograms[] = {"quorvel",   "dravelon", "nebult", "vantorel", "qvbat",
+                                 "qvpredict", "qvdrv",    "qvkeps", "qvstatus"};
 
 TEST(ProgramHelp, EveryProgramAnswersHelpAndVersionWithExitCodeZero)
 {
@@ -85,6 +86,9 @@ TEST(ProgramHelp, WrongUsesKeepEachProgramsOwnRule)
         {"qvdrv", {"--vector", "63h", "--bogus", "1"}, 2, "", "qvdrv: unknown option --bogus"},
         {"qvkeps", {"--ages"}, 2, "", "qvkeps: unknown option --ages\nUsage: qvkeps "},
         {"qvkeps", {"station"}, 2, "", "qvkeps: unexpected argument station\nUsage: qvkeps "},
+        {"qvstatus", {}, 2, "", "qvstatus: no station folder\nUsage: qvstatus "},
+        {"qvstatus", {"station", "--listen", "8073"}, 2, "", "qvstatus: bad address \"8073\" for --listen"},
+        {"qvstatus", {"station", "other"}, 2, "", "qvstatus: unexpected argument other\nUsage: qvstatus "},
     };
     for (const Case& c : cases) {
         EndedRun run = runExpectingEnd(program(c.name), c.args, {}, 10000);

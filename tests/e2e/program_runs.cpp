@@ -50,6 +50,79 @@ int waitExit(pid_t child)
 
 }  // namespace
 
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+pid_t spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env, int in,
+            int out, int err)
+{
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    int null = open("/dev/null", O_RDWR);
+    dup2(in >= 0 ? in : null, 0);
+    dup2(out >= 0 ? out : null, 1);
+    dup2(err >= 0 ? err : null, 2);
+    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+}
+
+Background::Background(const std::string& path, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+    pid_ = spawn(path, args, env, -1, -1, pipeFds[1]);
+    close(pipeFds[1]);
+    err_ = pipeFds[0];
+}
+
+Background::~Background()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (err_ >= 0) close(err_);
+}
+
+bool Background::waitFor(const std::string& text, int limitMs)
+{
+    std::int64_t end = nowMs() + limitMs;
+    while (true) {
+        std::size_t found = errors.find(text, seen_);
+        if (found != std::string::npos) {
+            seen_ = found + text.size();
+            return true;
+        }
+        int left = static_cast<int>(end - nowMs());
+        pollfd waiting{err_, POLLIN, 0};
+        if (left <= 0 || poll(&waiting, 1, left) != 1) return false;
+        char buffer[1024];
+        ssize_t got = read(err_, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        errors.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+int Background::wait()
+{
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    while (waitFor("\x01", 1)) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Background::running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
 std::string program(const char* name) { return std::string(QUORVEL_BIN_DIR) + "/" + name; }
 
 bool installProject(const std::filesystem::path& prefix)

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +65,35 @@ private:
 
     int master_ = -1;
     pid_t child_ = 0;
+    std::size_t seen_ = 0;
+};
+
+// Milliseconds on a steady clock, for the tests' own limits.
+std::int64_t nowMs();
+
+// Starts a program with its standard input, output and error on the given
+// descriptors (-1: /dev/null) and NAME=value entries added to its environment.
+pid_t spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env, int in,
+            int out, int err);
+
+// A program in the background, its standard error read line by line; ended
+// with SIGTERM when the test lets go of it.
+class Background {
+public:
+    Background(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env);
+    ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    // Reads standard error until text appears after what was seen (limitMs at most).
+    bool waitFor(const std::string& text, int limitMs = 10000);
+    int wait();      // for a program that ends by itself
+    bool running();  // it has not ended
+    pid_t pid() const { return pid_; }
+    std::string errors;
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
     std::size_t seen_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "scheduler/pass_timing.h"
+#include "station/pass_timing.h"
 
 #include <gtest/gtest.h>
 

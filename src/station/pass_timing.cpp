@@ -1,5 +1,5 @@
 // The due test and the next runnable pass; see pass_timing.h.
-#include "scheduler/pass_timing.h"
+#include "station/pass_timing.h"
 
 namespace quorvel::scheduler {
 
