@@ -36,6 +36,7 @@ overrides quorvel.cfg's twoLineKeps.
 Exit code 0; 1 after a one-line reason when the update failed; 2 on a wrong use.
 Environment:
   QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds)
+  QUORVEL_SPEED         run the clock this many times faster (1 to 3600; default 1)
   PATH                  where curl is found
 )"};
 
