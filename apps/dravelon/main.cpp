@@ -20,6 +20,7 @@ spb.bat for PB. Quorvel writes the nine arguments:
 Exit code 0 when spb.bat is to be called, 1 when not.
 Environment:
   QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds)
+  QUORVEL_SPEED         run the clock this many times faster (1 to 3600; default 1)
   QUORVEL_DRIVE_<X>     the host folder of drive X:
   COMSPEC, PATH         the command interpreter and the search path of programs
 )"};

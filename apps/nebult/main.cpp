@@ -14,6 +14,7 @@ satellite, on the console page by page and in CALLSIGN.mon.
 Exit code 1 without a callsign, else 0.
 Environment:
   QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds)
+  QUORVEL_SPEED         run the clock this many times faster (1 to 3600; default 1)
   QUORVEL_DRIVE_<X>     the host folder of drive X:
 )"};
 

@@ -22,6 +22,7 @@ pass file and state files). At a pass it writes track.bat and ends: a station
 loop ("quorvel-station") runs "qvbat track.bat" and starts it again.
 Environment:
   QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds)
+  QUORVEL_SPEED         run the clock this many times faster (1 to 3600; default 1)
   QUORVEL_DRIVE_<X>     the host folder of drive X: (C: is the folder it starts in)
   QUORVEL_DRIVERS       the folder of qvdrv's socket (else $XDG_RUNTIME_DIR/quorvel
                         or /tmp/quorvel-<uid>)

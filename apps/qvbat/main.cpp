@@ -6,7 +6,7 @@
 // stands; several are joined with blanks, and one that holds a blank (a
 // shell already took its quotes off) is put back in double quotes so that
 // it stays one argument.
-// Started with QUORVEL_START, it keeps that clock running from its own
+// Started with QUORVEL_START (or QUORVEL_SPEED), it keeps that clock running from its own
 // start and starts every program on it, so a station loop (quorvel, then
 // track.bat, then quorvel again) runs on one clock.
 #include <string>
@@ -28,6 +28,7 @@ qvbat stand as COMSPEC. A station loop runs "qvbat track.bat" after each Quorvel
 Environment:
   QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds);
                         the programs it starts go on from the same clock
+  QUORVEL_SPEED         run the clock this many times faster (1 to 3600; default 1)
   QUORVEL_DRIVE_<X>     the host folder of drive X:
   COMSPEC, PATH         the command interpreter and the search path of programs
 A first word beginning with "--" is not a command: it is a wrong use (exit code 2).

@@ -14,6 +14,7 @@
 #include "platform/device_thread.h"
 #include "platform/driver_socket.h"
 #include "platform/program_help.h"
+#include "platform/system_clock.h"
 #include "platform/tcp_line_link.h"
 #include "tracking/driver_station.h"
 #include "tracking/driver_wire.h"
@@ -57,6 +58,9 @@ Ctrl-C or SIGTERM.
   --downlink HZ       the frequency heard, Doppler-corrected while tuning is enabled
   --uplink HZ         the frequency sent, set as the split (VFO B) frequency
   --help              this text        --version  the project's version
+
+With QUORVEL_SPEED other than 1 the simulated rotor runs on the fast program
+clock and rotctld and rigctld are refused: real devices keep real time.
 
 The socket is <folder>/vector-63h, where the folder is $QUORVEL_DRIVERS, else
 $XDG_RUNTIME_DIR/quorvel, else /tmp/quorvel-<uid>. It is made mode 0700;
@@ -189,6 +193,12 @@ std::unique_ptr<platform::DeviceThread> deviceThread(tracking::HamlibDevice* dev
     return thread;
 }
 
+// The drivers' tick: every 100 ms of program time, at least a host millisecond apart.
+int tickHostMs(const platform::SystemClock& clock)
+{
+    return static_cast<int>(std::max<std::int64_t>(1, platform::hostMicrosecondsFor(100, clock.speed()) / 1000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -196,6 +206,14 @@ int main(int argc, char** argv)
     if (auto answered = platform::answerAboutRequest(argc, argv, kAbout)) return *answered;
     Options options;
     if (int wrong = parseOptions(argc, argv, options)) return wrong;
+    platform::SystemClock clock;
+    if (clock.speed() != 1 && (options.rotctld || !options.rigctldAt.empty())) {
+        std::fprintf(stderr,
+                     "qvdrv: the clock runs %d times fast (QUORVEL_SPEED): %s keeps real time; only the "
+                     "simulated rotor runs at that speed\n",
+                     clock.speed(), options.rotctld ? "rotctld" : "rigctld");
+        return 1;
+    }
 
     std::unique_ptr<platform::TcpLineLink> rotorLink, radioLink;
     std::unique_ptr<tracking::RotctldRotor> rotctld;
@@ -235,9 +253,9 @@ int main(int argc, char** argv)
     platform::serveDriverCalls(
         listener,
         [&](std::string_view request) {
-            return tracking::answerRequest(station.chain(), request, platform::monotonicMs());
+            return tracking::answerRequest(station.chain(), request, clock.steadyMilliseconds());
         },
-        [&] { station.chain().tick(platform::monotonicMs()); }, 100, stop);
+        [&] { station.chain().tick(clock.steadyMilliseconds()); }, tickHostMs(clock), stop);
     platform::removeDriverSocket(folder, options.vector);
     logLine("stopped");
     return 0;

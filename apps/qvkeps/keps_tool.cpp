@@ -42,6 +42,7 @@ among others); 2 on a wrong use.
 Environment:
   QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds)
   QUORVEL_DRIVE_<X>     the host folder of drive X: (for a kepFileName on a drive)
+  QUORVEL_SPEED         run the clock this many times faster (1 to 3600; default 1)
   PATH                  where curl is found
 )"};
 

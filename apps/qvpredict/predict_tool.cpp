@@ -192,6 +192,7 @@ Environment:
   TZ                    the station's local time zone
   QUORVEL_DRIVE_<X>     the host folder of drive X:
   QUORVEL_START         the program clock's start instant (schedule's default START)
+  QUORVEL_SPEED         run the clock this many times faster (1 to 3600; default 1)
 )"};
 
 bool parseInstant(std::string_view text, std::int32_t& calendarSeconds)

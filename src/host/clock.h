@@ -17,6 +17,9 @@ public:
     // Sets the clock to the given calendar second. 0 on success, else an errno
     // value; *why gets a short operator-readable reason.
     virtual int setTime(std::int32_t calendarSeconds, std::string* why) = 0;
+    // How many times faster than real time the clock runs (QUORVEL_SPEED).
+    // Real devices keep real time: they are refused at any speed but 1.
+    virtual int speed() const { return 1; }
 };
 
 }  // namespace quorvel::platform

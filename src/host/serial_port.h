@@ -27,6 +27,7 @@ inline constexpr int kAlreadyOpen = 7;     // this object has a port open alread
 inline constexpr int kBadBaudRate = 8;     // not one of 110 ... 19200
 inline constexpr int kOptionsRefused = 9;  // the device refused the settings
 inline constexpr int kNotOpen = 10;        // no port open
+inline constexpr int kFastClock = 11;      // the program clock runs fast (QUORVEL_SPEED): real devices keep real time
 
 // Results of readLine and waitUntilSent.
 inline constexpr int kDone = 0;

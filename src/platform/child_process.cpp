@@ -23,8 +23,6 @@ namespace quorvel::platform {
 
 namespace {
 
-constexpr const char* kStartVariable = "QUORVEL_START";
-
 SystemClock* childClock = nullptr;  // see ChildrenOnClock
 
 int startErrorOf(int error)
@@ -95,8 +93,8 @@ std::vector<std::string> childEnvironment(const ChildSetup& setup)
     EnvironmentBlock block = setup.environment ? *setup.environment : EnvironmentBlock::ofProcess();
     if (block.value("QUORVEL_DRIVE_C").empty()) block.set("QUORVEL_DRIVE_C", driveRoot('C'));
     if (setup.commandTail) block.set("QUORVEL_CMDLINE", *setup.commandTail);
-    if (childClock && childClock->startedAtChosenInstant())
-        block.set(kStartVariable, "@" + std::to_string(childClock->now()));
+    if (childClock)
+        for (const auto& [name, value] : childClock->handOver()) block.set(name, value);
     return block.entries();
 }
 

@@ -40,11 +40,12 @@ struct ChildSetup {
 };
 
 // While it lives, every program started (by runProgram, the command
-// interpreter or the printer) gets QUORVEL_START=@<the clock's now> in its
-// environment when the clock runs from a chosen instant, so that the
-// children of a simulated run (a station loop, Quorvel and its pass
-// programs) go on from where their parent's clock is, not from the instant
-// the parent was started at. A system clock leaves the environment alone.
+// interpreter or the printer) gets QUORVEL_START=@<the clock's now>, its
+// QUORVEL_SPEED and QUORVEL_START_HOST (system_clock.h) in its environment
+// when the clock runs from a chosen instant or fast, so that the children
+// of a simulated run (a station loop, Quorvel and its pass programs) go on
+// from where their parent's clock is, not from the instant the parent was
+// started at. A system clock leaves the environment alone.
 class ChildrenOnClock {
 public:
     explicit ChildrenOnClock(SystemClock& clock);

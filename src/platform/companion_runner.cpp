@@ -13,8 +13,8 @@ int runCompanion(int argc, char** argv, CompanionProgram program)
 {
     anchorDriveCHere();
     PlainConsole console;
-    PlainKeyboard keyboard;
     SystemClock clock;
+    PlainKeyboard keyboard(clock.speed());
     ChildrenOnClock childrenOnClock(clock);
     TerminalBell speaker;
     CommandInterpreter commands;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/host_time.h"
+#include "platform/system_clock.h"
 
 namespace quorvel::platform {
 
@@ -125,18 +126,19 @@ void PlainConsole::setCursorVisible(bool visible)
     cursorHidden_ = !visible;
 }
 
-PlainKeyboard::PlainKeyboard() : terminal_(::isatty(STDIN_FILENO) == 1) {}
+PlainKeyboard::PlainKeyboard(int clockSpeed) : terminal_(::isatty(STDIN_FILENO) == 1), speed_(clockSpeed) {}
 
 bool PlainKeyboard::pollKey(int timeoutMs)
 {
     if (pending_ >= 0) return true;
+    std::int64_t waitUs = timeoutMs < 0 ? -1 : hostMicrosecondsFor(timeoutMs, speed_);
     if (!terminal_) {
-        sleepMilliseconds(timeoutMs);
+        realHostTime().sleepMicroseconds(waitUs);
         return false;
     }
     RawInput raw;
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    int ready = ::poll(&input, 1, timeoutMs);
+    int ready = pollMicroseconds(&input, 1, waitUs);
     if (ready <= 0 || !(input.revents & POLLIN)) return false;
     unsigned char byte = 0;
     if (::read(STDIN_FILENO, &byte, 1) != 1) return false;

@@ -40,9 +40,10 @@ std::string terminalSafe(std::string_view text);
 // The ANSI select-graphic-rendition sequence for a PC colour 0-15.
 std::string ansiColor(int color);
 
+// Its time-outs are program time, lasting 1/clockSpeed as long on the host.
 class PlainKeyboard : public Keyboard {
 public:
-    PlainKeyboard();
+    explicit PlainKeyboard(int clockSpeed = 1);
     bool keyAvailable() override;
     int readKey() override;  // 0 at once when there is no terminal
     bool waitForKeyOrTimeout(int timeoutMs) override;
@@ -51,6 +52,7 @@ private:
     bool pollKey(int timeoutMs);  // reads one byte into pending_ when one comes in time
     void discardSequence();
     bool terminal_;
+    int speed_;
     int pending_ = -1;  // a byte read ahead, -1 for none
 };
 

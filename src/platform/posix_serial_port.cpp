@@ -82,6 +82,7 @@ int PosixSerialPort::open(int port, int /*receiveQueue*/, int /*sendQueue*/, int
 {
     if (fd_ >= 0) return serial::kAlreadyOpen;
     if (port < 1) return serial::kNoSuchPort;
+    if (clock_.speed() != 1) return serial::kFastClock;
     int fd = ::open(serialDevicePath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return openErrorNumber(errno);
     termios t{};

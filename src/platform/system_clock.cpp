@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -67,27 +68,123 @@ std::optional<std::int64_t> parseStartInstant(std::string_view text)
     return instant;
 }
 
-SystemClock::SystemClock()
+std::optional<int> parseClockSpeed(std::string_view text)
 {
-    const char* start = std::getenv("QUORVEL_START");
-    if (!start || !*start) return;
-    if (auto instant = parseStartInstant(start)) {
-        offsetMs_ = *instant * 1000 - hostMilliseconds();
-        chosenStart_ = true;
+    if (text.empty() || text.size() > 4 || text[0] == '0') return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
     }
+    if (value < 1 || value > kFastestClockSpeed) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> parseHostInstant(std::string_view text)
+{
+    std::size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 12 || fraction.size() > 6 ||
+        (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    std::int64_t seconds = 0, micro = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9') return std::nullopt;
+        seconds = seconds * 10 + (c - '0');
+    }
+    for (std::size_t i = 0; i < 6; ++i) {
+        char c = i < fraction.size() ? fraction[i] : '0';
+        if (c < '0' || c > '9') return std::nullopt;
+        micro = micro * 10 + (c - '0');
+    }
+    return seconds * 1000000 + micro;
+}
+
+ClockStart clockStartFromEnvironment()
+{
+    auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string_view(value ? value : "");
+    };
+    ClockStart start;
+    start.startSeconds = parseStartInstant(variable("QUORVEL_START"));
+    start.speed = parseClockSpeed(variable("QUORVEL_SPEED")).value_or(1);
+    if (start.startSeconds) start.startHostUs = parseHostInstant(variable("QUORVEL_START_HOST"));
+    return start;
+}
+
+std::int64_t hostMicrosecondsFor(std::int64_t programMs, int speed)
+{
+    if (programMs <= 0) return 0;
+    if (speed < 1) speed = 1;
+    return (programMs * 1000 + speed - 1) / speed;
+}
+
+namespace {
+constexpr std::int64_t kLongestHandOverUs = 60 * 1000000LL;  // a child's start, however slow
+}  // namespace
+
+SystemClock::SystemClock() : SystemClock(realHostTime(), clockStartFromEnvironment()) {}
+
+SystemClock::SystemClock(HostTime& host, const ClockStart& start)
+    : host_(host), speed_(start.speed >= 1 && start.speed <= kFastestClockSpeed ? start.speed : 1)
+{
+    own_ = start.startSeconds.has_value() || speed_ != 1;
+    anchorHostUs_ = hostMicroseconds();
+    std::int64_t calendarUs = host_.calendarMicroseconds();
+    anchorProgramUs_ = calendarUs;
+    if (!start.startSeconds) return;
+    anchorProgramUs_ = *start.startSeconds * 1000000;
+    if (start.startHostUs) {
+        std::int64_t since = calendarUs - *start.startHostUs;
+        if (since >= 0 && since <= kLongestHandOverUs) anchorProgramUs_ += since * speed_;
+    }
+}
+
+std::int64_t SystemClock::hostMicroseconds()
+{
+    return speed_ == 1 ? host_.calendarMicroseconds() : host_.monotonicMicroseconds();
+}
+
+std::int64_t SystemClock::programMicroseconds()
+{
+    return anchorProgramUs_ + (hostMicroseconds() - anchorHostUs_) * speed_;
 }
 
 std::int32_t SystemClock::now() { return static_cast<std::int32_t>(milliseconds() / 1000); }
 
-std::int64_t SystemClock::milliseconds() { return hostMilliseconds() + offsetMs_; }
+std::int64_t SystemClock::milliseconds()
+{
+    std::int64_t us = programMicroseconds();
+    return us >= 0 ? us / 1000 : -((-us + 999) / 1000);  // floor: a moment before 1970 is still on the line
+}
 
-void SystemClock::sleepMs(int ms) { sleepMilliseconds(ms); }
+void SystemClock::sleepMs(int ms) { host_.sleepMicroseconds(hostMicrosecondsFor(ms, speed_)); }
+
+std::int64_t SystemClock::steadyMilliseconds() { return host_.monotonicMicroseconds() * speed_ / 1000; }
+
+std::vector<std::pair<std::string, std::string>> SystemClock::handOver()
+{
+    if (!own_) return {};
+    std::int64_t programUs = programMicroseconds();
+    std::int64_t second = programUs >= 0 ? programUs / 1000000 : -((-programUs + 999999) / 1000000);
+    // The host's calendar time at which the program clock showed that second.
+    std::int64_t hostUs = host_.calendarMicroseconds() - (programUs - second * 1000000) / speed_;
+    char host[32];
+    std::snprintf(host, sizeof host, "%lld.%06lld", static_cast<long long>(hostUs / 1000000),
+                  static_cast<long long>(hostUs % 1000000));
+    return {{"QUORVEL_START", "@" + std::to_string(second)},
+            {"QUORVEL_SPEED", std::to_string(speed_)},
+            {"QUORVEL_START_HOST", host}};
+}
 
 int SystemClock::setTime(std::int32_t calendarSeconds, std::string* why)
 {
-    if (chosenStart_) {
+    if (own_) {
         // A clock started at a chosen instant is the program's own: move it, not the host's.
-        offsetMs_ = static_cast<std::int64_t>(calendarSeconds) * 1000 - hostMilliseconds();
+        anchorHostUs_ = hostMicroseconds();
+        anchorProgramUs_ = static_cast<std::int64_t>(calendarSeconds) * 1000000;
         return 0;
     }
     timespec ts{calendarSeconds, 0};

@@ -1,7 +1,7 @@
 // The real Host parts on the terminal, as a program's main() builds them:
 // the display opened on standard output, the keyboard on standard input,
-// the speaker QUORVEL_SOUND asks for (sound_output.h) and the system clock (QUORVEL_START honoured, and
-// handed on to every child). Without a terminal that can show the display
+// the speaker QUORVEL_SOUND asks for (sound_output.h) and the system clock (QUORVEL_START and QUORVEL_SPEED
+// honoured, and handed on to every child). Without a terminal that can show the display
 // the program ends at once, saying why on standard error (terminal_check.h),
 // after beforeFatalEnd when given.
 #pragma once
@@ -29,7 +29,7 @@ struct TerminalHost {
     TerminalScreen screen;
     SystemClock clock;
     ChildrenOnClock childrenOnClock{clock};
-    TerminalKeyboard keyboard{screen};
+    TerminalKeyboard keyboard{screen, 0, clock.speed()};
     SoundOutput sound{screen, clock};  // QUORVEL_SOUND's speaker, reported just before the display opens
     TerminalGraphics graphics{screen};
     Commands& commands;

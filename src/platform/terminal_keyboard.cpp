@@ -11,11 +11,12 @@
 #include <cstdint>
 
 #include "platform/host_time.h"
+#include "platform/system_clock.h"
 
 namespace quorvel::platform {
 
 namespace {
-constexpr int kPendingPresentMs = 50;
+constexpr std::int64_t kPendingPresentUs = 50000;
 }  // namespace
 
 bool TerminalKeyboard::keyAvailable()
@@ -34,30 +35,30 @@ int TerminalKeyboard::readKey()
 
 bool TerminalKeyboard::waitForKeyOrTimeout(int timeoutMs)
 {
-    std::int64_t deadline = monotonicMilliseconds() + (timeoutMs > 0 ? timeoutMs : 0);
+    std::int64_t deadline = monotonicMicroseconds() + hostMicrosecondsFor(timeoutMs, speed_);
     for (;;) {
         screen_.present();
         if (decoder_.keyReady()) return true;
-        std::int64_t left = deadline - monotonicMilliseconds();
-        int wait = left > 0 ? static_cast<int>(left) : 0;
+        std::int64_t left = deadline - monotonicMicroseconds();
+        std::int64_t wait = left > 0 ? left : 0;
         // A picture whose showing was put off is shown once its time comes.
-        if (terminal_ && terminal_->presentPending()) wait = std::min(wait, kPendingPresentMs);
+        if (terminal_ && terminal_->presentPending()) wait = std::min<std::int64_t>(wait, kPendingPresentUs);
         takeInput(wait);
         if (decoder_.keyReady()) return true;
         if (left <= 0) return false;
     }
 }
 
-void TerminalKeyboard::takeInput(int timeoutMs)
+void TerminalKeyboard::takeInput(std::int64_t timeoutUs)
 {
     std::int64_t now = monotonicMilliseconds();
     decoder_.advanceTime(now);
     if (decoder_.keyReady()) return;
-    int settle = decoder_.msUntilSettled(now);
-    int wait = (settle >= 0 && settle < timeoutMs) ? settle : timeoutMs;
+    std::int64_t settle = static_cast<std::int64_t>(decoder_.msUntilSettled(now)) * 1000;
+    std::int64_t wait = (settle >= 0 && settle < timeoutUs) ? settle : timeoutUs;
 
     pollfd input{inputFd_, POLLIN, 0};
-    int ready = ::poll(inputClosed_ ? nullptr : &input, inputClosed_ ? 0 : 1, wait);
+    int ready = pollMicroseconds(inputClosed_ ? nullptr : &input, inputClosed_ ? 0 : 1, wait);
     if (ready > 0 && (input.revents & POLLIN)) {
         char bytes[64];
         ssize_t count = ::read(inputFd_, bytes, sizeof bytes);

@@ -141,6 +141,21 @@ TEST_F(QvdrvRuns, RefusesAFolderOthersCanReachAndASecondDaemon)
     EXPECT_EQ(bad.wait(), 2);
 }
 
+// Real devices keep real time: on a fast program clock the Hamlib links are
+// refused with a line that says why, before anything is opened.
+TEST_F(QvdrvRuns, AFastClockRefusesTheHamlibLinks)
+{
+    std::vector<std::string> fast = env();
+    fast.push_back("QUORVEL_SPEED=60");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--rotor", "rotctld"}, std::vector<std::string>{"--rigctld", "localhost:4532"}}) {
+        EndedRun run = runExpectingEnd(program("qvdrv"), args, fast, 10000);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_NE(run.errors.find("keeps real time; only the simulated rotor runs at that speed"), std::string::npos)
+            << run.errors;
+    }
+}
+
 TEST_F(QvdrvRuns, HelpWarnsOfFlipDrvAboveOrbitDrv)
 {
     EndedRun help = runExpectingEnd(program("qvdrv"), {"--help"}, env(), 10000);

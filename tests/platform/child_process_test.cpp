@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/host_time.h"
 #include "platform/system_clock.h"
 #include "support/child_scripts.h"
 #include "support/scratch_dir.h"
@@ -88,6 +90,39 @@ TEST(ChildrenOnClock, ChildrenStartWhereTheProgramClockIsNow)
     SystemClock stillSystem;
     ChildrenOnClock again(stillSystem);
     EXPECT_EQ(seenByChild(dir), "tomorrow|kept");
+}
+
+// A fast clock hands its speed on, with the host time at which it showed
+// the second in QUORVEL_START, so the child's clock goes on in step.
+TEST(ChildrenOnClock, AFastClockHandsOnItsSpeed)
+{
+    ScratchDir dir;
+    ScopedEnv start("QUORVEL_START", "@1709316000");
+    ScopedEnv speed("QUORVEL_SPEED", "60");
+    ScopedEnv host("QUORVEL_START_HOST", std::nullopt);
+    SystemClock clock;
+    ChildrenOnClock children(clock);
+    testing::writeScript(dir, "show",
+                         "printf '%s|%s|%s' \"$QUORVEL_START\" \"$QUORVEL_SPEED\" \"$QUORVEL_START_HOST\" > seen\n");
+    ASSERT_EQ(runProgram((dir.path() / "show").string(), {}).exitCode, 0);
+    std::string seen = dir.read("seen");
+    std::size_t bar = seen.find('|'), second = seen.rfind('|');
+    ASSERT_NE(bar, second) << seen;
+    std::optional<std::int64_t> handedStart = parseStartInstant(seen.substr(0, bar));
+    ASSERT_TRUE(handedStart) << seen;
+    EXPECT_GE(*handedStart, 1709316000);
+    EXPECT_LE(*handedStart, clock.now());
+    EXPECT_EQ(seen.substr(bar + 1, second - bar - 1), "60");
+    std::optional<std::int64_t> handedHost = parseHostInstant(seen.substr(second + 1));
+    ASSERT_TRUE(handedHost) << seen;
+    EXPECT_NEAR(static_cast<double>(*handedHost / 1000), static_cast<double>(hostMilliseconds()), 5000) << seen;
+
+    // A child's own clock made from what it was handed is the parent's.
+    ScopedEnv childStart("QUORVEL_START", seen.substr(0, bar));
+    ScopedEnv childHost("QUORVEL_START_HOST", seen.substr(second + 1));
+    SystemClock child;
+    EXPECT_EQ(child.speed(), 60);
+    EXPECT_NEAR(static_cast<double>(child.milliseconds()), static_cast<double>(clock.milliseconds()), 200);
 }
 
 }  // namespace

@@ -55,6 +55,19 @@ TEST_F(SerialPortTest, OpenFailuresGiveTheKitNumberAndTheBoxes)
     EXPECT_EQ(port.open(0, 2048, 1024, 0, 0), kit::kNoSuchPort);
 }
 
+// Real devices keep real time: with the program clock running fast the port
+// is not opened, whatever device is there, and the box names the number.
+TEST_F(SerialPortTest, AFastClockRefusesTheDevice)
+{
+    fake.clock.clockSpeed = 60;
+    serial::TrakBox box(host, style, config);
+    EXPECT_EQ(serial::openTrakBoxPort(box), kit::kFastClock);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_NE(shown().find("Error #11, could not open com port"), std::string::npos);
+    fake.clock.clockSpeed = 1;
+    EXPECT_EQ(port.open(2, 2048, 1024, 0, 0), 0);
+}
+
 TEST_F(SerialPortTest, AHeldPortIsBusyForEveryoneElse)
 {
     ASSERT_EQ(port.open(2, 2048, 1024, 0, 0), 0);

@@ -23,6 +23,7 @@ public:
     std::int64_t milliseconds() override { return ms_; }
     void sleepMs(int ms) override { advanceMs(ms > 0 ? ms : 0); }
     int setTime(std::int32_t calendarSeconds, std::string* why) override;
+    int speed() const override { return clockSpeed; }
 
     void advanceMs(std::int64_t ms)
     {
@@ -40,6 +41,7 @@ public:
     void set(std::int32_t seconds) { ms_ = static_cast<std::int64_t>(seconds) * 1000; }
 
     std::function<void()> onAdvance;     // optional: the world's turn at this instant, before time moves on
+    int clockSpeed = 1;                  // what speed() answers (QUORVEL_SPEED)
     int refuseSetTime = 0;               // errno to answer setTime with; 0 accepts
     std::vector<std::int32_t> setTimes;  // every accepted setTime
 
