@@ -42,7 +42,7 @@ std::string lowDiskNotice(std::optional<std::uint64_t> freeBytes)
 void drawBorderNotices(Station& station, std::int32_t now)
 {
     std::vector<std::string> notices;
-    for (std::string text :
+    for (const std::string& text :
          {elementAgeNotice(station.keps, station.priorities, now), lowDiskNotice(platform::freeBytes("."))})
         if (!text.empty()) notices.push_back(text);
     if (notices.empty()) return;

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -188,9 +189,13 @@ TEST(StationScript, AProgramThatCannotBeRunIsLoggedOnceWithItsNameAndStartedAgai
                        "'\n"
                        "printf '@PAUSE\\r\\n' > track.bat\nexit 1\n");
     fs::create_directory(scratch.path() / "station");
+    // The operator's alert: each argument on a line, the shell text in its words left as it is.
+    scratch.write("alert", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> alerts\n");
+    fs::permissions(scratch.path() / "alert", fs::perms::owner_all);
     EndedRun run = runExpectingEnd(
         stationLoop(scratch), {(scratch.path() / "station").string()},
-        {"PATH=/usr/bin:/bin", "QUORVEL_RESTART_PAUSE=1", "QUORVEL_STATION_LOG=" + (scratch.path() / "log").string()},
+        {"PATH=/usr/bin:/bin", "QUORVEL_RESTART_PAUSE=1", "QUORVEL_STATION_LOG=" + (scratch.path() / "log").string(),
+         "QUORVEL_ALERT=" + (scratch.path() / "alert").string() + " $(touch${IFS}pwned)"},
         20000);
     ASSERT_TRUE(run.ended) << run.output << run.errors;
     EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -207,6 +212,12 @@ TEST(StationScript, AProgramThatCannotBeRunIsLoggedOnceWithItsNameAndStartedAgai
         EXPECT_EQ(log.find(fault, at + 1), std::string::npos) << "logged twice: " << fault;
     }
     EXPECT_NE(log.find("station loop ended at the pause (Ctrl-C)"), std::string::npos) << log;
+    // Both faults are restarts: one alert within the hour.
+    std::string alerts = scratch.read("station/alerts");
+    EXPECT_EQ(alerts.rfind("$(touch${IFS}pwned)\nquorvel-station ", 0), 0u) << alerts;
+    EXPECT_NE(alerts.find(": " + cannotRun + "\n"), std::string::npos) << alerts;
+    EXPECT_EQ(std::count(alerts.begin(), alerts.end(), '\n'), 2) << alerts;
+    EXPECT_FALSE(scratch.exists("station/pwned"));
 }
 
 // A run in the station's terminal (a tmux pane): the stand-in Quorvel's

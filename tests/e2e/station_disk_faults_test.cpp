@@ -7,8 +7,8 @@
 // refused (not root) the test says so and stands a file-size limit in for
 // the full disk (every write Quorvel makes fails) and the folder's write
 // permission for the read-only remount.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 

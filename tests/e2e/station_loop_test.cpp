@@ -182,17 +182,18 @@ TEST_F(StationLoop, TheInstalledStationLoopHandsEachPassOverOnceAndLogsIt)
           << "quorvel-station";
     tmux = testing::runInPane(scratch.path(), lines.str());
     ASSERT_TRUE(tmux);
-    ASSERT_TRUE(screenShows("Hit ^C to abort, out of passes")) << tmux->capture() << read("station.log");
+    // The last start either finds the second pass still in the file, and runs
+    // out of passes, or (started after its LOS) an empty file: a pause either way.
+    ASSERT_TRUE(screenShows("Hit ^C to abort")) << tmux->capture() << read("station.log");
     tmux->sendKeys("C-c");
     EXPECT_EQ(exitStatus(), 0) << tmux->capture();
     expectEachPassHandedOverOnce(*this);
 
     std::string log = read("station.log");
-    for (const char* line :
-         {"pass: UO-22.bat L 12:00:05 " /* then the stop time */, "pass: AO-16.bat L ", "track.bat [AO-16.bat L ",
-          "]: Bad command or file name",
-          "Quorvel ended with exit code 1 (fatal end: Quorvel Ran Out Of Passes); track.bat waits at its pause",
-          "station loop ended at the pause (Ctrl-C)"})
+    for (const char* line : {"pass: UO-22.bat L 12:00:05 " /* then the stop time */, "pass: AO-16.bat L ",
+                             "track.bat [AO-16.bat L ", "]: Bad command or file name",
+                             "Quorvel ended with exit code 1 (fatal end: ", "); track.bat waits at its pause",
+                             "station loop ended at the pause (Ctrl-C)"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
     EXPECT_EQ(log.find("signal"), std::string::npos) << log;
     EXPECT_EQ(log.find("stale"), std::string::npos) << log;  // the element file is of that week
