@@ -19,15 +19,26 @@ url=$(grep -o 'http://[0-9.:]*/' "$scratch/err")
 curl -s -o /dev/null "$url"  # the first reading of the station's files is start-up
 sleep 1
 
+# qvstatus works on threads of its own: their CPU, added up (its threads
+# live as long as it does).
+threads_cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
+threads_cpu_over() {
+  local before after
+  before=$(threads_cpu_ns "$1")
+  sleep "$2"
+  after=$(threads_cpu_ns "$1")
+  echo $((after - before))
+}
+
 report() {
   awk -v ns="$2" -v s="$seconds" -v what="$1" \
     'BEGIN {printf "qvstatus CPU seconds over %d s %s: %.4f (%.4f %% of a core)\n", s, what, ns / 1e9, ns / 1e7 / s}'
 }
-report "idle" "$(cpu_over "$pid" "$seconds")"
+report "idle" "$(threads_cpu_over "$pid" "$seconds")"
 
-before=$(cpu_ns "$pid")
+before=$(threads_cpu_ns "$pid")
 for _ in $(seq $((seconds / 5))); do
   curl -s -o /dev/null "$url"
   sleep 5
 done
-report "with the page open (GET / every 5 s)" "$(($(cpu_ns "$pid") - before))"
+report "with the page open (GET / every 5 s)" "$(($(threads_cpu_ns "$pid") - before))"

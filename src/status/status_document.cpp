@@ -75,12 +75,17 @@ json passEntry(const StationSnapshot& s, const PassRecord& pass, std::int32_t no
                 {"why", why}};
 }
 
-// The passes whose LOS is still to come, in the file's order.
+// The passes whose LOS is still to come, in the file's order: those with an
+// AOS in the next kPassesAheadHours, and at least kPassRowsAhead of them.
 scheduler::PassList passesAhead(const StationSnapshot& s, std::int32_t now)
 {
     scheduler::PassList ahead;
-    for (const PassRecord& pass : s.passes.passes)
-        if (pass.los > now) ahead.passes.push_back(pass);
+    const std::int64_t horizon = static_cast<std::int64_t>(now) + kPassesAheadHours * 3600;
+    for (const PassRecord& pass : s.passes.passes) {
+        if (pass.los <= now) continue;
+        if (pass.aos >= horizon && ahead.count() >= kPassRowsAhead) break;
+        ahead.passes.push_back(pass);
+    }
     return ahead;
 }
 

@@ -18,6 +18,10 @@
 namespace quorvel::status {
 
 inline constexpr int kSkyPathPoints = 61;
+// The document lists the passes of the next 24 hours, and never fewer than
+// the next 12 (the page's table and timeline show no more).
+inline constexpr int kPassesAheadHours = 24;
+inline constexpr int kPassRowsAhead = 12;
 
 struct LoopLogView {
     std::string path;  // the host file

@@ -9,11 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "status/status_document.h"
+
 namespace quorvel::status {
 
 inline constexpr int kPageRefreshSeconds = 5;
-inline constexpr std::size_t kPassRowsShown = 12;
-inline constexpr int kTimelineHours = 24;
+inline constexpr std::size_t kPassRowsShown = kPassRowsAhead;
+inline constexpr int kTimelineHours = kPassesAheadHours;
 
 std::string statusPage(const nlohmann::json& document);
 

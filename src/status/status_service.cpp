@@ -30,7 +30,7 @@ void StatusService::update()
         inputs.loopLog = LoopLogView{loopLog_->path(), loopLog_->readable(), lines};
     }
     built_ = statusDocument(inputs);
-    document_ = built_.dump(1);
+    document_ = built_.dump();
     pageBuilt_ = false;
 }
 
