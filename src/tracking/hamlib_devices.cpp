@@ -151,8 +151,9 @@ bool RotctldRotor::sendWish(std::int64_t nowMs)
         linkFailed(nowMs, "an answer that is not rotctld's");
         return false;
     }
-    linkAnswered(nowMs);
-    sentSerial_ = serial;  // taken, or refused by the rotator: either way not sent again
+    // Taken, or refused by the rotator: either way not sent again. The link
+    // counts as up only once it gives a position.
+    sentSerial_ = serial;
     return true;
 }
 
