@@ -122,7 +122,15 @@ std::int64_t hostMicrosecondsFor(std::int64_t programMs, int speed)
 }
 
 namespace {
+
 constexpr std::int64_t kLongestHandOverUs = 60 * 1000000LL;  // a child's start, however slow
+
+// value / unit rounded down: a moment before 1970 is still on the line.
+std::int64_t floorDivide(std::int64_t value, std::int64_t unit)
+{
+    return value >= 0 ? value / unit : -((-value + unit - 1) / unit);
+}
+
 }  // namespace
 
 SystemClock::SystemClock() : SystemClock(realHostTime(), clockStartFromEnvironment()) {}
@@ -154,11 +162,7 @@ std::int64_t SystemClock::programMicroseconds()
 
 std::int32_t SystemClock::now() { return static_cast<std::int32_t>(milliseconds() / 1000); }
 
-std::int64_t SystemClock::milliseconds()
-{
-    std::int64_t us = programMicroseconds();
-    return us >= 0 ? us / 1000 : -((-us + 999) / 1000);  // floor: a moment before 1970 is still on the line
-}
+std::int64_t SystemClock::milliseconds() { return floorDivide(programMicroseconds(), 1000); }
 
 void SystemClock::sleepMs(int ms) { host_.sleepMicroseconds(hostMicrosecondsFor(ms, speed_)); }
 
@@ -168,7 +172,7 @@ std::vector<std::pair<std::string, std::string>> SystemClock::handOver()
 {
     if (!own_) return {};
     std::int64_t programUs = programMicroseconds();
-    std::int64_t second = programUs >= 0 ? programUs / 1000000 : -((-programUs + 999999) / 1000000);
+    std::int64_t second = floorDivide(programUs, 1000000);
     // The host's calendar time at which the program clock showed that second.
     std::int64_t hostUs = host_.calendarMicroseconds() - (programUs - second * 1000000) / speed_;
     char host[32];
