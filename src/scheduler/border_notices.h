@@ -9,12 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "station/low_disk.h"
+
 namespace quorvel::scheduler {
 
 struct Station;
-
-// Below this the next saves of the schedule and the state files may fail.
-inline constexpr std::uint64_t kLowDiskBytes = 1024 * 1024;
 
 // "Disk 512 KB free" below kLowDiskBytes, else "" (also when the free space
 // cannot be told).

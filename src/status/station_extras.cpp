@@ -15,7 +15,7 @@ DiskState readDiskState(const std::string& hostFolder)
 {
     DiskState state;
     state.freeBytes = platform::hostFreeBytes(hostFolder);
-    state.low = state.freeBytes && *state.freeBytes < kLowDiskBytes;
+    state.low = state.freeBytes && *state.freeBytes < scheduler::kLowDiskBytes;
     return state;
 }
 

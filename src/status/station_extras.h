@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "station/low_disk.h"
 
 namespace quorvel::status {
-
-// Below this many free bytes the station's disk counts as low: a pass file,
-// a run record and a day of logs still fit, but not for long.
-inline constexpr std::uint64_t kLowDiskBytes = 64ull << 20;
 
 struct DiskState {
     std::optional<std::uint64_t> freeBytes;  // nothing when the file system cannot be asked

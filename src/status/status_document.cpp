@@ -184,7 +184,7 @@ nlohmann::json statusDocument(const StatusInputs& in)
         files.push_back({{"name", f.name}, {"state", stateName(f.state)}, {"note", f.note}});
     json disk{{"freeBytes", in.disk.freeBytes ? json(*in.disk.freeBytes) : json(nullptr)},
               {"low", in.disk.low},
-              {"lowBelowBytes", kLowDiskBytes}};
+              {"lowBelowBytes", scheduler::kLowDiskBytes}};
     json loopLog = nullptr;
     if (in.loopLog)
         loopLog = {{"file", in.loopLog->path}, {"readable", in.loopLog->readable}, {"lines", in.loopLog->lines}};
