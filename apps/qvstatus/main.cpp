@@ -41,9 +41,12 @@ file and never starts a program.
   --suffix LETTER     the station's suffix letter (quorvelB.cfg, passB.txt ...)
   --help              this text        --version  the project's version
 
-Environment: QUORVEL_START (the program clock, as every program of the
-project), QUORVEL_STATION_LOG (the station loop's log file, whose last
-lines the page shows), QUORVEL_DRIVERS (where qvdrv's socket is), TZ.
+Environment:
+  QUORVEL_START         start the clock at this instant (ISO-8601 UTC or @seconds)
+  QUORVEL_SPEED         run the clock this many times faster (1 to 3600; default 1)
+  QUORVEL_STATION_LOG   the station loop's log file, whose last lines the page shows
+  QUORVEL_DRIVERS       the folder of qvdrv's socket
+  TZ                    the station's local time zone
 )"};
 
 struct Options {

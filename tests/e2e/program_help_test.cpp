@@ -49,6 +49,7 @@ TEST(ProgramHelp, EachProgramListsTheEnvironmentItReads)
         {"qvpredict", {"TZ", "QUORVEL_DRIVE_", "QUORVEL_START"}},
         {"qvdrv", {"QUORVEL_DRIVERS", "XDG_RUNTIME_DIR"}},
         {"qvkeps", {"QUORVEL_START", "QUORVEL_DRIVE_", "PATH"}},
+        {"qvstatus", {"QUORVEL_START", "QUORVEL_STATION_LOG", "QUORVEL_DRIVERS", "TZ"}},
     };
     for (const Case& c : cases) {
         std::string help = runExpectingEnd(program(c.name), {"--help"}, {}, 10000).output;
