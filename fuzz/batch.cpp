@@ -9,7 +9,10 @@
 // DOS batch files may loop for ever (goto back to a label) or call
 // themselves twice per level down to the nesting limit; both are faithful
 // behaviour, not faults, so inputs that could do either are passed over:
-// a goto after any colon, or more than one call or nested interpreter.
+// a goto after any colon, or more than one call or nested interpreter. A
+// batch file named without CALL replaces the running one, so one that names
+// itself (by its name or %0), or any batch file it could make or reach by
+// wildcard (COPY, REN, FOR), restarts for ever as on DOS: passed over too.
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +40,8 @@ bool runsBounded(std::string_view input)
     std::string text = quorvel::text::lowerCase(input);
     std::size_t lastGoto = text.rfind("goto");
     if (lastGoto != std::string::npos && text.find(':') < lastGoto) return false;
+    for (std::string_view chain : {"qzx", "%0", "bat", "copy", "ren", "for"})
+        if (text.find(chain) != std::string::npos) return false;
     return occurrences(text, "call") + occurrences(text, "command") <= 1;
 }
 
@@ -52,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     if (!runsBounded(input)) return -1;  // kept out of the corpus
     fuzzing::ScratchVisit visit(true);
-    fuzzing::writeScratchFile("t.bat", input);
+    fuzzing::writeScratchFile("qzx.bat", input);
     platform::CommandInterpreter interpreter(sink, noInput);
-    interpreter.run("t.bat one two");
+    interpreter.run("qzx.bat one two");
     return 0;
 }
