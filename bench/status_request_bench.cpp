@@ -141,13 +141,13 @@ void request(benchmark::State& state, const std::string& path, bool rebuilt)
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void PageRebuilt(benchmark::State& state) { request(state, "/", true); }
-void DocumentRebuilt(benchmark::State& state) { request(state, "/status.json", true); }
-void PageCached(benchmark::State& state) { request(state, "/", false); }
-void DocumentCached(benchmark::State& state) { request(state, "/status.json", false); }
-BENCHMARK(PageRebuilt)->Iterations(1000)->UseRealTime();
-BENCHMARK(DocumentRebuilt)->Iterations(1000)->UseRealTime();
-BENCHMARK(PageCached)->Iterations(2000)->UseRealTime();
-BENCHMARK(DocumentCached)->Iterations(2000)->UseRealTime();
+void pageRebuilt(benchmark::State& state) { request(state, "/", true); }
+void documentRebuilt(benchmark::State& state) { request(state, "/status.json", true); }
+void pageCached(benchmark::State& state) { request(state, "/", false); }
+void documentCached(benchmark::State& state) { request(state, "/status.json", false); }
+BENCHMARK(pageRebuilt)->Iterations(1000)->UseRealTime();
+BENCHMARK(documentRebuilt)->Iterations(1000)->UseRealTime();
+BENCHMARK(pageCached)->Iterations(2000)->UseRealTime();
+BENCHMARK(documentCached)->Iterations(2000)->UseRealTime();
 
 }  // namespace

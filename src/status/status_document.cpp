@@ -80,7 +80,7 @@ json passEntry(const StationSnapshot& s, const PassRecord& pass, std::int32_t no
 scheduler::PassList passesAhead(const StationSnapshot& s, std::int32_t now)
 {
     scheduler::PassList ahead;
-    const std::int64_t horizon = static_cast<std::int64_t>(now) + kPassesAheadHours * 3600;
+    const std::int64_t horizon = static_cast<std::int64_t>(now) + std::int64_t{kPassesAheadHours} * 3600;
     for (const PassRecord& pass : s.passes.passes) {
         if (pass.los <= now) continue;
         if (pass.aos >= horizon && ahead.count() >= kPassRowsAhead) break;
