@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     // Under the station loop nobody waits at the keyboard.
     std::unique_ptr<platform::Unattended> unattended = platform::unattendedFromEnvironment();
     // The resident drivers live in qvdrv; without it there are none.
-    platform::SocketTransport transport;
+    platform::SocketTransport transport(platform::driverFolder(), platform::kDriverAnswerMs, terminal.clock.speed());
     tracking::WireDrivers drivers(transport);
     platform::Host terminalHost = terminal.host();
     platform::Host host{terminalHost.screen,  terminalHost.keyboard, terminalHost.clock,

@@ -171,11 +171,6 @@ int parseOptions(int argc, char** argv, Options& options)
     return 0;
 }
 
-void logLine(const std::string& line)
-{
-    std::fprintf(stderr, "%s qvdrv: %s\n", platform::logTimeStamp().c_str(), line.c_str());
-}
-
 std::unique_ptr<platform::TcpLineLink> linkTo(const std::string& at)
 {
     std::string host, port;
@@ -207,6 +202,10 @@ int main(int argc, char** argv)
     Options options;
     if (int wrong = parseOptions(argc, argv, options)) return wrong;
     platform::SystemClock clock;
+    // Each line is stamped with the program clock, the time the station lives in.
+    auto logLine = [&clock](const std::string& line) {
+        std::fprintf(stderr, "%s qvdrv: %s\n", platform::logTimeStamp(clock.now()).c_str(), line.c_str());
+    };
     if (clock.speed() != 1 && (options.rotctld || !options.rigctldAt.empty())) {
         std::fprintf(stderr,
                      "qvdrv: the clock runs %d times fast (QUORVEL_SPEED): %s keeps real time; only the "

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -78,9 +79,9 @@ std::int64_t monotonicMs()
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-std::string logTimeStamp()
+std::string logTimeStamp(std::int64_t calendarSeconds)
 {
-    std::time_t now = std::time(nullptr);
+    auto now = static_cast<std::time_t>(calendarSeconds);
     std::tm utc;
     gmtime_r(&now, &utc);
     char text[32];
@@ -126,7 +127,10 @@ bool driverFolderIsPrivate(const std::string& folder, std::string& why)
     return true;
 }
 
-SocketTransport::SocketTransport(std::string folder, int answerMs) : folder_(std::move(folder)), answerMs_(answerMs) {}
+SocketTransport::SocketTransport(std::string folder, int answerMs, int clockSpeed)
+    : folder_(std::move(folder)), answerMs_(answerMs), backOffMs_(std::max(1, kDriverBackOffMs / std::max(1, clockSpeed)))
+{
+}
 
 SocketTransport::~SocketTransport()
 {
@@ -178,7 +182,7 @@ bool SocketTransport::exchange(int vector, const std::string& request, std::stri
             pollfd waiting{fd, POLLIN, 0};
             if (left <= 0 || poll(&waiting, 1, left) == 0) {
                 drop(vector);  // a late answer must not be taken for the next one
-                backOffUntil_[vector] = monotonicMs() + kDriverBackOffMs;
+                backOffUntil_[vector] = monotonicMs() + backOffMs_;
                 return false;
             }
             ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);

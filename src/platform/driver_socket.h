@@ -5,7 +5,8 @@
 //
 // SocketTransport is the callers' side: it never holds its caller up. Each
 // exchange waits kDriverAnswerMs at most; after a time-out that vector's
-// drivers count as not resident for kDriverBackOffMs. Without a daemon there
+// drivers count as not resident for kDriverBackOffMs of the program clock (so
+// a fast clock tries again as soon in program time). Without a daemon there
 // are no drivers, at once and without a word. A program the operator waits
 // on anyway (Vantorel) may allow longer.
 #pragma once
@@ -37,7 +38,7 @@ bool driverFolderIsPrivate(const std::string& folder, std::string& why);
 
 class SocketTransport : public DriverTransport {
 public:
-    explicit SocketTransport(std::string folder = driverFolder(), int answerMs = kDriverAnswerMs);
+    explicit SocketTransport(std::string folder = driverFolder(), int answerMs = kDriverAnswerMs, int clockSpeed = 1);
     ~SocketTransport() override;
     SocketTransport(const SocketTransport&) = delete;
     SocketTransport& operator=(const SocketTransport&) = delete;
@@ -52,6 +53,7 @@ private:
 
     std::string folder_;
     int answerMs_;
+    std::int64_t backOffMs_;                    // kDriverBackOffMs in host ms
     std::map<int, int> sockets_;                // vector -> connected socket
     std::map<int, std::int64_t> backOffUntil_;  // vector -> monotonic ms
     bool nothingThere_ = false;
@@ -74,7 +76,7 @@ void stopOnTermination(volatile std::sig_atomic_t& stop);
 void removeDriverSocket(const std::string& folder, int vector);
 
 std::int64_t monotonicMs();
-// "2026-12-16 15:04:05" in UTC, for log lines.
-std::string logTimeStamp();
+// "2026-12-16 15:04:05" in UTC, for log lines: calendar seconds of the program clock.
+std::string logTimeStamp(std::int64_t calendarSeconds);
 
 }  // namespace quorvel::platform
