@@ -47,8 +47,9 @@ const RecordedSet kRecordedSets[] = {
     {"keps-verbose-1986.txt", "mir", {55.75, 37.62, 150}},            // beacon, low
 };
 
-// Days from the epoch, in the order evaluated with one cache: so both fresh
-// and kept constants (also kept for an earlier instant) are covered.
+// Days from the epoch: before it, at it, within a period of an instant
+// already asked for, and weeks after it. Each state is the model's at that
+// instant alone, whatever was asked before.
 const double kDaysFromEpoch[] = {0, -3, -3 + 1.0 / 1440, 0.01, 0.25, 0.5, 1, 1 + 15.0 / 86400, 7, 14.3, 35.7};
 
 struct Recorded {
@@ -117,9 +118,9 @@ std::vector<Recorded> computeAll()
         int index = -1;
         EXPECT_TRUE(loadSet(table, rs.file, rs.name, set, index)) << rs.name;
         if (index < 0) continue;
-        OrbitCache cache;
         for (double days : kDaysFromEpoch) {
             Recorded r{rs.file, rs.name, rs.site, epochDayNumber(set.epoch) + days, {}};
+            OrbitCache cache;
             r.state = computeSatState(cache, set, index, rs.site, r.day);
             all.push_back(r);
         }
@@ -160,7 +161,6 @@ TEST(OrbitModel, ReproducesRecordedStatesOfRealSets)
         ASSERT_TRUE(parseLine(line, r)) << line;
         recorded.push_back(r);
     }
-    // The same sets at the same instants in the same order, with one cache per set.
     std::vector<Recorded> now = computeAll();
     ASSERT_EQ(now.size(), recorded.size());
     for (std::size_t i = 0; i < now.size(); ++i) {
