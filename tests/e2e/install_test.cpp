@@ -11,6 +11,7 @@
 
 #include "e2e/program_runs.h"
 #include "orbit/element_text.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::e2e {
@@ -43,8 +44,8 @@ TEST(Install, PutsTheProgramsPagesAndExampleStationUnderThePrefix)
 // instance of each, for the user running the test, with the installed paths.
 TEST(Install, SystemdAcceptsTheUnits)
 {
-    if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "systemd-analyze is not installed: the units are not checked";
+    QUORVEL_SKIP_IF_MISSING(std::system("command -v systemd-analyze >/dev/null 2>&1") != 0,
+                            "systemd-analyze is not installed: the units are not checked");
     testing::ScratchDir scratch;
     fs::path prefix = scratch.path() / "usr";
     ASSERT_TRUE(installProject(prefix));

@@ -305,7 +305,10 @@ TEST(OrbitModel, StateIsTheSameInWhateverOrderInstantsAreAsked)
     EXPECT_NE(a.stateAt(t0).range, b.stateAt(t0).range);
 }
 
-TEST(OrbitModel, GarbageSetsReturnWithoutHanging)
+// Sets no orbit has (eccentricity 1 or more, no or a negative mean motion,
+// a missing element), some with an absurd beacon: the model returns (its
+// iterations are capped), calls none of them usable and gives no position.
+TEST(OrbitModel, GarbageSetsAreUnusableAndGiveNoPosition)
 {
     const double garbage[][2] = {{1.5, 14.0}, {1.0, 14.0}, {0.1, 0.0}, {0.1, -3.0}, {NAN, 14.0}};
     for (const auto& elements : garbage) {
@@ -313,10 +316,15 @@ TEST(OrbitModel, GarbageSetsReturnWithoutHanging)
         set.eccentricity = elements[0];
         set.meanMotion = elements[1];
         set.beaconMHz = 1e12;
-        SatState s = SatelliteOrbit(set, Site{}).stateAt(epochDayNumber(set.epoch) + 1);
-        (void)s;
+        std::string what = "e " + std::to_string(elements[0]) + ", n " + std::to_string(elements[1]);
+        EXPECT_FALSE(orbitUsable(set)) << what;
+        SatelliteOrbit orbit(set, Site{});
+        for (double days : {0.0, 1.0}) {
+            double t = epochDayNumber(set.epoch) + days;
+            EXPECT_FALSE(stateFinite(orbit.stateAt(t))) << what << " after " << days << " days";
+            EXPECT_FALSE(orbit.skyPointAt(t).finite) << what << " after " << days << " days";
+        }
     }
-    SUCCEED();
 }
 
 TEST(HorizonElevation, InterpolatesBetweenTheEightDirections)
