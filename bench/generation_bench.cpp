@@ -43,11 +43,10 @@ void generate48HoursFor15Satellites(benchmark::State& state)
     platform::Host host = fake.host();
     console::ConsoleStyle style;
     orbit::KepTable kepTable;
-    orbit::OrbitCache cache;
     scheduler::GenerationSettings settings;
     settings.search.site = {52.21, 0.09, 20};  // the demo station
     settings.kepSearchHours = 48;
-    scheduler::Generation generation{host, style, kepTable, cache, settings};
+    scheduler::Generation generation{host, style, kepTable, settings};
     scheduler::PriorityTable table = fifteenSatellites();
     std::string fatal;
     int passes = 0;

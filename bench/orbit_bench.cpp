@@ -18,8 +18,8 @@ namespace {
 using namespace quorvel::orbit;
 using quorvel::bench::dataDosName;
 
-// One satellite at successive instants through evaluate (computeSatState,
-// or computeSkyPoint: what the pass search samples).
+// One satellite at successive instants through evaluate (stateAt, or
+// skyPointAt: what the pass search samples).
 template <typename Evaluate>
 void successiveEvaluations(benchmark::State& state, Evaluate evaluate)
 {
@@ -30,21 +30,27 @@ void successiveEvaluations(benchmark::State& state, Evaluate evaluate)
         state.SkipWithError("no OSCAR 7 in the element file");
         return;
     }
-    Site site;
-    OrbitCache cache;
-    double t = epochDayNumber(table.sets[static_cast<std::size_t>(index)].epoch);
+    const KepSet& set = table.sets[static_cast<std::size_t>(index)];
+    SatelliteOrbit orbit(set, Site{});
+    double t = epochDayNumber(set.epoch);
     for (auto _ : state) {
-        auto s = evaluate(cache, table.sets[static_cast<std::size_t>(index)], index, site, t);
+        auto s = evaluate(orbit, t);
         benchmark::DoNotOptimize(s);
         t += 15.0 / 86400;  // the pass search's base step
     }
     state.SetItemsProcessed(state.iterations());  // items_per_second: evaluations per CPU second
 }
 
-void computeSatStateSuccessive(benchmark::State& state) { successiveEvaluations(state, computeSatState); }
+void computeSatStateSuccessive(benchmark::State& state)
+{
+    successiveEvaluations(state, [](const SatelliteOrbit& orbit, double t) { return orbit.stateAt(t); });
+}
 BENCHMARK(computeSatStateSuccessive);
 
-void computeSkyPointSuccessive(benchmark::State& state) { successiveEvaluations(state, computeSkyPoint); }
+void computeSkyPointSuccessive(benchmark::State& state)
+{
+    successiveEvaluations(state, [](const SatelliteOrbit& orbit, double t) { return orbit.skyPointAt(t); });
+}
 BENCHMARK(computeSkyPointSuccessive);
 
 void load99SetFile(benchmark::State& state)

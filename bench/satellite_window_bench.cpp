@@ -51,7 +51,7 @@ public:
     std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
     {
         NoKey control(host_);
-        return nextEventTime({table_, cache_, settings_, zone_}, tableIndex, WatchedPass{}, divisorFlag, minElevation,
+        return nextEventTime({table_, settings_, zone_}, tableIndex, WatchedPass{}, divisorFlag, minElevation,
                              host_.clock.now(), control);
     }
 
@@ -59,7 +59,6 @@ private:
     platform::Host& host_;
     const KepTable& table_;
     const PassSearchSettings& settings_;
-    OrbitCache cache_;
     console::LocalZone zone_;
 };
 

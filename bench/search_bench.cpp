@@ -37,12 +37,11 @@ void search48HoursFor15Satellites(benchmark::State& state)
     QuietSearch quiet;
     std::size_t passes = 0;
     for (auto _ : state) {
-        OrbitCache cache;
         CollectedPasses found;
         for (const char* name : {"AO-07", "UO-11", "LO-19", "AO-27", "FO-29", "GO-32", "ISS", "NO-44", "SO-50", "CO-55",
                                  "RS-22", "CO-65", "CO-66", "RS-30", "AO-73"}) {
-            if (searchPasses({table, cache, settings, zone}, {name, 0}, kBulletinNoon, kBulletinNoon + kSearchSeconds,
-                             found, quiet) == PassSearchResult::NoKepSets)
+            if (searchPasses({table, settings, zone}, {name, 0}, kBulletinNoon, kBulletinNoon + kSearchSeconds, found,
+                             quiet) == PassSearchResult::NoKepSets)
                 state.SkipWithError("no element sets");
         }
         passes = found.passes.size();

@@ -15,11 +15,10 @@ namespace {
 
 void modelEverySet(const orbit::KepTable& table, int count)
 {
-    orbit::OrbitCache cache;
     for (int i = 0; i < count; ++i) {
         const orbit::KepSet& set = table.sets[static_cast<std::size_t>(i)];
         orbit::orbitUsable(set);
-        orbit::computeSatState(cache, set, i, orbit::Site{}, console::dayNumberAt(fuzzing::kFuzzNow));
+        orbit::SatelliteOrbit(set, orbit::Site{}).stateAt(console::dayNumberAt(fuzzing::kFuzzNow));
     }
 }
 

@@ -56,14 +56,13 @@ public:
     std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
     {
         Unwatched control;
-        return orbit::nextEventTime({table_, cache_, search_, zone_}, tableIndex, {0, 0}, divisorFlag, minElevation,
+        return orbit::nextEventTime({table_, search_, zone_}, tableIndex, {0, 0}, divisorFlag, minElevation,
                                     fuzzing::kFuzzNow, control);
     }
 
 private:
     const orbit::KepTable& table_;
     const orbit::PassSearchSettings& search_;
-    orbit::OrbitCache cache_;
     console::LocalZone zone_;
 };
 
@@ -113,12 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzzing::FuzzHost fake;
     platform::Host host = fake.host();
-    orbit::OrbitCache cache;
     orbit::CollectedPasses found;
     console::LocalZone zone;
     Unwatched unwatched;
-    orbit::searchPasses({table, cache, settings, zone}, {"FUZZ", minElevation}, fuzzing::kFuzzNow,
-                        fuzzing::kFuzzNow + span, found, unwatched);
+    orbit::searchPasses({table, settings, zone}, {"FUZZ", minElevation}, fuzzing::kFuzzNow, fuzzing::kFuzzNow + span,
+                        found, unwatched);
     bool usable = orbit::orbitUsable(table.sets[0]);
     if (!usable && !found.passes.empty()) std::abort();  // a set the model cannot follow got passes
     for (const orbit::FoundPass& pass : found.passes)

@@ -78,14 +78,13 @@ int printPasses(const KepTable& table, int index, const PredictSettings& setting
     search.minKepTimeStep = settings.minKepTimeStep;
     search.aoslosAccuracy = settings.aoslosAccuracy;
     search.horizonMask = settings.horizonMask;
-    OrbitCache cache;
     CollectedPasses found;  // the tool watches no current pass
     // The search looks the set up by name; the set the tool found is the first of that name.
     SearchedSatellite satellite{table.sets[static_cast<std::size_t>(index)].name,
                                 minElevationFor(table, index, settings)};
     console::LocalZone zone;
     QuietSearch quiet(start);
-    searchPasses({table, cache, search, zone}, satellite, start, end, found, quiet);
+    searchPasses({table, search, zone}, satellite, start, end, found, quiet);
     if (asTable) std::fputs(kPassTableHeading, out);
     for (const FoundPass& p : found.passes) {
         if (asTable)
@@ -259,10 +258,10 @@ int runPredict(std::vector<std::string> args, const PredictSettings& settings, s
         return 1;
     }
     if (passes) return printPasses(table, index, settings, times[0], times[1], options.table, out);
-    OrbitCache cache;
+    SatelliteOrbit orbit(set, settings.site);
     if (options.table) std::fputs(kStateHeading, out);
     for (std::int32_t t : times) {
-        SatState s = computeSatState(cache, set, index, settings.site, console::dayNumberAt(t));
+        SatState s = orbit.stateAt(console::dayNumberAt(t));
         if (options.downlinkHz > 0) s.doppler = dopplerShift(options.downlinkHz, s.rangeRate);
         std::string line = !stateFinite(s) ? (options.table ? dateTime(t, false) : std::to_string(t)) + " no orbit"
                            : options.table ? stateRow(t, s)

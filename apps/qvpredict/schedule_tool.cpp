@@ -78,9 +78,7 @@ bool generateSchedule(const ScheduleRequest& request, scheduler::PassList& list,
     if (request.hours > 0) config.kepSearchHours = static_cast<std::int16_t>(request.hours);
     console::ConsoleStyle style = scheduler::consoleStyle(config, false);
     KepTable keps;
-    OrbitCache cache;
-    scheduler::Generation generation{host, style, keps, cache,
-                                     scheduler::generationSettings(config, 0, style.soundMuted)};
+    scheduler::Generation generation{host, style, keps, scheduler::generationSettings(config, 0, style.soundMuted)};
     scheduler::GenerationAtStart atStart(generation);
     scheduler::ScheduleAtStart schedule;
     if (scheduler::loadScheduleAtStart(host, style, config, 0, atStart, schedule, failure) == scheduler::kScheduleFatal)

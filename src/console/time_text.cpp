@@ -32,17 +32,16 @@ std::optional<int> twoDigits(std::string_view text, std::size_t pos)
     return (text[pos] - '0') * 10 + (text[pos + 1] - '0');
 }
 
-// Day 0, 31 April or 29 February of a common year would be moved into the
-// next or previous month by the library's conversion, which is how it shows.
+// True for a day the month has (no day 0, 31 April or 29 February of a
+// common year), by the Gregorian calendar's rules.
 bool calendarHasDay(const std::tm& date)
 {
-    std::tm noon{};
-    noon.tm_year = date.tm_year;
-    noon.tm_mon = date.tm_mon;
-    noon.tm_mday = date.tm_mday;
-    noon.tm_hour = 12;
-    std::tm back = platform::utcBreakdown(platform::fromUtcBreakdown(noon));
-    return back.tm_mday == date.tm_mday && back.tm_mon == date.tm_mon;
+    static constexpr std::array<int, 12> kDaysInMonth = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (date.tm_mon < 0 || date.tm_mon > 11 || date.tm_mday < 1) return false;
+    int year = 1900 + date.tm_year;
+    bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    int days = kDaysInMonth[static_cast<std::size_t>(date.tm_mon)] + (date.tm_mon == 1 && leap ? 1 : 0);
+    return date.tm_mday <= days;
 }
 
 std::tm twoDigitYear(std::tm time)
@@ -53,10 +52,13 @@ std::tm twoDigitYear(std::tm time)
 
 std::optional<int> monthIndex(std::string_view abbreviation)
 {
-    for (std::size_t m = 0; m < kMonthAbbreviations.size(); ++m) {
-        std::string_view name = kMonthAbbreviations[m];
-        if (text::equalIgnoringCase(abbreviation, name)) return static_cast<int>(m);
-    }
+    static constexpr auto kNames = [] {
+        std::array<std::string_view, kMonthAbbreviations.size()> names{};
+        for (std::size_t m = 0; m < names.size(); ++m) names[m] = kMonthAbbreviations[m];
+        return names;
+    }();
+    for (std::size_t m = 0; m < kNames.size(); ++m)
+        if (text::equalIgnoringCase(abbreviation, kNames[m])) return static_cast<int>(m);
     return std::nullopt;
 }
 
@@ -106,7 +108,11 @@ PassTimeText formatPassTime(std::int32_t calendarSeconds, PassTimeForm form)
     return out;
 }
 
-std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view date, std::string_view time, bool isUtc)
+namespace {
+
+// The fields of DDMONYY HHMMSS as a calendar date and time; nothing as
+// parsePassTime says.
+std::optional<std::tm> passTimeFields(std::string_view date, std::string_view time)
 {
     std::optional<int> month = monthIndex(date.substr(std::min<std::size_t>(2, date.size()), 3));
     std::optional<int> day = twoDigits(date, 0), year = twoDigits(date, 5);
@@ -121,11 +127,30 @@ std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view da
     t.tm_mon = *month;
     t.tm_mday = *day;
     if (!calendarHasDay(t)) return std::nullopt;
-    if (isUtc) {
-        std::int32_t instant = toCalendarSeconds(t, true);
-        return platform::LocalReadings{instant, instant};
-    }
-    return platform::localReadings(t);
+    return t;
+}
+
+platform::LocalReadings utcReadings(const std::tm& t)
+{
+    std::int32_t instant = toCalendarSeconds(t, true);
+    return {instant, instant};
+}
+
+}  // namespace
+
+std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view date, std::string_view time, bool isUtc)
+{
+    std::optional<std::tm> t = passTimeFields(date, time);
+    if (!t) return std::nullopt;
+    return isUtc ? utcReadings(*t) : platform::localReadings(*t);
+}
+
+std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view date, std::string_view time, bool isUtc,
+                                                             platform::ZoneTransitions& zone)
+{
+    std::optional<std::tm> t = passTimeFields(date, time);
+    if (!t) return std::nullopt;
+    return isUtc ? utcReadings(*t) : zone.readings(*t);
 }
 
 std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_view time, bool isUtc)

@@ -65,6 +65,10 @@ std::optional<std::int32_t> parsePassTime(std::string_view date, std::string_vie
 // The same with both readings of a local time (equal for UTC and for every
 // time outside the repeated hour).
 std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view date, std::string_view time, bool isUtc);
+// The same, local times read from the zone's offsets kept in zone (a file's
+// worth of times, one zone).
+std::optional<platform::LocalReadings> parsePassTimeReadings(std::string_view date, std::string_view time, bool isUtc,
+                                                             platform::ZoneTransitions& zone);
 
 // "DD HH:MM:SS" from one instant to a later one; empty when to is before from.
 std::string formatCountdown(std::int32_t from, std::int32_t to);

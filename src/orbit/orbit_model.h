@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "orbit/kep_set.h"
@@ -57,8 +56,8 @@ struct Turn {
     double cos = 1;
 };
 
-// The derived constants of one element set at one instant (angles in
-// radians, rates per day).
+// What an evaluation needs of one element set and one station, worked out
+// once from them (angles in radians, rates per day).
 struct OrbitConstants {
     double epochDay = 0;  // t0, day number
     double inclination = 0;
@@ -66,51 +65,63 @@ struct OrbitConstants {
     double argPerigee = 0;
     double meanAnomaly = 0;
     double eccentricity = 0;
-    double meanMotion = 0;     // n0, radians per day
-    double motionRate = 0;     // ndot, radians per day squared
-    double period = 0;         // days
-    double semiMajorAxis = 0;  // km
-    double raanRate = 0;       // radians per day
-    double perigeeRate = 0;    // radians per day
+    double meanMotion = 0;  // n0, radians per day
+    double motionRate = 0;  // ndot, radians per day squared
     std::int32_t beaconHz = 0;
     double latitude = 0;   // station, radians
     double longitude = 0;  // station, radians
     double heightKm = 0;   // station, whole km
 
-    // Worked out once here so that an evaluation does not repeat them; each
-    // is the very expression an evaluation used to compute, so results stay.
     Turn inclinationTurn;          // of the inclination
     double shapeFactor = 1;        // sqrt(1 - e^2): the minor axis over the major
-    double orbitSpeed = 0;         // km/s: sqrt(GM / (a (1 - e^2)))
     Turn latitudeTurn;             // of the station's latitude
     double stationEquatorial = 0;  // km: (N + h) cos(latitude), times cos and sin of the local sidereal time
     double stationPolar = 0;       // km: (N (1 - e^2) + h) sin(latitude)
-    // Node and perigee at the instant the constants were computed, with their
-    // sines and cosines: an evaluation near it turns these by the small
-    // difference instead of taking new sines and cosines.
-    double raanAtStart = 0;
-    Turn raanTurnAtStart;
-    double argPerigeeAtStart = 0;
-    Turn argPerigeeTurnAtStart;
+
+    // The semi-major axis solves the J2-corrected Kepler relation for the
+    // mean motion of the instant, which drifts with the decay rate. While the
+    // drift stays within seriesReach of n0 the axis, the orbit speed and the
+    // node and perigee angles are power series in the days from the epoch,
+    // good to the last bits; farther out the relation is solved anew.
+    double seriesReach = 0;                 // radians per day; negative: never
+    std::array<double, 5> axisSeries{};     // km
+    std::array<double, 5> speedSeries{};    // km/s
+    std::array<double, 5> raanSeries{};     // radians per day: raan + dt (r0 + dt (r1 + ...))
+    std::array<double, 5> perigeeSeries{};  // radians per day, as raanSeries
 };
 
-// The constants last computed, for the satellite evaluated last. The pass
-// search evaluates one satellite many times in a row, so the
-// semi-major-axis iteration runs at most once per period.
-struct OrbitCache {
-    bool valid = false;   // false until the first evaluation
-    int tableIndex = -1;  // the set's KepTable index (-1 for a set outside a table)
-    KepSet set;           // copy of the set the constants belong to
-    Site site;
-    double computedAt = 0;  // day number the constants were computed for
-    OrbitConstants constants;
-    // The sidereal angle at 0h of the whole day number siderealDay, in
-    // turns (the part that changes only once a day); NaN: none yet.
-    double siderealDay = std::numeric_limits<double>::quiet_NaN();
-    double siderealTurnsAtDayStart = 0;
+// The motion of the instant: the mean motion drifts with the decay rate, and
+// with it the semi-major axis and the J2 turning of node and perigee.
+struct OrbitMotion {
+    double meanMotion = 0;     // n, radians per day
+    double semiMajorAxis = 0;  // km
+    double raanRate = 0;       // radians per day
+    double perigeeRate = 0;    // radians per day
+    double orbitSpeed = 0;     // km/s: sqrt(GM / (a (1 - e^2)))
 };
 
-OrbitConstants initOrbit(const KepSet& set, const Site& site, double dayNumber);
+struct SkyPoint;
+
+// One element set's orbit seen from one station: built once from the set
+// and the site (its constants worked out here), then evaluated at any
+// instant by a const call. The state at an instant depends on nothing asked
+// before it; copies and concurrent evaluations are independent.
+class SatelliteOrbit {
+public:
+    SatelliteOrbit(const KepSet& set, const Site& site);
+
+    // The full state at a day number.
+    SatState stateAt(double dayNumber) const;
+    // What the pass search samples: the state's elevation and azimuth
+    // components, bit for bit, without the sub-point, phase and Doppler.
+    SkyPoint skyPointAt(double dayNumber) const;
+
+    OrbitMotion motionAt(double dayNumber) const;
+    const OrbitConstants& constants() const { return c_; }
+
+private:
+    OrbitConstants c_;
+};
 
 // True when the model can follow the set: every element finite, a mean
 // motion above 0, an eccentricity from 0 to below 1, and a finite state at
@@ -124,13 +135,8 @@ bool orbitUsable(const KepSet& set);
 // such a sample counts as no position.
 bool stateFinite(const SatState& state);
 
-// Re-initialises the cache when another set (table index, catalogue number or
-// elements), another station, or an instant more than one period after the
-// last initialisation comes in.
-SatState computeSatState(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double dayNumber);
-
-// fmod(angle, kTwoPi) to the last bit, without fmod's cost for the few
-// turns a sidereal angle spans.
+// fmod(angle, kTwoPi) to the last bit, without fmod's cost below 2^24
+// turns (the mean anomaly of a set runs to thousands within a year).
 double reducedTurn(double angle);
 
 // Azimuth in degrees, 0 to 360, from the topocentric south and east
@@ -139,18 +145,15 @@ double topocentricAzimuth(double south, double east);
 
 // What the pass search needs of a state at each sample: the elevation, the
 // topocentric components the azimuth comes from, and whether the full state
-// would be finite, all exactly as computeSatState has them (same arithmetic,
-// same bits) without the sub-point, phase and Doppler.
+// would be finite, all exactly as stateAt has them (same arithmetic, same
+// bits).
 struct SkyPoint {
     double elevation = 0;  // degrees, as SatState::elevation
     double south = 0;      // km, topocentric
     double east = 0;       // km, topocentric
-    bool finite = false;   // stateFinite of computeSatState's state
+    bool finite = false;   // stateFinite of stateAt's state
     double azimuth() const { return topocentricAzimuth(south, east); }
 };
-
-// The sky point of computeSatState's state (the same cache rules).
-SkyPoint computeSkyPoint(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, double dayNumber);
 
 // Minimum elevation, whole degrees, at an azimuth (whole degrees) from the
 // 8-value mask for 0, 45, ... 315 degrees, interpolated linearly.

@@ -39,14 +39,14 @@ struct Sample {
 // wrapping.
 class Stepper {
 public:
-    Stepper(const SearchInputs& in, const KepSet& set, int tableIndex, int raiseTo)
-        : cache_(in.cache), days_(in.zone), set_(set), tableIndex_(tableIndex), site_(in.settings.site),
-          mask_(in.settings.horizonMask), flat_(maskIsFlat(in.settings.horizonMask)), raiseTo_(raiseTo),
-          base_(std::max(in.settings.minKepTimeStep, 1)), step_(base_), accuracy_(in.settings.aoslosAccuracy)
+    Stepper(const SearchInputs& in, const KepSet& set, int raiseTo)
+        : orbit_(set, in.settings.site), days_(in.zone), mask_(in.settings.horizonMask),
+          flat_(maskIsFlat(in.settings.horizonMask)), raiseTo_(raiseTo), base_(std::max(in.settings.minKepTimeStep, 1)),
+          step_(base_), accuracy_(in.settings.aoslosAccuracy)
     {
     }
 
-    SkyPoint pointAt(std::int32_t t) { return computeSkyPoint(cache_, set_, tableIndex_, site_, days_.at(t)); }
+    SkyPoint pointAt(std::int32_t t) { return orbit_.skyPointAt(days_.at(t)); }
 
     // A flat mask needs no azimuth; the crossings work theirs out when taken.
     Sample sampleAt(std::int64_t t)
@@ -123,11 +123,8 @@ public:
     int base() const { return base_; }
 
 private:
-    OrbitCache& cache_;
+    SatelliteOrbit orbit_;
     SearchDayNumbers days_;
-    const KepSet& set_;
-    int tableIndex_;
-    Site site_;
     std::array<std::int16_t, 8> mask_;
     bool flat_;
     int raiseTo_;
@@ -264,7 +261,7 @@ PassSearchResult searchPasses(const SearchInputs& in, const SearchedSatellite& s
     if (index < 0) return PassSearchResult::NoKepSet;
     const KepSet& set = in.table.sets[static_cast<std::size_t>(index)];
     if (!orbitUsable(set)) return PassSearchResult::NoOrbit;
-    Stepper stepper(in, set, index, satellite.minElevation);
+    Stepper stepper(in, set, satellite.minElevation);
     PassListing listing{observer, set, shownName(set.name), stepper, list, {}};
     PassInProgress& pass = listing.pass;
     std::int64_t t = startTime;
@@ -306,7 +303,7 @@ std::int32_t nextEventTime(const SearchInputs& in, int tableIndex, const Watched
     if (tableIndex < 0 || tableIndex >= in.table.count) return kEventStopped;
     const KepSet& set = in.table.sets[static_cast<std::size_t>(tableIndex)];
     if (!orbitUsable(set)) return kEventStopped;
-    Stepper stepper(in, set, tableIndex, std::max(minElevation, 0));
+    Stepper stepper(in, set, std::max(minElevation, 0));
     double divisor = divisorFlag ? kInPassDivisor : kOutOfPassDivisor;
     std::int64_t t = now;
     const std::int64_t lastInstant = std::min(kLastInstant, t + kEventSearchSpan);

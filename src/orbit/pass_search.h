@@ -31,11 +31,10 @@ struct PassSearchSettings {
     std::array<std::int16_t, 8> horizonMask{};  // genKepMinElevation: degrees at 0, 45, ... 315
 };
 
-// What every search works on: the element sets, the model's cache, the
-// station's settings and its time zone (for the day numbers of instants).
+// What every search works on: the element sets, the station's settings and
+// its time zone (for the day numbers of instants).
 struct SearchInputs {
     const KepTable& table;
-    OrbitCache& cache;
     const PassSearchSettings& settings;
     const TimeZoneRule& zone;
 };

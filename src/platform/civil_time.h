@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvel::platform {
 
@@ -21,6 +23,30 @@ struct LocalReadings {
     std::int32_t later = 0;
 };
 LocalReadings localReadings(const std::tm& local);
+
+// The zone's offset changes over the instants asked about, found once (a
+// library look-up every six hours and a halving search at each change) and
+// kept, so that a file of local times (the pass file) reads each by
+// arithmetic instead of the library's search per field. readings gives
+// localReadings' answer: a time with one reading from the kept offsets; the
+// few in an hour the clocks skip or repeat from the library itself, as
+// before. Changes less than six hours apart are not seen.
+class ZoneTransitions {
+public:
+    LocalReadings readings(const std::tm& local);
+
+private:
+    void cover(std::int64_t from, std::int64_t until);
+    void extendUp(std::int64_t until);
+    void extendDown(std::int64_t from);
+    std::int64_t changeBetween(std::int64_t before, std::int64_t after) const;
+    std::int32_t eastOffsetAt(std::int64_t instant) const;
+
+    // Instants covered, [low_, high_]; the offset east of UTC in force from
+    // each instant on, first the one at low_.
+    std::int64_t low_ = 0, high_ = -1;
+    std::vector<std::pair<std::int64_t, std::int32_t>> offsets_;
+};
 std::int32_t fromUtcBreakdown(std::tm utc);
 // Seconds west of UTC in force at that instant (daylight saving included).
 std::int32_t zoneOffsetAt(std::int32_t calendarSeconds);

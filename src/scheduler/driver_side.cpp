@@ -200,8 +200,8 @@ void drawRotorBox(Station& station, int x, int y)
 void steerRotor(Station& station)
 {
     tracking::DriverCalls calls = driverCalls(station);
-    tracking::steerRotor(calls, station.orbitCache, station.keps, station.rotorSatelliteIndex,
-                         stationSite(station.config), dayNumberNow(station));
+    tracking::steerRotor(calls, station.keps, station.rotorSatelliteIndex, stationSite(station.config),
+                         dayNumberNow(station));
 }
 
 int loadOrbitDriver(Station& station, std::string_view name, int kctWaitMs)

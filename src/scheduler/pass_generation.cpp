@@ -118,8 +118,8 @@ orbit::PassSearchResult searchSatellitePasses(Generation& generation, const Prio
     orbit::SearchedSatellite searchedSatellite{entry.satName, entry.minElevation};
     console::LocalZone zone;
     GenerationProgress progress(generation.host, generation.settings.soundMuted);
-    return orbit::searchPasses({generation.kepTable, generation.cache, generation.settings.search, zone},
-                               searchedSatellite, start, endTime, sink, progress);
+    return orbit::searchPasses({generation.kepTable, generation.settings.search, zone}, searchedSatellite, start,
+                               endTime, sink, progress);
 }
 
 int comparePassAos(const PassRecord& a, const PassRecord& b) { return a.aos < b.aos ? -1 : (a.aos > b.aos ? 1 : 0); }

@@ -42,7 +42,6 @@ struct Generation {
     platform::Host& host;
     const console::ConsoleStyle& style;
     orbit::KepTable& kepTable;
-    orbit::OrbitCache& cache;
     GenerationSettings settings;
 };
 

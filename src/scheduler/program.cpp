@@ -20,7 +20,7 @@ namespace {
 
 Generation generationOf(Station& station)
 {
-    return Generation{station.host, station.style, station.keps, station.orbitCache,
+    return Generation{station.host, station.style, station.keps,
                       generationSettings(station.config, station.suffix, station.style.soundMuted)};
 }
 
@@ -34,8 +34,7 @@ bool drawWindow(Station& station, bool reloadState)
         station.window.key = station.satelliteWindowKey;
         station.satelliteWindowKey = 0;
     }
-    SatelliteWindowLink link(station.host, station.keps, station.orbitCache, settings.search, station.priorities,
-                             station.list);
+    SatelliteWindowLink link(station.host, station.keps, settings.search, station.priorities, station.list);
     return orbit::drawSatelliteWindow(station.host, station.style, station.keps, settings, station.window, link,
                                       reloadState) == orbit::kWindowSearchStopped;
 }
@@ -67,8 +66,7 @@ bool ProgramParts::drawSatelliteWindow(Station& station, bool reloadState) { ret
 void ProgramParts::updateNextEvent(Station& station)
 {
     orbit::SatelliteWindowSettings settings = satelliteWindowSettings(station.config, station.style.soundMuted);
-    SatelliteWindowLink link(station.host, station.keps, station.orbitCache, settings.search, station.priorities,
-                             station.list);
+    SatelliteWindowLink link(station.host, station.keps, settings.search, station.priorities, station.list);
     orbit::updateNextEvent(station.host, station.style, station.keps, settings, station.window, link,
                            station.host.clock.now(), station.window.shownCount());
 }

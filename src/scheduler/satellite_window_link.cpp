@@ -71,8 +71,8 @@ std::int32_t SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, in
     orbit::WatchedPass watched{list_.count(), 0};
     if (const PassRecord* pass = list_.current()) watched.aos = pass->aos;
     KeyStaysWaiting control(host_);
-    std::int32_t time = orbit::nextEventTime({table_, cache_, search_, zone_}, tableIndex, watched, divisorFlag,
-                                             minElevation, host_.clock.now(), control);
+    std::int32_t time = orbit::nextEventTime({table_, search_, zone_}, tableIndex, watched, divisorFlag, minElevation,
+                                             host_.clock.now(), control);
     // Stopped while the current pass is not due: the search found no event
     // within its span (a satellite that never rises or never sets here), so
     // it is not repeated at every drawing.

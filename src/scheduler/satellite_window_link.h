@@ -28,9 +28,9 @@ orbit::SatelliteWindowSettings satelliteWindowSettings(const Config& config, boo
 
 class SatelliteWindowLink : public orbit::WindowSchedule {
 public:
-    SatelliteWindowLink(platform::Host& host, const orbit::KepTable& table, orbit::OrbitCache& cache,
-                        const orbit::PassSearchSettings& search, const PriorityTable& priorities, const PassList& list)
-        : host_(host), table_(table), cache_(cache), search_(search), priorities_(priorities), list_(list)
+    SatelliteWindowLink(platform::Host& host, const orbit::KepTable& table, const orbit::PassSearchSettings& search,
+                        const PriorityTable& priorities, const PassList& list)
+        : host_(host), table_(table), search_(search), priorities_(priorities), list_(list)
     {
     }
 
@@ -41,7 +41,6 @@ public:
 private:
     platform::Host& host_;
     const orbit::KepTable& table_;
-    orbit::OrbitCache& cache_;
     const orbit::PassSearchSettings& search_;
     const PriorityTable& priorities_;
     const PassList& list_;

@@ -60,7 +60,6 @@ struct Station {
     PassList list;
     PriorityTable priorities;
     orbit::KepTable keps;
-    orbit::OrbitCache orbitCache;
     std::string lastRunText;         // "Last:" line from quorvel.dat
     bool alarmDone = false;          // the AOS alarm has sounded for the current pass
     saver::ScreenSaver saver{host};  // the screen saver, which may have the screen

@@ -109,13 +109,13 @@ int listPassPath(platform::Host& host, const console::ConsoleStyle& style, const
     }
 
     const KepSet& set = table.sets[static_cast<std::size_t>(index)];
-    OrbitCache cache;
+    SatelliteOrbit orbit(set, site);
     StopWatch watch(stopAzimuth);
     bool interactive = stopAzimuth == kNoRotorStop;
     int lines = 0;
     for (std::int64_t t = pass.aos; t <= pass.los; t += step) {
         auto time = static_cast<std::int32_t>(t);
-        SatState state = computeSatState(cache, set, index, site, console::dayNumberAt(time));
+        SatState state = orbit.stateAt(console::dayNumberAt(time));
         if (!interactive && watch.sample(state.azimuth)) screen.setTextColor(kCrossedColor);
         std::string line = pathLine(time, state);
         screen.write(line);

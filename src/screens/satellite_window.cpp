@@ -65,7 +65,7 @@ SatelliteLook lookAt(const KepTable& table, const SatelliteWindowSettings& setti
     auto at = static_cast<std::size_t>(i);
     const KepSet& set = table.sets[at];
     SatelliteLook look;
-    look.state = computeSatState(window.cache, set, i, settings.search.site, dayNumber);
+    look.state = SatelliteOrbit(set, settings.search.site).stateAt(dayNumber);
     look.minElevation = schedule.minElevation(set.name);
     if (!orbitUsable(set) || !stateFinite(look.state)) {
         look.known = false;
@@ -176,11 +176,11 @@ std::string timeColumn(const KepSet& set, const SatState& s, std::int32_t eventT
 }
 
 // True when the set's elevation grew over the ten seconds before now.
-bool risingAt(OrbitCache& cache, const KepSet& set, int tableIndex, const Site& site, std::int32_t now)
+bool risingAt(const KepSet& set, const Site& site, std::int32_t now)
 {
+    SatelliteOrbit orbit(set, site);
     double t = console::dayNumberAt(now);
-    double elevationNow = computeSatState(cache, set, tableIndex, site, t).elevation;
-    return elevationNow - computeSatState(cache, set, tableIndex, site, t - kTenSecondsInDays).elevation > 0;
+    return orbit.stateAt(t).elevation - orbit.stateAt(t - kTenSecondsInDays).elevation > 0;
 }
 
 bool justPassed(std::int32_t eventTime, std::int32_t now)
@@ -341,7 +341,7 @@ std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& 
         bool rising = false;
         std::optional<int> minElevation;
         if (known) {
-            rising = risingAt(window.cache, table.sets[at], k, settings.search.site, now);
+            rising = risingAt(table.sets[at], settings.search.site, now);
             minElevation = schedule.minElevation(table.sets[at].name);
         }
         if (justPassed(eventTime, now) && settings.horizonBeep) horizonSweep(host, style, rising);

@@ -70,7 +70,6 @@ struct SatelliteWindow {
     std::array<double, kKepCapacity> previousElevation;     // degrees; kNoElevation: no sample yet
     std::array<std::int32_t, kKepCapacity> previousTime{};  // calendar seconds of that sample
     std::array<char, kKepCapacity> trend;                   // kTrendNone, kTrendRising or kTrendFalling
-    OrbitCache cache;
 
     SatelliteWindow() { forgetSamples(); }
     // Trend markers blank and no previous elevations (start, new element table).

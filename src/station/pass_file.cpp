@@ -112,13 +112,20 @@ std::string formatPassLine(const PassRecord& pass)
 
 std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader, const PassLineOrder& order)
 {
+    platform::ZoneTransitions zone;
+    return parsePassLine(line, hasHeader, order, zone);
+}
+
+std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader, const PassLineOrder& order,
+                                        platform::ZoneTransitions& zone)
+{
     if (line.size() < 4 || line[3] != ' ' || line.size() + 1 <= kShortestPassLine) return std::nullopt;
     bool utc = !hasHeader;
     std::string_view aosDate = column(line, kAosDateColumn, 7);
     auto losReadings =
-        console::parsePassTimeReadings(column(line, kLosDateColumn, 7), column(line, kLosTimeColumn, 6), utc);
-    auto aosReadings = console::parsePassTimeReadings(aosDate, column(line, kAosTimeColumn, 6), utc);
-    auto maxReadings = console::parsePassTimeReadings(aosDate, column(line, kMaxTimeColumn, 6), utc);
+        console::parsePassTimeReadings(column(line, kLosDateColumn, 7), column(line, kLosTimeColumn, 6), utc, zone);
+    auto aosReadings = console::parsePassTimeReadings(aosDate, column(line, kAosTimeColumn, 6), utc, zone);
+    auto maxReadings = console::parsePassTimeReadings(aosDate, column(line, kMaxTimeColumn, 6), utc, zone);
     if (!losReadings || !aosReadings || !maxReadings) return std::nullopt;
     auto [aos, los] = orderedAosAndLos(*aosReadings, *losReadings, order);
     std::int32_t maxTime = readingFrom(*maxReadings, aos);
@@ -136,8 +143,8 @@ std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader, c
     if (hasHeader && line[2] != ' ')
         pass.priority = static_cast<std::uint8_t>(leadingNumber(column(line, 0, 3)) & 0xFF);
     if (lineHasAbort(line)) {
-        auto abort =
-            console::parsePassTimeReadings(column(line, kAbortDateColumn, 7), column(line, kAbortTimeColumn, 6), utc);
+        auto abort = console::parsePassTimeReadings(column(line, kAbortDateColumn, 7),
+                                                    column(line, kAbortTimeColumn, 6), utc, zone);
         if (abort) {
             pass.abortTime = readingFrom(*abort, aos);
             pass.abortFromFile = true;
@@ -160,13 +167,14 @@ int loadPassFile(platform::Host& host, const console::ConsoleStyle& style, PassL
     showNotice(host, style, "Loading pass file", console::kMessageStays);
     list.hasHeader = false;
     PassLineOrder order;
+    platform::ZoneTransitions zone;
     std::string line;
     while (list.count() < maxCount && readTextLine(file.get(), line)) {
         if (!list.hasHeader && isHeaderLine(line)) {
             list.hasHeader = true;
             order.savedOffsetHours = headerOffsetHours(line);
         }
-        auto pass = parsePassLine(line, list.hasHeader, order);
+        auto pass = parsePassLine(line, list.hasHeader, order, zone);
         if (!pass) continue;
         order.previousAos = pass->aos;
         if (pass->los < now) continue;

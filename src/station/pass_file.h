@@ -12,6 +12,7 @@
 
 #include "console/toolkit.h"
 #include "host/host.h"
+#include "platform/civil_time.h"
 #include "station/fatal.h"
 #include "station/pass_list.h"
 
@@ -55,5 +56,9 @@ struct PassLineOrder {
 // pass line or holds a date or time the calendar does not have. Times are
 // local with the header, else Universal Time.
 std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader, const PassLineOrder& order = {});
+// The same, its local times read from the zone's offsets kept in zone: the
+// whole file is read with one.
+std::optional<PassRecord> parsePassLine(std::string_view line, bool hasHeader, const PassLineOrder& order,
+                                        platform::ZoneTransitions& zone);
 
 }  // namespace quorvel::scheduler

@@ -113,12 +113,11 @@ std::vector<PathPoint> passPath(const orbit::KepTable& table, int setIndex, cons
     std::vector<PathPoint> path;
     if (setIndex < 0 || setIndex >= table.count || los < aos) return path;
     points = std::max(points, 2);
-    const orbit::KepSet& set = table.sets[static_cast<std::size_t>(setIndex)];
-    orbit::OrbitCache cache;
+    const orbit::SatelliteOrbit orbit(table.sets[static_cast<std::size_t>(setIndex)], site);
     double span = static_cast<double>(los) - aos;
     for (int i = 0; i < points; ++i) {
         auto time = static_cast<std::int32_t>(aos + std::llround(span * i / (points - 1)));
-        orbit::SatState state = orbit::computeSatState(cache, set, setIndex, site, console::dayNumberAt(time));
+        orbit::SatState state = orbit.stateAt(console::dayNumberAt(time));
         if (!orbit::stateFinite(state)) return {};
         path.push_back({time, state.azimuth, state.elevation});
     }

@@ -52,7 +52,6 @@ void OrbitDriver::loadElements(std::span<const std::uint8_t> block)
     name_ = elements.name;
     haveSet_ = orbit::orbitUsable(elements.set);
     set_ = elements.set;
-    cache_ = {};
     tunedLogMs_ = -1;  // the first setting for this satellite is logged
     rotor_.log("OrbitDRV satellite \"" + name_ + "\" (" + elements.catalogNumber + ")" +
                (haveSet_ ? " loaded" : ": elements the orbit model cannot follow, not tracked"));
@@ -64,7 +63,6 @@ void OrbitDriver::loadSite(std::span<const std::uint8_t> block)
     if (!readOrbitSiteBlock(block, site)) return;
     site_ = site.site;
     haveSite_ = true;
-    cache_ = {};
     char text[128];
     std::snprintf(text, sizeof text, "OrbitDRV site %s: lat %.4f lon %.4f height %d m", site.call.c_str(),
                   site_.siteLatitude, site_.siteLongitude, static_cast<int>(site_.siteElevation));
@@ -122,7 +120,7 @@ void OrbitDriver::tick(std::int64_t nowMs)
     if (second == lastSecond_) return;
     lastSecond_ = second;
     double dayNumber = (static_cast<double>(second) / 86400.0) + kUnixEpochMjd - kMjdOffset;
-    orbit::SatState state = orbit::computeSatState(cache_, set_, -1, site_, dayNumber);
+    orbit::SatState state = orbit::SatelliteOrbit(set_, site_).stateAt(dayNumber);
     if (!orbit::stateFinite(state)) return;
     if (tracking_) rotor_.setTarget(state.azimuth, state.elevation, nowMs);
     if (tuning_ && radio_ && plan_.downlinkHz > 0) {

@@ -70,7 +70,6 @@ private:
     orbit::KepSet set_;
     bool haveSet_ = false, haveSite_ = false;
     orbit::Site site_;
-    orbit::OrbitCache cache_;
     double mjdAtSet_ = 0;
     std::int64_t timeSetMs_ = -1;
     std::int64_t lastSecond_ = INT64_MIN;

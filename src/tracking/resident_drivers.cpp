@@ -205,13 +205,12 @@ int rotorDegrees(double degrees)
     return static_cast<int>(degrees + 0.5);  // NOLINT(bugprone-incorrect-roundings): the drivers' own rounding
 }
 
-void steerRotor(DriverCalls& calls, orbit::OrbitCache& cache, const orbit::KepTable& table, int index,
-                const orbit::Site& site, double dayNumber)
+void steerRotor(DriverCalls& calls, const orbit::KepTable& table, int index, const orbit::Site& site, double dayNumber)
 {
     if (index < 0 || index >= table.count) return;
     const orbit::KepSet& set = table.sets[static_cast<std::size_t>(index)];
     if (!orbit::orbitUsable(set)) return;
-    orbit::SatState state = orbit::computeSatState(cache, set, index, site, dayNumber);
+    orbit::SatState state = orbit::SatelliteOrbit(set, site).stateAt(dayNumber);
     if (!orbit::stateFinite(state)) return;
     calls.setRotorTarget(rotorDegrees(state.azimuth), rotorDegrees(state.elevation));
 }

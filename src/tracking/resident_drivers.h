@@ -109,8 +109,7 @@ int rotorDegrees(double degrees);
 
 // One position update: the satellite's place at the day number sent as
 // RotorDRV's new target.
-void steerRotor(DriverCalls& calls, orbit::OrbitCache& cache, const orbit::KepTable& table, int index,
-                const orbit::Site& site, double dayNumber);
+void steerRotor(DriverCalls& calls, const orbit::KepTable& table, int index, const orbit::Site& site, double dayNumber);
 
 // The first set, in table order, whose whole name the text begins with
 // (case-blind over the set name's length); -1 when none.

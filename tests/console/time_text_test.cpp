@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/civil_time.h"
 
@@ -83,6 +84,44 @@ TEST_F(InZone, LocalTimesWithTwoReadingsOrNone)
     ASSERT_TRUE(utc);
     EXPECT_EQ(utc->earlier, kClocksGoBack - 20 * 60);
     EXPECT_EQ(utc->later, utc->earlier);
+}
+
+// The readings a file is read with come from the zone's offsets found once,
+// and are the library's to the second: in zones given by rule and by the
+// zone database, with a change of an hour, of half an hour and one whose
+// daylight saving is in winter, every five minutes from a day before to a
+// day after each change of 2026 (the skipped and repeated times included)
+// and once every seven hours through the year, read forward and backward.
+TEST_F(InZone, ZoneTransitionsGiveTheLibrarysReadings)
+{
+    for (const char* tz : {kEastern, "America/Chicago", "Europe/Dublin", "Australia/Lord_Howe",
+                           "NZST-12NZDT,M9.5.0,M4.1.0/3", "Asia/Kolkata"}) {
+        zone(tz);
+        constexpr std::int32_t kYear2026 = 1767225600;
+        std::vector<std::int32_t> instants;
+        for (std::int32_t t = kYear2026; t < kYear2026 + 365 * 86400; t += 3600) {
+            if (platform::zoneOffsetAt(t) != platform::zoneOffsetAt(t + 3600))
+                for (std::int32_t near = t - 86400; near < t + 86400; near += 300) instants.push_back(near);
+            if ((t - kYear2026) % (7 * 3600) == 0) instants.push_back(t + 17 * 60 + 3);
+        }
+        for (bool backward : {false, true}) {
+            platform::ZoneTransitions transitions;
+            for (std::size_t i = 0; i < instants.size(); ++i) {
+                std::int32_t t = instants[backward ? instants.size() - 1 - i : i];
+                // The wall clock shown at t and an hour later on the wall,
+                // which the clocks may skip.
+                std::tm shown = platform::localBreakdown(t);
+                std::tm hourOn = shown;
+                if (hourOn.tm_hour < 23) ++hourOn.tm_hour;
+                for (const std::tm& wall : {shown, hourOn}) {
+                    platform::LocalReadings library = platform::localReadings(wall);
+                    platform::LocalReadings kept = transitions.readings(wall);
+                    ASSERT_EQ(kept.earlier, library.earlier) << tz << " at " << t;
+                    ASSERT_EQ(kept.later, library.later) << tz << " at " << t;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(InZone, TwoDigitYears)

@@ -19,6 +19,7 @@
 
 #include "e2e/program_runs.h"
 #include "orbit/element_text.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -62,8 +63,8 @@ TEST(Install, PutsTheProgramsPagesAndExampleStationUnderThePrefix)
 // instance of each, for the user running the test, with the installed paths.
 TEST(Install, SystemdAcceptsTheUnits)
 {
-    if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "systemd-analyze is not installed: the units are not checked";
+    QUORVEL_SKIP_IF_MISSING(std::system("command -v systemd-analyze >/dev/null 2>&1") != 0,
+                            "systemd-analyze is not installed: the units are not checked");
     testing::ScratchDir scratch;
     fs::path prefix = scratch.path() / "usr";
     ASSERT_TRUE(installProject(prefix));
@@ -236,7 +237,7 @@ std::unique_ptr<testing::TmuxSession> loopInPane(const testing::ScratchDir& scra
 // loop gives the terminal back sane before anything else uses it.
 TEST(StationScript, AfterQuorvelDiedOfASignalTheTerminalIsSaneAgain)
 {
-    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
     testing::ScratchDir scratch;
     fs::path prefix = scratch.path() / "usr";
     ASSERT_TRUE(installProject(prefix));
@@ -271,7 +272,7 @@ bool processGone(const std::string& pidText)
 // another started in the background, end with the loop; none is left behind.
 TEST(StationScript, ClosingTheTerminalDuringAPassLeavesNoPassProgramBehind)
 {
-    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
     testing::ScratchDir scratch;
     fs::path prefix = scratch.path() / "usr";
     ASSERT_TRUE(installProject(prefix));

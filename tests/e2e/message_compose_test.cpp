@@ -10,6 +10,7 @@
 
 #include "messages/pfh_reader.h"
 #include "support/child_scripts.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -22,8 +23,8 @@ constexpr std::int32_t kStart = 1791288000;  // 2026-10-06 12:00:00 UTC, an hour
 
 TEST(MessageCompose, KeyMSendsAnEnclosureZippedIntoTheSatellitesFolder)
 {
-    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    if (!fs::exists("/usr/bin/zip")) GTEST_SKIP() << "zip is not installed (scripts/install-deps)";
+    QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
+    QUORVEL_SKIP_IF_MISSING(!fs::exists("/usr/bin/zip"), "zip is not installed (scripts/install-deps)");
     testing::ScratchDir scratch;
     const fs::path station = scratch.path() / "station";
     fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "examples/station", station, fs::copy_options::recursive);

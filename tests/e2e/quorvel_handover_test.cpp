@@ -14,6 +14,7 @@
 #include "program_runs.h"
 #include "station/pass_file.h"
 #include "support/child_scripts.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -41,7 +42,7 @@ class Handover : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
         fs::create_directory(station());
         write("quorvel.cfg", "exitToTrack=" + std::to_string(exitToTrack) +
                                  "\r\nswapType=16\r\npassMessageStartDelay=100\r\nsortGenThreshold=0\r\nbeepMode="

@@ -32,6 +32,7 @@
 #include "platform/driver_socket.h"
 #include "program_runs.h"
 #include "station/pass_file.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 #include "tracking/driver_headers.h"
@@ -360,8 +361,8 @@ bool dummyPosition(const std::string& at, double& azimuth, double& elevation)
 
 TEST_F(QvdrvRuns, HamlibDummyRotatorFollowsARotorDrvCall)
 {
-    if (access("/usr/bin/rotctld", X_OK) != 0 || access("/usr/bin/rotctl", X_OK) != 0)
-        GTEST_SKIP() << "Hamlib's rotctld and rotctl are not installed (scripts/install-deps)";
+    QUORVEL_SKIP_IF_MISSING(access("/usr/bin/rotctld", X_OK) != 0 || access("/usr/bin/rotctl", X_OK) != 0,
+                            "Hamlib's rotctld and rotctl are not installed (scripts/install-deps)");
     std::string at = "127.0.0.1:" + std::to_string(freePort());
     Background rotctld("/usr/bin/rotctld", {"-m", "1", "-T", "127.0.0.1", "-t", at.substr(at.find(':') + 1)}, {});
     double azimuth = -1, elevation = -1;
@@ -434,8 +435,8 @@ protected:
     // listening there; rigctld's dummy radio; qvdrv on both; the station.
     void startStation(int rotatorPort)
     {
-        if (!hamlibInstalled()) GTEST_SKIP() << "Hamlib's rotctld, rotctl, rigctld and rigctl are not installed";
-        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        QUORVEL_SKIP_IF_MISSING(!hamlibInstalled(), "Hamlib's rotctld, rotctl, rigctld and rigctl are not installed");
+        QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
         rotAt = "127.0.0.1:" + std::to_string(rotatorPort != 0 ? rotatorPort : freePort());
         rigAt = "127.0.0.1:" + std::to_string(freePort());
         if (rotatorPort == 0)

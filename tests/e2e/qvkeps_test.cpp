@@ -16,6 +16,7 @@
 #include "e2e/program_runs.h"
 #include "orbit/element_text.h"
 #include "support/http_server.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::e2e {
@@ -55,7 +56,7 @@ class Qvkeps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::system("command -v curl >/dev/null 2>&1") != 0) GTEST_SKIP() << "curl is not installed";
+        QUORVEL_SKIP_IF_MISSING(std::system("command -v curl >/dev/null 2>&1") != 0, "curl is not installed");
         std::string sets = stationSets();
         server = std::make_unique<testing::HttpServer>(std::map<std::string, CannedResponse>{
             {"good.txt", {.body = sets}},

@@ -24,6 +24,7 @@
 #include "station/pass_file.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
+#include "support/missing_tool.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -92,7 +93,7 @@ std::vector<scheduler::PassRecord> qvpredictSchedule(const fs::path& station, st
 
 TEST_F(QvstatusRuns, TheNextPassIsTheOneQvpredictSchedules)
 {
-    if (!fs::exists(kCurl)) GTEST_SKIP() << "curl is not installed";
+    QUORVEL_SKIP_IF_MISSING(!fs::exists(kCurl), "curl is not installed");
     // The schedule Quorvel would have saved at the demo's start.
     std::vector<scheduler::PassRecord> schedule = qvpredictSchedule(dir.path(), kStart);
     ASSERT_GE(schedule.size(), 5u);
@@ -136,7 +137,7 @@ int idleConnection(int port)
 
 TEST_F(QvstatusRuns, BadRequestsAreRefusedAndServingGoesOn)
 {
-    if (!fs::exists(kCurl)) GTEST_SKIP() << "curl is not installed";
+    QUORVEL_SKIP_IF_MISSING(!fs::exists(kCurl), "curl is not installed");
     ASSERT_TRUE(start(kStart)) << server->errors;
     // 1 MB (curl itself sends no request of more than 1 MiB).
     dir.write("huge-header", "X-Filler: " + std::string(1000000, 'x') + "\n");
@@ -204,7 +205,7 @@ EndedRun chromium(const fs::path& profile, std::vector<std::string> args)
 
 TEST_F(QvstatusRuns, ChromiumShowsTheNextPassAndTheSkyPlot)
 {
-    if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+    QUORVEL_SKIP_IF_MISSING(!fs::exists(kChromium), "chromium is not installed");
     // 13:04, in the demo's first pass (AO-07, 13:03:21 to 13:08:36).
     ASSERT_TRUE(start(kStart + 180)) << server->errors;
     EndedRun dom = chromium(dir.path() / "profile-dom", {"--dump-dom", base + "/"});

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "station/pass_file.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -44,7 +45,7 @@ class SaverOnTerminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
         fs::create_directory(scratch.path() / "station");
         write("quorvel.cfg",
               "swapType=16\r\nscreenSaveSeconds=3\r\nscreenSaveMode=2\r\nbeepMode=0\r\npassesToDisplay=22\r\n");

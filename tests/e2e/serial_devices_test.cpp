@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "station/pass_file.h"
+#include "support/missing_tool.h"
 #include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 #include "support/serial_peer.h"
@@ -30,7 +31,7 @@ class SerialDevices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
         fs::create_directory(station());
         write("quorvel.pri", "UO-22 5 3 1 0 0000-2359\r\n");
         write("pass.txt", "Quorvel Version 1.970 pass file, time is UTC+0\r\n" +

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -22,7 +23,7 @@ std::string lastRow(const std::string& screen)
 
 TEST(StaleElements, TheMainScreenShowsTheirAgeInTheWindowBorder)
 {
-    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
     testing::ScratchDir scratch;
     scratch.write("station/quorvel.cfg", "swapType=16\r\nbeepMode=0\r\nkepSearchHours=6\r\n");
     scratch.write("station/quorvel.pri", "ISS 9 3 0 0 0000-2359\r\n");

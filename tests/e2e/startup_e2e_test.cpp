@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -52,7 +53,7 @@ bool hasWord(const std::string& text, const std::string& word)
 
 TEST_P(StartupInTerminal, ShowsTheSuffixBoxAndGivesTheTerminalBack)
 {
-    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
     const Ending ending = GetParam();
     testing::ScratchDir scratch;
     const fs::path station = scratch.path() / "station", control = scratch.path();

@@ -22,6 +22,7 @@
 #include "station/pass_file.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
+#include "support/missing_tool.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -60,7 +61,7 @@ protected:
 
     void SetUp() override
     {
-        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        QUORVEL_SKIP_IF_MISSING(!testing::tmuxAvailable(), "tmux is not installed");
         ASSERT_TRUE(installed_);
         fs::create_directory(station());
         if (::mount("tmpfs", station().c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0) {

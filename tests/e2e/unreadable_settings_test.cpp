@@ -17,6 +17,7 @@
 #include "e2e/program_runs.h"
 #include "orbit/element_text.h"
 #include "support/scratch_dir.h"
+#include "support/missing_tool.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -91,7 +92,7 @@ protected:
 
 TEST_F(UnreadableSettings, TheHostToolsNameTheFileAndStop)
 {
-    if (root() && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    QUORVEL_SKIP_IF_MISSING(root() && !fs::exists("/usr/bin/setpriv"), "setpriv is not installed");
     std::string folder = station().string();
     struct Case {
         const char* file;

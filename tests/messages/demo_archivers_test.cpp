@@ -9,6 +9,7 @@
 #include "host/keyboard.h"
 #include "pfh_reader.h"
 #include "scheduler/command_test_support.h"
+#include "support/missing_tool.h"
 
 namespace quorvel::messages {
 namespace {
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(DemoArchivers, MissingLzhCountsAsHugeAndPkzipIsChosen)
 {
-    if (!fs::exists("/usr/bin/zip")) GTEST_SKIP() << "zip is not installed (scripts/install-deps)";
+    QUORVEL_SKIP_IF_MISSING(!fs::exists("/usr/bin/zip"), "zip is not installed (scripts/install-deps)");
     keyboard.type("1N0ABC\rT\rkw\r\r");
     keyboard.typeKey(platform::key::kF6);
     keyboard.type("enclosed.txt\r");

@@ -154,21 +154,15 @@ TEST(OrbitModel, MatchesIndependentlyWorkedNumbersForRealSatellites)
             readVerboseFile(table, dataFile(c.file), 0);
         int index = findKepSet(table, c.name);
         ASSERT_GE(index, 0) << c.name;
-        OrbitCache cache;
+        SatelliteOrbit orbit(table.sets[static_cast<std::size_t>(index)], c.site);
         for (const Reference& r : c.states) {
-            SatState s = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, c.site,
-                                         console::dayNumberAt(r.time));
+            SatState s = orbit.stateAt(console::dayNumberAt(r.time));
             const double actual[8] = {s.azimuth,     s.elevation,    s.range,    s.rangeRate,
                                       s.subLatitude, s.subLongitude, s.altitude, s.doppler};
             const char* names[8] = {"azimuth",     "elevation",    "range",    "rangeRate",
                                     "subLatitude", "subLongitude", "altitude", "doppler"};
             for (int i = 0; i < 8; ++i) expectRelative(actual[i], r.values[i], names[i], r.time);
             EXPECT_EQ(s.phase, r.phase) << r.time;
-            // Constants computed at this very instant, as the reference does.
-            OrbitCache fresh;
-            SatState again = computeSatState(fresh, table.sets[static_cast<std::size_t>(index)], index, c.site,
-                                             console::dayNumberAt(r.time));
-            expectRelative(again.range, r.values[2], "range, fresh constants", r.time);
         }
     }
 }
@@ -177,16 +171,16 @@ TEST(OrbitModel, BeaconGivesDopplerAndReceivedFrequencyAndNoBeaconGivesZero)
 {
     KepTable table;
     ASSERT_EQ(readVerboseFile(table, dataFile("keps-verbose-1986.txt"), 0), 12);
-    OrbitCache cache;
     Site sydney{-33.9, 151.2, 40};
-    SatState withBeacon = computeSatState(cache, table.sets[1], 1, sydney, console::dayNumberAt(524620800));
-    std::int32_t beaconHz = initOrbit(table.sets[1], sydney, 0).beaconHz;
+    SatelliteOrbit orbit(table.sets[1], sydney);
+    SatState withBeacon = orbit.stateAt(console::dayNumberAt(524620800));
+    std::int32_t beaconHz = orbit.constants().beaconHz;
     EXPECT_NEAR(beaconHz, 145809000, 1);
     EXPECT_EQ(withBeacon.receivedHz, static_cast<std::int32_t>(beaconHz + withBeacon.doppler));
     EXPECT_NEAR(withBeacon.doppler, -beaconHz * withBeacon.rangeRate / 299792.5, 1e-6);
 
     table.sets[1].beaconMHz = 0;
-    SatState without = computeSatState(cache, table.sets[1], 1, sydney, console::dayNumberAt(524620800));
+    SatState without = SatelliteOrbit(table.sets[1], sydney).stateAt(console::dayNumberAt(524620800));
     EXPECT_EQ(without.doppler, 0.0);
     EXPECT_EQ(without.receivedHz, 0);
     EXPECT_NE(without.rangeRate, 0.0);
@@ -211,11 +205,10 @@ TEST(OrbitModel, CircularOrbitKeepsItsRadiusAndPhaseFollowsTheMeanAnomaly)
     KepSet set = circularSet();
     Site site;
     double t0 = epochDayNumber(set.epoch);
-    OrbitConstants constants = initOrbit(set, site, t0);
-    OrbitCache cache;
+    SatelliteOrbit orbit(set, site);
     for (double minutes : {0.0, 12.0, 24.5, 47.0, 80.0}) {
-        SatState s = computeSatState(cache, set, 0, site, t0 + minutes / 1440);
-        EXPECT_NEAR(s.altitude, constants.semiMajorAxis - kEquatorialRadius, 1e-6) << minutes;
+        SatState s = orbit.stateAt(t0 + minutes / 1440);
+        EXPECT_NEAR(s.altitude, orbit.motionAt(t0).semiMajorAxis - kEquatorialRadius, 1e-6) << minutes;
         double revolutions = 15.5 * minutes / 1440;
         EXPECT_EQ(s.phase, static_cast<int>(std::floor((revolutions - std::floor(revolutions)) * 256 + 0.5)))
             << minutes;
@@ -228,22 +221,21 @@ TEST(OrbitModel, SemiMajorAxisAndRatesOfARealSet)
     set.meanMotion = 12.53683294;  // AO-7
     set.eccentricity = 0.0012355;
     set.inclination = 101.9895;
-    OrbitConstants c = initOrbit(set, Site{}, epochDayNumber(set.epoch));
-    EXPECT_NEAR(c.semiMajorAxis, 7830.0, 15.0);  // about 1450 km up
-    EXPECT_GT(c.raanRate, 0.0);                  // retrograde orbit: the node moves east
-    EXPECT_NEAR(c.period, 1 / 12.53683294, 1e-15);
+    OrbitMotion m = SatelliteOrbit(set, Site{}).motionAt(epochDayNumber(set.epoch));
+    EXPECT_NEAR(m.semiMajorAxis, 7830.0, 15.0);  // about 1450 km up
+    EXPECT_GT(m.raanRate, 0.0);                  // retrograde orbit: the node moves east
+    EXPECT_EQ(m.meanMotion, 12.53683294 * 2 * kPi);
 }
 
 TEST(OrbitModel, StationHeightCountsInWholeKilometres)
 {
-    OrbitCache cache;
     KepSet set = circularSet();
     double t = epochDayNumber(set.epoch) + 0.1;
     auto rangeAt = [&](std::int32_t metres) {
-        return computeSatState(cache, set, 0, Site{33.08, -97.15, metres}, t).range;
+        return SatelliteOrbit(set, Site{33.08, -97.15, metres}).stateAt(t).range;
     };
-    EXPECT_EQ(initOrbit(set, Site{33.08, -97.15, 999}, t).heightKm, 0.0);
-    EXPECT_EQ(initOrbit(set, Site{33.08, -97.15, 1999}, t).heightKm, 1.0);
+    EXPECT_EQ(SatelliteOrbit(set, Site{33.08, -97.15, 999}).constants().heightKm, 0.0);
+    EXPECT_EQ(SatelliteOrbit(set, Site{33.08, -97.15, 1999}).constants().heightKm, 1.0);
     EXPECT_EQ(rangeAt(999), rangeAt(0));
     EXPECT_NE(rangeAt(1000), rangeAt(999));
 }
@@ -264,63 +256,75 @@ TEST(OrbitModel, AzimuthFromSouthAndEastComponents)
     EXPECT_GT(justWestOfNorth, 359.99);
 }
 
-// The constants cache is keyed by table index and set, so sets evaluated in
-// turn (even two sharing a catalogue number) each use their own constants.
-TEST(OrbitModel, SatellitesEvaluatedInTurnUseTheirOwnConstants)
+// Bit for bit, or both without a position.
+void expectSameState(const SatState& a, const SatState& b, const std::string& where)
+{
+    ASSERT_EQ(stateFinite(a), stateFinite(b)) << where;
+    if (!stateFinite(a)) return;
+    EXPECT_EQ(a.range, b.range) << where;
+    EXPECT_EQ(a.rangeRate, b.rangeRate) << where;
+    EXPECT_EQ(a.elevation, b.elevation) << where;
+    EXPECT_EQ(a.azimuth, b.azimuth) << where;
+    EXPECT_EQ(a.subLongitude, b.subLongitude) << where;
+    EXPECT_EQ(a.phase, b.phase) << where;
+}
+
+// A state is the model's at its instant, whatever was asked before: sets
+// asked in turn (two sharing a catalogue number), instants forward and
+// backward, and a set whose period is ten million days and whose mean motion
+// drifts by many times its own value, where constants kept from another
+// instant put the satellite anywhere.
+TEST(OrbitModel, StateIsTheSameInWhateverOrderInstantsAreAsked)
 {
     KepSet low = circularSet();
     KepSet high = circularSet();
     high.meanMotion = 2.06;
     high.eccentricity = 0.6;
+    high.catalogNumber = low.catalogNumber;
+    KepSet odd = circularSet();
+    odd.meanMotion = 1e-7;
+    odd.decayRate = 1e-7;
     Site site;
     double t0 = epochDayNumber(low.epoch);
-    for (const char* catalog : {"14129", "99999"}) {
-        high.catalogNumber = catalog;
-        OrbitCache shared;
-        for (double minutes : {0.0, 1.0, 2.0, 3.0}) {
-            double t = t0 + minutes / 1440;
-            OrbitCache own;
-            SatState a = computeSatState(shared, low, 0, site, t);
-            EXPECT_EQ(a.range, computeSatState(own, low, 0, site, t).range) << minutes;
-            SatState b = computeSatState(shared, high, 1, site, t);
-            OrbitCache ownHigh;
-            EXPECT_EQ(b.range, computeSatState(ownHigh, high, 1, site, t).range) << minutes;
-            EXPECT_NE(a.range, b.range);
+    std::vector<double> instants;
+    for (double hours : {0.0, 0.5, 12.0, 13.0, 14.0, 48.0, 24.0 * 30, -24.0 * 3}) instants.push_back(t0 + hours / 24);
+    for (const KepSet* set : {&low, &high, &odd}) {
+        SatelliteOrbit shared(*set, site);
+        std::vector<SatState> forward, backward;
+        for (double t : instants) forward.push_back(shared.stateAt(t));
+        for (auto t = instants.rbegin(); t != instants.rend(); ++t) backward.push_back(shared.stateAt(*t));
+        for (std::size_t i = 0; i < instants.size(); ++i) {
+            std::string where = set->name + " " + std::to_string(set->meanMotion) + " at hour " +
+                                std::to_string((instants[i] - t0) * 24);
+            expectSameState(forward[i], backward[instants.size() - 1 - i], where);
+            expectSameState(forward[i], SatelliteOrbit(*set, site).stateAt(instants[i]), where);
         }
     }
+    // Neither set's state leaks into the other's.
+    SatelliteOrbit a(low, site), b(high, site);
+    EXPECT_NE(a.stateAt(t0).range, b.stateAt(t0).range);
 }
 
-TEST(OrbitModel, ConstantsAreKeptForOnePeriod)
+// Sets no orbit has (eccentricity 1 or more, no or a negative mean motion,
+// a missing element), some with an absurd beacon: the model returns (its
+// iterations are capped), calls none of them usable and gives no position.
+TEST(OrbitModel, GarbageSetsAreUnusableAndGiveNoPosition)
 {
-    KepSet set = circularSet();
-    Site site;
-    double t0 = epochDayNumber(set.epoch);
-    double period = 1 / set.meanMotion;
-    OrbitCache cache;
-    computeSatState(cache, set, 0, site, t0);
-    computeSatState(cache, set, 0, site, t0 + 0.9 * period);
-    EXPECT_EQ(cache.computedAt, t0);
-    computeSatState(cache, set, 0, site, t0 + 1.1 * period);
-    EXPECT_EQ(cache.computedAt, t0 + 1.1 * period);
-    Site moved = site;
-    moved.siteLatitude = 40;
-    computeSatState(cache, set, 0, moved, t0 + 1.2 * period);
-    EXPECT_EQ(cache.computedAt, t0 + 1.2 * period);
-}
-
-TEST(OrbitModel, GarbageSetsReturnWithoutHanging)
-{
-    OrbitCache cache;
     const double garbage[][2] = {{1.5, 14.0}, {1.0, 14.0}, {0.1, 0.0}, {0.1, -3.0}, {NAN, 14.0}};
     for (const auto& elements : garbage) {
         KepSet set = circularSet();
         set.eccentricity = elements[0];
         set.meanMotion = elements[1];
         set.beaconMHz = 1e12;
-        SatState s = computeSatState(cache, set, 0, Site{}, epochDayNumber(set.epoch) + 1);
-        (void)s;
+        std::string what = "e " + std::to_string(elements[0]) + ", n " + std::to_string(elements[1]);
+        EXPECT_FALSE(orbitUsable(set)) << what;
+        SatelliteOrbit orbit(set, Site{});
+        for (double days : {0.0, 1.0}) {
+            double t = epochDayNumber(set.epoch) + days;
+            EXPECT_FALSE(stateFinite(orbit.stateAt(t))) << what << " after " << days << " days";
+            EXPECT_FALSE(orbit.skyPointAt(t).finite) << what << " after " << days << " days";
+        }
     }
-    SUCCEED();
 }
 
 TEST(HorizonElevation, InterpolatesBetweenTheEightDirections)

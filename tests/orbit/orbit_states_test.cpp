@@ -47,8 +47,9 @@ const RecordedSet kRecordedSets[] = {
     {"keps-verbose-1986.txt", "mir", {55.75, 37.62, 150}},            // beacon, low
 };
 
-// Days from the epoch, in the order evaluated with one cache: so both fresh
-// and kept constants (also kept for an earlier instant) are covered.
+// Days from the epoch: before it, at it, within a period of an instant
+// already asked for, and weeks after it. Each state is the model's at that
+// instant alone, whatever was asked before.
 const double kDaysFromEpoch[] = {0, -3, -3 + 1.0 / 1440, 0.01, 0.25, 0.5, 1, 1 + 15.0 / 86400, 7, 14.3, 35.7};
 
 struct Recorded {
@@ -117,10 +118,10 @@ std::vector<Recorded> computeAll()
         int index = -1;
         EXPECT_TRUE(loadSet(table, rs.file, rs.name, set, index)) << rs.name;
         if (index < 0) continue;
-        OrbitCache cache;
+        SatelliteOrbit orbit(set, rs.site);
         for (double days : kDaysFromEpoch) {
             Recorded r{rs.file, rs.name, rs.site, epochDayNumber(set.epoch) + days, {}};
-            r.state = computeSatState(cache, set, index, rs.site, r.day);
+            r.state = orbit.stateAt(r.day);
             all.push_back(r);
         }
     }
@@ -160,7 +161,6 @@ TEST(OrbitModel, ReproducesRecordedStatesOfRealSets)
         ASSERT_TRUE(parseLine(line, r)) << line;
         recorded.push_back(r);
     }
-    // The same sets at the same instants in the same order, with one cache per set.
     std::vector<Recorded> now = computeAll();
     ASSERT_EQ(now.size(), recorded.size());
     for (std::size_t i = 0; i < now.size(); ++i) {
@@ -187,8 +187,8 @@ TEST(OrbitModel, ReproducesRecordedStatesOfRealSets)
 // The pass search samples sky points: their elevation and azimuth must be
 // the full state's to the last bit and their finite flag stateFinite's, so
 // that every crossing is found where the full state would find it. Each
-// real set is sampled densely over two days (one cache each way, as the
-// search keeps one), and a set whose decay stops it leaves the model's range.
+// real set is sampled densely over a month, and a set whose decay stops it
+// leaves the model's range.
 TEST(OrbitModel, SkyPointIsTheFullStatesElevationAndAzimuthBitForBit)
 {
     std::vector<std::pair<KepSet, Site>> sets;
@@ -204,11 +204,11 @@ TEST(OrbitModel, SkyPointIsTheFullStatesElevationAndAzimuthBitForBit)
     sets.push_back({stopping, sets[0].second});
     int notFinite = 0;
     for (const auto& [set, site] : sets) {
-        OrbitCache full, sky;
+        SatelliteOrbit orbit(set, site);
         double epoch = epochDayNumber(set.epoch);
         for (double day = epoch - 1; day < epoch + 30; day += 0.0043) {
-            SatState state = computeSatState(full, set, 0, site, day);
-            SkyPoint point = computeSkyPoint(sky, set, 0, site, day);
+            SatState state = orbit.stateAt(day);
+            SkyPoint point = orbit.skyPointAt(day);
             ASSERT_EQ(point.finite, stateFinite(state)) << set.name << " at day " << day;
             notFinite += point.finite ? 0 : 1;
             if (!point.finite) continue;
@@ -238,6 +238,15 @@ TEST(OrbitModel, ReducedTurnIsFmodToTheLastBit)
             angles.push_back(near);
     }
     for (int i = 0; i < 4000; ++i) angles.push_back(i * 0.0063 + i * 1e-13);  // 0 to 25.2, off every grid
+    // Thousands to millions of turns (a mean anomaly weeks to centuries
+    // after its epoch), on and beside whole turns, up to where fmod takes over.
+    for (double turns : {5.0, 1234.0, 98765.0, 4194303.0, 16777215.0, 16777216.0, 16777217.0}) {
+        double boundary = turns * kTwoPi;
+        for (double near : {boundary, std::nextafter(boundary, 0.0), std::nextafter(boundary, 1e300), boundary + 0.5,
+                            boundary - 1e-9})
+            angles.push_back(near);
+    }
+    for (int i = 1; i < 4000; ++i) angles.push_back(i * 2718.2818284 + i * 1e-7);
     for (double angle : angles) {
         for (double value : {angle, -angle}) {
             double want = std::fmod(value, kTwoPi);

@@ -132,8 +132,7 @@ TEST_F(PassPath, RotorStopListingNeedsNoKeys)
     platform::PrinterStream printer(">never.txt");
     // The stop at the azimuth of a middle sample is crossed; the opposite
     // azimuth of a 60-second path is not.
-    OrbitCache cache;
-    SatState middle = computeSatState(cache, table.sets[1], 1, Site{}, console::dayNumberAt(kStart + 90));
+    SatState middle = SatelliteOrbit(table.sets[1], Site{}).stateAt(console::dayNumberAt(kStart + 90));
     int through = static_cast<int>(middle.azimuth);
     EXPECT_EQ(list(pass, 10, false, through, printer), kPathCrossesStop);
     PathPass shortPass{"ao-7", "ao-7", kStart + 60, kStart + 120};

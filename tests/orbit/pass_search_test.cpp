@@ -84,7 +84,7 @@ protected:
         platform::Host host = fake.host();
         loadKepSets(table, kep, false);
         scheduler::GenerationProgress progress(host, false);
-        return searchPasses({table, cache, settings, zone}, {name, minElevation}, start, end, list, progress);
+        return searchPasses({table, settings, zone}, {name, minElevation}, start, end, list, progress);
     }
 
     // A key is seen and left waiting.
@@ -103,7 +103,7 @@ protected:
         fake.clock.set(now);
         loadKepSets(table, kep, false);
         PeekingControl control(fake.host());
-        return nextEventTime({table, cache, settings, zone}, findKepSet(table, name), watched, false, minElevation, now,
+        return nextEventTime({table, settings, zone}, findKepSet(table, name), watched, false, minElevation, now,
                              control);
     }
 
@@ -117,15 +117,14 @@ protected:
     double elevationAt(std::string_view name, std::int32_t t)
     {
         int index = findKepSet(table, name);
-        return computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, settings.site,
-                               console::dayNumberAt(t))
+        return SatelliteOrbit(table.sets[static_cast<std::size_t>(index)], settings.site)
+            .stateAt(console::dayNumberAt(t))
             .elevation;
     }
 
     ScratchDir dir;
     FakeHost fake{kNoon};
     KepTable table;
-    OrbitCache cache;
     KepSettings kep;
     PassSearchSettings settings;
     console::LocalZone zone;
@@ -245,8 +244,8 @@ TEST_F(PassSearch, MaskStepLetsAnOvershotAosStand)
         std::find_if(list.passes.begin(), list.passes.end(), [](const FoundPass& p) { return p.aos == 1733176892; });
     ASSERT_NE(pass, list.passes.end());
     int index = findKepSet(table, "OSCAR 7");
-    SatState atAos = computeSatState(cache, table.sets[static_cast<std::size_t>(index)], index, settings.site,
-                                     console::dayNumberAt(pass->aos));
+    SatState atAos = SatelliteOrbit(table.sets[static_cast<std::size_t>(index)], settings.site)
+                         .stateAt(console::dayNumberAt(pass->aos));
     EXPECT_GT(atAos.elevation - horizonElevation(static_cast<int>(atAos.azimuth), settings.horizonMask), 2.5);
 }
 
@@ -359,9 +358,8 @@ TEST_F(PassSearch, NextEventGivesUpOnASatelliteThatNeverRisesOrSets)
         PatientKeyboard keyboard;
         platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
         PeekingControl control(host);
-        EXPECT_EQ(
-            nextEventTime({table, cache, settings, zone}, findKepSet(table, name), {}, false, 0, kDemoStart, control),
-            kEventStopped)
+        EXPECT_EQ(nextEventTime({table, settings, zone}, findKepSet(table, name), {}, false, 0, kDemoStart, control),
+                  kEventStopped)
             << name << " after " << keyboard.polls << " samples";
     }
 }

@@ -76,16 +76,15 @@ protected:
     }
 
     // Searches as generation and the satellite window run them, without a screen.
-    PassSearchResult search(OrbitCache& cache, std::string_view name, std::int32_t start, std::int32_t end,
-                            CollectedPasses& list)
+    PassSearchResult search(std::string_view name, std::int32_t start, std::int32_t end, CollectedPasses& list)
     {
         RecordingSearch observer(kStart);
-        return searchPasses({table, cache, settings, zone}, {name, 0}, start, end, list, observer);
+        return searchPasses({table, settings, zone}, {name, 0}, start, end, list, observer);
     }
-    std::int32_t nextEvent(OrbitCache& cache, int tableIndex)
+    std::int32_t nextEvent(int tableIndex)
     {
         RecordingSearch control(fake.clock.now());
-        return nextEventTime({table, cache, settings, zone}, tableIndex, {0, 0}, false, 0, fake.clock.now(), control);
+        return nextEventTime({table, settings, zone}, tableIndex, {0, 0}, false, 0, fake.clock.now(), control);
     }
 
     ScratchDir dir;
@@ -100,9 +99,8 @@ TEST_F(UnusableOrbit, GoodSetIsUsableAndFindsPasses)
     load("");
     EXPECT_TRUE(orbitUsable(table.sets[0]));
     EXPECT_TRUE(orbitUsable(table.sets[1]));
-    OrbitCache cache;
     CollectedPasses list;
-    EXPECT_EQ(search(cache, "bad", kStart, kStart + 86400, list), PassSearchResult::Done);
+    EXPECT_EQ(search("bad", kStart, kStart + 86400, list), PassSearchResult::Done);
     EXPECT_FALSE(list.passes.empty());
 }
 
@@ -112,13 +110,12 @@ TEST_F(UnusableOrbit, BadSetGetsNoPassesAndNoEvent)
         SCOPED_TRACE(field);
         load(field);
         EXPECT_FALSE(orbitUsable(table.sets[1]));
-        OrbitCache cache;
         CollectedPasses list;
-        EXPECT_EQ(search(cache, "bad", kStart, kStart + 86400, list), PassSearchResult::NoOrbit);
+        EXPECT_EQ(search("bad", kStart, kStart + 86400, list), PassSearchResult::NoOrbit);
         EXPECT_TRUE(list.passes.empty());
-        EXPECT_EQ(nextEvent(cache, 1), kEventStopped);
+        EXPECT_EQ(nextEvent(1), kEventStopped);
         // The good set in the same file is searched as ever.
-        EXPECT_EQ(search(cache, "good", kStart, kStart + 86400, list), PassSearchResult::Done);
+        EXPECT_EQ(search("good", kStart, kStart + 86400, list), PassSearchResult::Done);
         EXPECT_FALSE(list.passes.empty());
     }
 }
@@ -129,12 +126,11 @@ TEST_F(UnusableOrbit, SetThatLeavesTheModelLaterEndsTheSearch)
 {
     load("Decay rate: -7.75 rev/day^2");
     ASSERT_TRUE(orbitUsable(table.sets[1]));
-    OrbitCache cache;
     CollectedPasses list;
-    EXPECT_EQ(search(cache, "bad", kStart + 2 * 86400, kStart + 4 * 86400, list), PassSearchResult::Done);
+    EXPECT_EQ(search("bad", kStart + 2 * 86400, kStart + 4 * 86400, list), PassSearchResult::Done);
     EXPECT_TRUE(list.passes.empty());
     fake.clock.set(kStart + 2 * 86400);
-    EXPECT_EQ(nextEvent(cache, 1), kEventStopped);
+    EXPECT_EQ(nextEvent(1), kEventStopped);
 }
 
 TEST_F(UnusableOrbit, WindowShowsTheRowWithoutPositionAndNeverSearches)

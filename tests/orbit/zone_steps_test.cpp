@@ -89,11 +89,10 @@ TEST(SearchDayNumbers, PassesAcrossTheLondonAutumnChangeAreUnchanged)
     ASSERT_GT(readTwoLineFile(table, testing::testDataDosName("tle-amsat-bulletin-2026.txt"), 0), 0);
     PassSearchSettings settings;  // the default station
     console::LocalZone london;
-    OrbitCache cache;
     CollectedPasses list;
     RecordingSearch observer;
     std::int32_t start = kLondonAutumn2026 - 86400;
-    ASSERT_EQ(searchPasses({table, cache, settings, london}, {"ISS", 0}, start, start + 2 * 86400, list, observer),
+    ASSERT_EQ(searchPasses({table, settings, london}, {"ISS", 0}, start, start + 2 * 86400, list, observer),
               PassSearchResult::Done);
     std::vector<FoundPass> expected = {
         {1792823948, 1792824536, 1792824242, 16}, {1792829718, 1792830366, 1792830042, 36},

@@ -319,11 +319,10 @@ TEST_F(DriverSide, SteeringRoundsHalfUpAndKeepsNegativeElevations)
     detectDrivers(station);
     station.rotorSatelliteIndex = 3;
     steerRotor(station);
-    orbit::OrbitCache cache;
     const Config& config = station.config;
     orbit::Site site{config.siteLatitude, config.siteLongitude, config.siteElevation};
     orbit::SatState state =
-        orbit::computeSatState(cache, station.keps.sets[3], 3, site, console::dayNumberAt(fake.clock.now()));
+        orbit::SatelliteOrbit(station.keps.sets[3], site).stateAt(console::dayNumberAt(fake.clock.now()));
     const auto& call = lastCall("04");
     EXPECT_EQ(call.in.dx, static_cast<std::uint16_t>(static_cast<int>(state.azimuth + 0.5)));
     EXPECT_EQ(static_cast<std::int16_t>(call.in.cx), static_cast<int>(state.elevation + 0.5));
@@ -504,10 +503,8 @@ protected:
         load({HandlerKind::Flip, HandlerKind::RotorOrbit});
         const Config& config = station.config;
         orbit::Site site{config.siteLatitude, config.siteLongitude, config.siteElevation};
-        orbit::OrbitCache cache;
-        auto azimuthAt = [&](std::int32_t t) {
-            return orbit::computeSatState(cache, station.keps.sets[0], 0, site, console::dayNumberAt(t)).azimuth;
-        };
+        orbit::SatelliteOrbit orbit(station.keps.sets[0], site);
+        auto azimuthAt = [&](std::int32_t t) { return orbit.stateAt(console::dayNumberAt(t)).azimuth; };
         first = azimuthAt(kStart + 60);
         last = azimuthAt(kStart + 120);
         station.list.passes = {testing::makePass("UO-22", kStart + 60, 60)};

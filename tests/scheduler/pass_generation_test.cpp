@@ -137,14 +137,13 @@ protected:
         settings.kepSearchHours = 12;
     }
 
-    Generation generation() { return Generation{host, style, kepTable, cache, settings}; }
+    Generation generation() { return Generation{host, style, kepTable, settings}; }
 
     ScratchDir dir;
     FakeHost fake{kNoon};
     platform::Host host = fake.host();
     console::ConsoleStyle style;
     orbit::KepTable kepTable;
-    orbit::OrbitCache cache;
     GenerationSettings settings;
     PriorityTable table = tableOf({satellite("ISS", 2), satellite("OSCAR 7", 1), satellite("FUNCUBE-1", 0)});
     PassList list;

@@ -37,7 +37,7 @@ protected:
     int draw()
     {
         platform::Host host = fake.host();
-        SatelliteWindowLink link(host, table, cache, settings.search, priorities, list);
+        SatelliteWindowLink link(host, table, settings.search, priorities, list);
         return orbit::drawSatelliteWindow(host, style, table, settings, window, link, false);
     }
 
@@ -46,7 +46,6 @@ protected:
     console::ConsoleStyle style;
     Config config;
     orbit::KepTable table;
-    orbit::OrbitCache cache;
     PriorityTable priorities;
     PassList list;
     orbit::SatelliteWindowSettings settings;
@@ -57,7 +56,7 @@ TEST_F(SatelliteWindowLinkTest, AnswersFromThePriorityTableAndThePassList)
 {
     platform::Host host = fake.host();
     list.passes.push_back(makePass("cube-1", kStart + 600, 600));
-    SatelliteWindowLink link(host, table, cache, settings.search, priorities, list);
+    SatelliteWindowLink link(host, table, settings.search, priorities, list);
     // The pass-name look-up compares "funcub" with "cube-1"; the set the
     // search takes for "funcube-1" is found instead.
     EXPECT_EQ(link.minElevation("funcube-1"), 12);

@@ -56,10 +56,9 @@ TEST(SkyPlot, APassPathLiesWhereTheOrbitModelAndThePassSearchPutIt)
                                     [](const PathPoint& a, const PathPoint& b) { return a.elevation < b.elevation; });
     EXPECT_EQ(std::lround(highest->elevation), 12);  // the pass's maximum elevation, rounded
     EXPECT_NEAR(highest->time, kMax, 6);
-    orbit::OrbitCache cache;
+    const orbit::SatelliteOrbit orbit(table.sets[static_cast<std::size_t>(set)], kSite);
     for (const PathPoint& p : {path[0], path[17], path[60]}) {
-        orbit::SatState state = orbit::computeSatState(cache, table.sets[static_cast<std::size_t>(set)], set, kSite,
-                                                       console::dayNumberAt(p.time));
+        orbit::SatState state = orbit.stateAt(console::dayNumberAt(p.time));
         EXPECT_DOUBLE_EQ(p.azimuth, state.azimuth);
         EXPECT_DOUBLE_EQ(p.elevation, state.elevation);
     }

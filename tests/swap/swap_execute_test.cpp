@@ -7,6 +7,7 @@
 
 #include "support/child_scripts.h"
 #include "support/fakes.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::swap {
@@ -111,7 +112,7 @@ TEST_F(Swapped, MediumStillChosenGivesNoMedium)
 
 TEST_F(Swapped, FailedCopyOutRunsNothing)
 {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    QUORVEL_SKIP_IF_MISSING(!std::filesystem::exists("/dev/full"), "no /dev/full");
     ScopedEnv devices("QUORVEL_DRIVE_Z", "/dev");  // a DOS name reaches /dev only through a drive
     EXPECT_EQ(run("x", "Z:\\full"), kSwapCopyOutFailed);
     EXPECT_EQ(phases_, (std::vector<int>{0, 2, 3}));

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cwchar>
 #include <set>
+#include "support/missing_tool.h"
 
 namespace quorvel::platform {
 namespace {
@@ -27,7 +28,7 @@ TEST(Cp437, EveryCodeHasItsOwnSingleColumnGlyph)
     for (int code = 1; code < 256; ++code) seen.insert(cp437ToUnicode(static_cast<std::uint8_t>(code)));
     EXPECT_EQ(seen.size(), 255u);  // only 0 shares its blank with 32
 
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale to measure glyph widths";
+    QUORVEL_SKIP_IF_MISSING(!std::setlocale(LC_CTYPE, "C.UTF-8"), "no UTF-8 locale to measure glyph widths");
     for (int code = 0; code < 256; ++code)
         EXPECT_EQ(::wcwidth(static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(code)))), 1)
             << "code " << code;

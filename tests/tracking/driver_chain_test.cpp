@@ -286,9 +286,8 @@ TEST(OrbitDriver, TracksAndTunesOnceASecondFromItsBlocks)
     call(drivers, 0xFD, 1);
     clock.advanceMs(1000);
     drivers.tick();
-    orbit::OrbitCache cache;
     orbit::Site heard = site;
-    orbit::SatState state = orbit::computeSatState(cache, set, -1, heard, now + 1.0 / 86400);
+    orbit::SatState state = orbit::SatelliteOrbit(set, heard).stateAt(now + 1.0 / 86400);
     RotorPositions aimed = positions(drivers);
     EXPECT_EQ(aimed.targetAzimuth, std::lround(state.azimuth) % 360);
     EXPECT_EQ(aimed.targetElevation, std::lround(state.elevation));
