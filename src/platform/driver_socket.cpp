@@ -128,7 +128,8 @@ bool driverFolderIsPrivate(const std::string& folder, std::string& why)
 }
 
 SocketTransport::SocketTransport(std::string folder, int answerMs, int clockSpeed)
-    : folder_(std::move(folder)), answerMs_(answerMs), backOffMs_(std::max(1, kDriverBackOffMs / std::max(1, clockSpeed)))
+    : folder_(std::move(folder)), answerMs_(answerMs),
+      backOffMs_(std::max(1, kDriverBackOffMs / std::max(1, clockSpeed)))
 {
 }
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_runs.h"
-#include "orbit/element_text.h"
+#include "program_runs.h"
+#include "support/element_text.h"
 #include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"

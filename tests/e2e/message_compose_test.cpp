@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "messages/pfh_reader.h"
 #include "support/child_scripts.h"
 #include "support/missing_tool.h"
+#include "support/pfh_reader.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_runs.h"
+#include "program_runs.h"
 
 namespace quorvel::e2e {
 namespace {

@@ -23,8 +23,8 @@
 #include "program_runs.h"
 #include "station/pass_file.h"
 #include "support/fakes.h"
-#include "support/scratch_dir.h"
 #include "support/missing_tool.h"
+#include "support/scratch_dir.h"
 
 namespace quorvel::e2e {
 namespace {

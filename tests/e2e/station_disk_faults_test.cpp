@@ -18,11 +18,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "e2e/program_runs.h"
+#include "program_runs.h"
 #include "station/pass_file.h"
+#include "support/missing_tool.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
-#include "support/missing_tool.h"
 
 namespace quorvel::e2e {
 namespace {

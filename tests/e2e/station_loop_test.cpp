@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "e2e/program_runs.h"
+#include "program_runs.h"
 #include "station/pass_file.h"
 #include "support/child_scripts.h"
 #include "support/missing_tool.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_runs.h"
-#include "orbit/element_text.h"
-#include "support/scratch_dir.h"
+#include "program_runs.h"
+#include "support/element_text.h"
 #include "support/missing_tool.h"
+#include "support/scratch_dir.h"
 
 namespace quorvel::e2e {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "host/keyboard.h"
 #include "messages/composer.h"
-#include "pfh_reader.h"
-#include "scheduler/command_test_support.h"
+#include "support/command_test_support.h"
+#include "support/pfh_reader.h"
 
 namespace quorvel::messages {
 namespace {

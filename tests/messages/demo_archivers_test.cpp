@@ -7,9 +7,9 @@
 
 #include "dos/command_interpreter.h"
 #include "host/keyboard.h"
-#include "pfh_reader.h"
-#include "scheduler/command_test_support.h"
+#include "support/command_test_support.h"
 #include "support/missing_tool.h"
+#include "support/pfh_reader.h"
 
 namespace quorvel::messages {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "host/keyboard.h"
 #include "messages/enclosure.h"
-#include "scheduler/command_test_support.h"
+#include "support/command_test_support.h"
 
 namespace quorvel::messages {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "messages/message_writer.h"
 #include "messages/upload_header.h"
-#include "pfh_reader.h"
 #include "support/fakes.h"
+#include "support/pfh_reader.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::messages {

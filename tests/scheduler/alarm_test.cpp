@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command_test_support.h"
+#include "support/command_test_support.h"
 #include "support/schedule_test_support.h"
 
 namespace quorvel::scheduler {

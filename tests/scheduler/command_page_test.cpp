@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "command_test_support.h"
 #include "host/keyboard.h"
+#include "support/command_test_support.h"
 #include "support/schedule_test_support.h"
 
 namespace quorvel::scheduler {

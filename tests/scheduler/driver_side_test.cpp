@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "console/local_zone.h"
-#include "scheduler/command_test_support.h"
+#include "support/command_test_support.h"
 #include "support/fake_drivers.h"
 #include "support/fakes.h"
 #include "support/sample_kep_set.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "command_test_support.h"
 #include "host/keyboard.h"
 #include "station/pass_file.h"
+#include "support/command_test_support.h"
 #include "support/schedule_test_support.h"
 
 namespace quorvel::scheduler {

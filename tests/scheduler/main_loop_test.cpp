@@ -117,6 +117,21 @@ protected:
     bool& sawBlink = parts.sawBlink;
 };
 
+// A station on a host of its own, for a test that runs the loop once per
+// case: the settings, priorities and passes of the fixture's station.
+struct CaseStation {
+    CaseStation(platform::Host caseHost, const Station& like) : host(caseHost), station(host)
+    {
+        station.config = like.config;
+        station.runner.settings.swapType = like.runner.settings.swapType;
+        station.priorities = like.priorities;
+        station.list.passes = like.list.passes;
+        station.list.hasHeader = true;
+    }
+    platform::Host host;
+    Station station;
+};
+
 TEST_F(MainLoop, HandsThePassOverInTheFirstSecondAfterItsStartPoint)
 {
     run();
@@ -168,14 +183,9 @@ TEST_F(MainLoop, WithHoldToLosARefusedPassStaysCurrentUntilItsLos)
     for (const Case& c : {Case{kNoon + 590, 0}, Case{kNoon + 610, 1}}) {
         testing::FakeHost host2(kNoon - 40);
         host2.commands.onRun = fake.commands.onRun;
-        platform::Host h = host2.host();
-        Station s(h);
-        s.config = station.config;
+        CaseStation one(host2.host(), station);
+        Station& s = one.station;
         s.config.holdToLOS = 1;
-        s.runner.settings.swapType = 16;
-        s.priorities = station.priorities;
-        s.list.passes = station.list.passes;
-        s.list.hasHeader = true;
         dir.write("quorvel.dat", encodeRunRecord(RunRecord{"UO-22", kNoon + 300, kNoon - 600, 3}));
         host2.keyboard.keyAt(c.exitAt * 1000LL, 'x');
         LoopState l;
@@ -190,13 +200,9 @@ TEST_F(MainLoop, DuePassOfASatelliteMissingFromThePriorityFileIsPassedByWithABox
 {
     testing::WatchedHost watched(kNoon - 40);
     watched.commands.onRun = fake.commands.onRun;
-    platform::Host h = watched.host();
-    Station s(h);
-    s.config = station.config;
-    s.runner.settings.swapType = 16;
-    s.priorities = station.priorities;
+    CaseStation one(watched.host(), station);
+    Station& s = one.station;
     s.list.passes = {makePass("RS-12", kNoon, 10, 40), makePass("AO-16", kNoon + 900, 12, 25)};
-    s.list.hasHeader = true;
     parts.onCommandPage = [](Station& st, int) {
         st.host.screen.gotoXY(1, 5);
         st.host.screen.write("command page");
@@ -233,13 +239,8 @@ TEST_F(MainLoop, PassesThatMayNotRunArePassedByAtTheirStartPoint)
                           Case{"abort time 0", 40, 1, 0}, Case{"abort within abortMin of AOS", 40, 1, kNoon + 30}}) {
         testing::FakeHost host2(kNoon - 40);
         host2.commands.onRun = fake.commands.onRun;
-        platform::Host h = host2.host();
-        Station s(h);
-        s.config = station.config;
-        s.runner.settings.swapType = 16;
-        s.priorities = station.priorities;
-        s.list.passes = station.list.passes;
-        s.list.hasHeader = true;
+        CaseStation one(host2.host(), station);
+        Station& s = one.station;
         PassRecord& pass = s.list.passes[0];
         pass.maxElevation = static_cast<std::int16_t>(c.maxElevation);
         pass.priority = static_cast<std::uint8_t>(c.priority);
@@ -282,14 +283,9 @@ TEST_F(MainLoop, IdleExitOnlyWhileTheNextPassIsMoreThanRunSecondsAndLeadAway)
     for (std::int32_t before : {631, 630}) {
         testing::FakeHost host2(kNoon - before);
         host2.commands.onRun = fake.commands.onRun;
-        platform::Host h = host2.host();
-        Station s(h);
-        s.config = station.config;
+        CaseStation one(host2.host(), station);
+        Station& s = one.station;
         s.config.idleTaskRunSeconds = 600;
-        s.runner.settings.swapType = 16;
-        s.priorities = station.priorities;
-        s.list.passes = station.list.passes;
-        s.list.hasHeader = true;
         LoopState l;
         runMainLoop(s, l, parts);
         EXPECT_EQ(s.end.exitCode, 0) << before;

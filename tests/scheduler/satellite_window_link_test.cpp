@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "console/time_text.h"
-#include "orbit/element_text.h"
 #include "scheduler/satellite_window_link.h"
 #include "screens/pass_path.h"
 #include "station/kep_loader.h"
+#include "support/element_text.h"
 #include "support/schedule_test_support.h"
 #include "support/scratch_dir.h"
 

@@ -2,9 +2,9 @@
 // its box and the main loop goes on; Ctrl-L with no name does nothing.
 #include <gtest/gtest.h>
 
-#include "command_test_support.h"
 #include "host/keyboard.h"
 #include "scheduler/driver_side.h"
+#include "support/command_test_support.h"
 
 namespace quorvel::scheduler {
 namespace {

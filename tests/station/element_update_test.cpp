@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "orbit/day_number.h"
-#include "orbit/element_text.h"
 #include "station/element_update.h"
 #include "station/keps_settings.h"
+#include "support/element_text.h"
 
 namespace quorvel::orbit {
 namespace {

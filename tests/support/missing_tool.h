@@ -14,11 +14,11 @@ bool inContinuousIntegration();
 
 }  // namespace quorvel::testing
 
-#define QUORVEL_SKIP_IF_MISSING(missing, why)                                                                   \
-    do {                                                                                                        \
-        if (missing) {                                                                                          \
-            if (::quorvel::testing::inContinuousIntegration())                                                  \
+#define QUORVEL_SKIP_IF_MISSING(missing, why)                                                                 \
+    do {                                                                                                      \
+        if (missing) {                                                                                        \
+            if (::quorvel::testing::inContinuousIntegration())                                                \
                 GTEST_FAIL() << why << " (CI=true: scripts/install-deps installs every tool the tests need)"; \
-            GTEST_SKIP() << why;                                                                                \
-        }                                                                                                       \
+            GTEST_SKIP() << why;                                                                              \
+        }                                                                                                     \
     } while (false)

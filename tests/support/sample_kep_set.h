@@ -1,4 +1,4 @@
-// An element set with the elements of tests/orbit/element_text.h's
+// An element set with the elements of tests/support/element_text.h's
 // twoLineSet (epoch 2024 day 337, a polar orbit of about 12.5 turns a
 // day), for tests that need a satellite that moves.
 #pragma once

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "element_text.h"
 #include "host/keyboard.h"
 #include "screens/satellite_window.h"
 #include "station/kep_loader.h"
+#include "support/element_text.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 

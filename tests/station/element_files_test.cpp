@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "element_text.h"
 #include "station/element_files.h"
 #include "station/kep_loader.h"
 #include "station/kep_order.h"
 #include "support/child_scripts.h"
+#include "support/element_text.h"
 #include "support/scratch_dir.h"
 #include "support/test_data.h"
 

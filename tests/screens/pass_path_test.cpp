@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "console/local_zone.h"
-#include "element_text.h"
 #include "orbit/day_number.h"
 #include "screens/pass_path.h"
 #include "station/kep_loader.h"
+#include "support/element_text.h"
 #include "support/fakes.h"
 #include "support/scratch_dir.h"
 

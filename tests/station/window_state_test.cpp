@@ -2,10 +2,10 @@
 // and are cleared when the element file or keporder.txt changed.
 #include <gtest/gtest.h>
 
-#include "element_text.h"
 #include "platform/files.h"
 #include "station/kep_loader.h"
 #include "station/window_state.h"
+#include "support/element_text.h"
 #include "support/scratch_dir.h"
 
 namespace quorvel::orbit {
