@@ -102,6 +102,11 @@ std::string stationLoop(const testing::ScratchDir& scratch)
     return (scratch.path() / "bin/quorvel-station").string();
 }
 
+// The loop's program clock ten times fast: its pauses after a fault (1 s,
+// 2 s ... of program time) go by in a tenth of the time; what the tests
+// check is their order and what the log says of them.
+const char* const kFastLoop = "QUORVEL_SPEED=10";
+
 // The installed station loop with a stand-in Quorvel that crashes twice and
 // then ends by itself: the loop starts it again after each crash, pausing
 // longer each time, and does not run the crashed run's track.bat; after the
@@ -118,10 +123,10 @@ TEST(StationScript, RestartsAfterACrashWithAGrowingPauseButNeverAfterADeliberate
                        "printf 'cls\\r\\n@Echo Hit ^C to abort\\r\\n@PAUSE\\r\\n' > track.bat\n"
                        "exit 1\n");
     scratch.write("station/crashed.bat", "@echo crashed run > ran.txt\r\n");
-    EndedRun run = runExpectingEnd(
-        stationLoop(scratch), {(scratch.path() / "station").string()},
-        {"PATH=" + path, "QUORVEL_RESTART_PAUSE=1", "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
-        20000);
+    EndedRun run = runExpectingEnd(stationLoop(scratch), {(scratch.path() / "station").string()},
+                                   {"PATH=" + path, "QUORVEL_RESTART_PAUSE=1", kFastLoop,
+                                    "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
+                                   kEndLimitMs);
     ASSERT_TRUE(run.ended) << run.output << run.errors;
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(scratch.read("station/starts"), "3\n");
@@ -155,7 +160,7 @@ TEST(StationScript, LogsStaleElementSetsOnceADay)
             stationLoop(scratch), {(scratch.path() / "station").string()},
             {"PATH=" + path, "QUORVEL_START=2024-12-31T23:00:00Z", std::string("QUORVEL_STALE_DAYS=") + staleDays,
              "QUORVEL_STATION_LOG=" + (scratch.path() / "station.log").string()},
-            20000);
+            kEndLimitMs);
         ASSERT_TRUE(run.ended) << run.output << run.errors;
         EXPECT_EQ(scratch.read("station/starts"), "3\n");
         std::string log = scratch.read("station.log");
@@ -193,11 +198,11 @@ TEST(StationScript, AProgramThatCannotBeRunIsLoggedOnceWithItsNameAndStartedAgai
     // The operator's alert: each argument on a line, the shell text in its words left as it is.
     scratch.write("alert", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> alerts\n");
     fs::permissions(scratch.path() / "alert", fs::perms::owner_all);
-    EndedRun run = runExpectingEnd(
-        stationLoop(scratch), {(scratch.path() / "station").string()},
-        {"PATH=/usr/bin:/bin", "QUORVEL_RESTART_PAUSE=1", "QUORVEL_STATION_LOG=" + (scratch.path() / "log").string(),
-         "QUORVEL_ALERT=" + (scratch.path() / "alert").string() + " $(touch${IFS}pwned)"},
-        20000);
+    EndedRun run = runExpectingEnd(stationLoop(scratch), {(scratch.path() / "station").string()},
+                                   {"PATH=/usr/bin:/bin", "QUORVEL_RESTART_PAUSE=1", kFastLoop,
+                                    "QUORVEL_STATION_LOG=" + (scratch.path() / "log").string(),
+                                    "QUORVEL_ALERT=" + (scratch.path() / "alert").string() + " $(touch${IFS}pwned)"},
+                                   kEndLimitMs);
     ASSERT_TRUE(run.ended) << run.output << run.errors;
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(scratch.read("station/starts"), "4\n");
@@ -229,8 +234,9 @@ std::unique_ptr<testing::TmuxSession> loopInPane(const testing::ScratchDir& scra
     std::string path = standInQuorvel(scratch, prefix, body);
     fs::create_directories(scratch.path() / "station");
     return testing::runInPane(scratch.path(), "cd '" + (scratch.path() / "station").string() + "'\nexport PATH='" +
-                                                  path + "' QUORVEL_RESTART_PAUSE=1 QUORVEL_STATION_LOG='" +
-                                                  (scratch.path() / "log").string() + "'\n" + stationLoop(scratch));
+                                                  path + "' QUORVEL_RESTART_PAUSE=1 " + kFastLoop +
+                                                  " QUORVEL_STATION_LOG='" + (scratch.path() / "log").string() + "'\n" +
+                                                  stationLoop(scratch));
 }
 
 // Quorvel killed by a signal while it had the terminal raw and silent: the

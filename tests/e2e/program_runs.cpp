@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -92,6 +93,22 @@ Background::~Background()
     if (err_ >= 0) close(err_);
 }
 
+int Background::readFor(int timeoutMs)
+{
+    if (ended_) return -1;
+    pollfd waiting{err_, POLLIN, 0};
+    int ready = poll(&waiting, 1, timeoutMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
+    char buffer[1024];
+    ssize_t got = ready > 0 ? read(err_, buffer, sizeof buffer) : -1;
+    if (got <= 0) {
+        ended_ = true;
+        return -1;
+    }
+    errors.append(buffer, static_cast<std::size_t>(got));
+    return static_cast<int>(got);
+}
+
 bool Background::waitFor(const std::string& text, int limitMs)
 {
     std::int64_t end = nowMs() + limitMs;
@@ -102,13 +119,20 @@ bool Background::waitFor(const std::string& text, int limitMs)
             return true;
         }
         int left = static_cast<int>(end - nowMs());
-        pollfd waiting{err_, POLLIN, 0};
-        if (left <= 0 || poll(&waiting, 1, left) != 1) return false;
-        char buffer[1024];
-        ssize_t got = read(err_, buffer, sizeof buffer);
-        if (got <= 0) return false;
-        errors.append(buffer, static_cast<std::size_t>(got));
+        if (left <= 0 || readFor(left) < 0) return false;
     }
+}
+
+bool Background::waitUntil(const std::function<bool()>& check, int limitMs, int pollMs)
+{
+    std::int64_t end = nowMs() + limitMs;
+    while (!check()) {
+        int left = static_cast<int>(end - nowMs());
+        if (left <= 0) return false;
+        int slice = std::min(left, pollMs);
+        if (readFor(slice) < 0) ::poll(nullptr, 0, slice);  // nothing more to read: only the check is left
+    }
+    return true;
 }
 
 int Background::wait()
@@ -116,7 +140,7 @@ int Background::wait()
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = 0;
-    while (waitFor("\x01", 1)) {
+    while (readFor(0) > 0) {  // what it wrote before it ended
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -246,31 +270,35 @@ TerminalRun::~TerminalRun()
     if (master_ >= 0) ::close(master_);
 }
 
+bool TerminalRun::readUntil(const std::function<bool()>& done)
+{
+    std::int64_t end = nowMs() + kWaitLimitMs;
+    while (!done()) {
+        if (nowMs() >= end || !readSome(10)) return false;
+    }
+    return true;
+}
+
 bool TerminalRun::waitFor(const std::string& text)
 {
-    for (int tries = 0; tries < 1000; ++tries) {
-        std::size_t at = output.find(text, seen_);
-        if (at != std::string::npos) {
-            seen_ = at + text.size();
-            return true;
-        }
-        if (!readSome(10)) return false;
-    }
-    return false;
+    std::size_t at = std::string::npos;
+    if (!readUntil([&] { return (at = output.find(text, seen_)) != std::string::npos; })) return false;
+    seen_ = at + text.size();
+    return true;
 }
 
 bool TerminalRun::typeWhenEchoIsOff(const std::string& keys)
 {
-    for (int tries = 0; tries < 1000; ++tries) {
-        termios settings{};
-        if (::tcgetattr(master_, &settings) != 0) return false;
-        if (!(settings.c_lflag & ECHO)) {
-            (void)!::write(master_, keys.data(), keys.size());
-            return true;
-        }
-        if (!readSome(10)) return false;
-    }
-    return false;
+    bool readable = true;
+    if (!readUntil([&] {
+            termios settings{};
+            readable = ::tcgetattr(master_, &settings) == 0;
+            return !readable || !(settings.c_lflag & ECHO);
+        }) ||
+        !readable)
+        return false;
+    (void)!::write(master_, keys.data(), keys.size());
+    return true;
 }
 
 int TerminalRun::finish()
@@ -284,16 +312,17 @@ int TerminalRun::finish()
 
 bool TerminalRun::waitUntilStopped()
 {
-    for (int tries = 0; tries < 1000 && child_ > 0; ++tries) {
+    bool stopped = false;
+    bool settled = readUntil([&] {
+        if (child_ <= 0) return true;
         int status = 0;
         pid_t got = ::waitpid(child_, &status, WNOHANG | WUNTRACED);
-        if (got == child_) {
-            if (!WIFSTOPPED(status)) child_ = 0;  // it ended: nothing left to kill
-            return WIFSTOPPED(status);
-        }
-        if (got < 0 || !readSome(10)) return false;
-    }
-    return false;
+        if (got == 0) return false;
+        stopped = got == child_ && WIFSTOPPED(status);
+        if (got == child_ && !stopped) child_ = 0;  // it ended: nothing left to kill
+        return true;
+    });
+    return settled && stopped;
 }
 
 bool TerminalRun::kill()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct EndedRun {
 EndedRun runExpectingEnd(const std::string& path, std::vector<std::string> args, const std::vector<std::string>& env,
                          int limitMs);
 
+// How long a test waits for what a program should show or do before it
+// fails: generous, for a loaded CI machine. Every wait ends as soon as what
+// it waits for has come.
+inline constexpr int kWaitLimitMs = 30000;
+// How long a program that should end by itself may take before it is killed.
+inline constexpr int kEndLimitMs = 60000;
+
 // A program on a pseudo-terminal of 80 x 25 cells; keys are typed once the
 // text before them has been shown.
 class TerminalRun {
@@ -46,13 +54,13 @@ public:
     TerminalRun(const TerminalRun&) = delete;
     TerminalRun& operator=(const TerminalRun&) = delete;
 
-    // Reads output until text appears after what was already seen (10 s at most).
+    // Reads output until text appears after what was already seen (kWaitLimitMs at most).
     bool waitFor(const std::string& text);
     // Types once the program reads the terminal without echo (a key typed
     // earlier would be echoed by the terminal, as it would be in any program).
     bool typeWhenEchoIsOff(const std::string& keys);
     int finish();  // reads the rest of the output; the exit code
-    // Reads output until the program has stopped itself (SIGSTOP), 10 s at most.
+    // Reads output until the program has stopped itself (SIGSTOP), kWaitLimitMs at most.
     bool waitUntilStopped();
     // SIGKILL by the program's pid; true when that is what ended it.
     bool kill();
@@ -62,6 +70,10 @@ public:
 
 private:
     bool readSome(int timeoutMs);
+    // Reads output until done holds (checked after each read, and every 10 ms
+    // for what no byte announces); false when the program ended first or the
+    // time was up.
+    bool readUntil(const std::function<bool()>& done);
 
     int master_ = -1;
     pid_t child_ = 0;
@@ -84,16 +96,26 @@ public:
     ~Background();
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
-    // Reads standard error until text appears after what was seen (limitMs at most).
-    bool waitFor(const std::string& text, int limitMs = 10000);
+    // Reads standard error until text appears after what was seen (limitMs at
+    // most); false at once when standard error reaches its end without it.
+    bool waitFor(const std::string& text, int limitMs = kWaitLimitMs);
+    // Reads standard error while it waits until check holds (limitMs at most):
+    // for what the program does elsewhere (a peer it drives, a file), checked
+    // after each read and at least every pollMs.
+    bool waitUntil(const std::function<bool()>& check, int limitMs = kWaitLimitMs, int pollMs = 50);
     int wait();      // for a program that ends by itself
     bool running();  // it has not ended
     pid_t pid() const { return pid_; }
     std::string errors;
 
 private:
+    // Reads what standard error brings within timeoutMs: the bytes read, 0
+    // when none came, -1 once it has reached its end.
+    int readFor(int timeoutMs);
+
     pid_t pid_ = -1;
     int err_ = -1;
+    bool ended_ = false;  // standard error reached its end
     std::size_t seen_ = 0;
 };
 

@@ -199,7 +199,7 @@ TEST_F(HandoverAsChild, RunsTrackBatchItselfAndCarriesOn)
 TEST_F(HandoverAsChild, TooSmallATerminalShowsItsSizeWhileThePassesGoOn)
 {
     write("UO-22.bat", "copy quorvel.pri marker.txt\r\n");
-    start(kAos - 36, 24);
+    start(kAos - 31, 24);
     const std::string notice = "terminal is 80 x 24, Quorvel needs 80 x 25";
     ASSERT_TRUE(screenShows(notice)) << tmux->capture();
     ASSERT_TRUE(testing::eventually([&] { return read("pass.log").find("  3  UO-22") != std::string::npos; }))

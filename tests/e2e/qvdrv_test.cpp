@@ -216,8 +216,7 @@ TEST_F(QvdrvRuns, IdleCallersNeverLockOutANewOne)
     platform::SocketTransport transport(folder(), 2000);
     std::string answer;
     // The daemon may not have taken the idle ones off its queue yet.
-    for (std::int64_t end = nowMs() + 5000; !transport.exchange(0x63, "VECTOR", answer) && nowMs() < end;)
-        poll(nullptr, 0, 20);
+    EXPECT_TRUE(testing::eventually([&] { return transport.exchange(0x63, "VECTOR", answer); }));
     EXPECT_EQ(answer, "OK 00000000");
     // The last idle one, let in, is closed after the idle time.
     pollfd closing{idle.back(), POLLIN, 0};
@@ -325,7 +324,7 @@ TEST_F(QvdrvRuns, RotctldThatGoesAwayAndComesBack)
     platform::SocketTransport transport(folder(), 2000);
     tracking::WireDrivers drivers(transport);
     aim(drivers, 120, 45);
-    for (std::int64_t end = nowMs() + 5000; standIn->targets == 0 && nowMs() < end;) daemon->waitFor("\x01", 50);
+    EXPECT_TRUE(daemon->waitUntil([&] { return standIn->targets > 0; }));
     EXPECT_DOUBLE_EQ(standIn->azimuth, 120);
     EXPECT_DOUBLE_EQ(standIn->elevation, 45);
 
@@ -334,7 +333,7 @@ TEST_F(QvdrvRuns, RotctldThatGoesAwayAndComesBack)
     EXPECT_EQ(drivers.call(0x63, platform::driverCall(0x00)).al() & 0x40, 0);  // "R": the rotor does not answer
     standIn = std::make_unique<RotctldStandIn>(port);
     EXPECT_TRUE(daemon->waitFor("rotctld link back")) << daemon->errors;
-    for (std::int64_t end = nowMs() + 5000; standIn->targets == 0 && nowMs() < end;) daemon->waitFor("\x01", 50);
+    EXPECT_TRUE(daemon->waitUntil([&] { return standIn->targets > 0; }));
     EXPECT_DOUBLE_EQ(standIn->azimuth, 120);  // the target goes out again
     EXPECT_NE(drivers.call(0x63, platform::driverCall(0x00)).al() & 0x40, 0);
 }
@@ -352,6 +351,9 @@ int freePort()
     return port;
 }
 
+// How often a test asks Hamlib's dummy rotator or radio (each question starts rotctl or rigctl).
+constexpr int kRigPollMs = 100;
+
 // rotctl's position of Hamlib's dummy rotator behind rotctld; false when it does not answer.
 bool dummyPosition(const std::string& at, double& azimuth, double& elevation)
 {
@@ -366,21 +368,22 @@ TEST_F(QvdrvRuns, HamlibDummyRotatorFollowsARotorDrvCall)
     std::string at = "127.0.0.1:" + std::to_string(freePort());
     Background rotctld("/usr/bin/rotctld", {"-m", "1", "-T", "127.0.0.1", "-t", at.substr(at.find(':') + 1)}, {});
     double azimuth = -1, elevation = -1;
-    for (std::int64_t end = nowMs() + 10000; !dummyPosition(at, azimuth, elevation) && nowMs() < end;)
-        rotctld.waitFor("\x01", 100);
+    ASSERT_TRUE(rotctld.waitUntil([&] { return dummyPosition(at, azimuth, elevation); }, kWaitLimitMs, kRigPollMs))
+        << rotctld.errors;
     auto daemon = start({"--chain", "rotor+orbit", "--rotor", "rotctld", "--rotctld", at});
     EXPECT_TRUE(daemon->waitFor("rotctld link up")) << daemon->errors;
     platform::SocketTransport transport(folder(), 2000);
     tracking::WireDrivers drivers(transport);
     aim(drivers, 14, 7);
-    for (std::int64_t end = nowMs() + 20000; nowMs() < end; rotctld.waitFor("\x01", 250)) {
-        if (dummyPosition(at, azimuth, elevation) && std::fabs(azimuth - 14) < 1 && std::fabs(elevation - 7) < 1) break;
-    }
+    rotctld.waitUntil(
+        [&] {
+            return dummyPosition(at, azimuth, elevation) && std::fabs(azimuth - 14) < 1 && std::fabs(elevation - 7) < 1;
+        },
+        kWaitLimitMs, kRigPollMs);
     EXPECT_NEAR(azimuth, 14, 1);
     EXPECT_NEAR(elevation, 7, 1);
-    platform::DriverRegisters now = drivers.call(0x63, platform::driverCall(0x03));
-    for (std::int64_t end = nowMs() + 5000; now.bx != 14 && nowMs() < end; rotctld.waitFor("\x01", 250))
-        now = drivers.call(0x63, platform::driverCall(0x03));
+    platform::DriverRegisters now;
+    rotctld.waitUntil([&] { return (now = drivers.call(0x63, platform::driverCall(0x03))).bx == 14; });
     EXPECT_EQ(now.bx, 14);  // RotorDRV reads back what rotctld reports
     EXPECT_EQ(now.ax, 7);
 }
@@ -447,10 +450,12 @@ protected:
             "/usr/bin/rigctld", std::vector<std::string>{"-m", "1", "-T", "127.0.0.1", "-t", port(rigAt)},
             std::vector<std::string>{});
         double azimuth = 0, elevation = 0;
-        for (std::int64_t end = nowMs() + 10000;
-             ((rotatorPort == 0 && !dummyPosition(rotAt, azimuth, elevation)) || dummyFrequency(rigAt) == 0) &&
-             nowMs() < end;)
-            rigctld->waitFor("\x01", 100);
+        ASSERT_TRUE(rigctld->waitUntil(
+            [&] {
+                return (rotatorPort != 0 || dummyPosition(rotAt, azimuth, elevation)) && dummyFrequency(rigAt) != 0;
+            },
+            kWaitLimitMs, kRigPollMs))
+            << "Hamlib's dummy rotator or radio does not answer";
         daemon = start({"--chain", "rotor+orbit", "--rotor", "rotctld", "--rotctld", rotAt, "--rigctld", rigAt,
                         "--downlink", std::to_string(kDownlinkHz)});
         ASSERT_TRUE(daemon->waitFor(rotatorPort == 0 ? "rotctld link up" : "rotctld not answering")) << daemon->errors;
@@ -517,17 +522,20 @@ protected:
     {
         int close = 0;
         std::string last;
-        for (std::int64_t end = nowMs() + 20000; close < 2 && nowMs() < end; rotctld->waitFor("\x01", 300)) {
-            double azimuth = 0, elevation = 0;
-            std::int32_t second = clockSecond();
-            if (!dummyPosition(rotAt, azimuth, elevation) || !states.count(second)) continue;
-            const SkyState& sky = states.at(second);
-            bool near = std::fabs(azimuth - sky.azimuth) < 2 && std::fabs(elevation - sky.elevation) < 2;
-            close = near ? close + 1 : 0;
-            last = "rotor " + std::to_string(azimuth) + ", " + std::to_string(elevation) + "; predicted " +
-                   std::to_string(sky.azimuth) + ", " + std::to_string(sky.elevation);
-        }
-        if (close >= 2) return ::testing::AssertionSuccess();
+        bool followed = rotctld->waitUntil(
+            [&] {
+                double azimuth = 0, elevation = 0;
+                std::int32_t second = clockSecond();
+                if (!dummyPosition(rotAt, azimuth, elevation) || !states.count(second)) return false;
+                const SkyState& sky = states.at(second);
+                bool near = std::fabs(azimuth - sky.azimuth) < 2 && std::fabs(elevation - sky.elevation) < 2;
+                close = near ? close + 1 : 0;
+                last = "rotor " + std::to_string(azimuth) + ", " + std::to_string(elevation) + "; predicted " +
+                       std::to_string(sky.azimuth) + ", " + std::to_string(sky.elevation);
+                return close >= 2;
+            },
+            20000, kRigPollMs);
+        if (followed) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << last;
     }
 
@@ -536,22 +544,26 @@ protected:
     ::testing::AssertionResult radioFollows(const std::map<std::int32_t, SkyState>& sky)
     {
         std::string last = "no answer from rigctl";
-        for (std::int64_t end = nowMs() + 10000; nowMs() < end; rigctld->waitFor("\x01", 300)) {
-            std::int32_t before = clockSecond();
-            std::int64_t hz = dummyFrequency(rigAt);
-            std::int32_t after = clockSecond();
-            if (hz == 0) continue;
-            last = std::to_string(hz) + " Hz about second " + std::to_string(before);
-            for (std::int32_t second = before - 2; second <= after + 1; ++second) {
-                auto at = sky.find(second);
-                if (at == sky.end()) continue;
-                double expected = static_cast<double>(kDownlinkHz) * (1 - at->second.rangeRate / kLightKmPerSecond);
-                if (std::fabs(static_cast<double>(hz) - expected) < kDownlinkToleranceHz &&
-                    std::fabs(static_cast<double>(hz - kDownlinkHz)) > 1000)
-                    return ::testing::AssertionSuccess();
-                last += "; " + std::to_string(second) + " expects " + std::to_string(expected);
-            }
-        }
+        bool tuned = rigctld->waitUntil(
+            [&] {
+                std::int32_t before = clockSecond();
+                std::int64_t hz = dummyFrequency(rigAt);
+                std::int32_t after = clockSecond();
+                if (hz == 0) return false;
+                last = std::to_string(hz) + " Hz about second " + std::to_string(before);
+                for (std::int32_t second = before - 2; second <= after + 1; ++second) {
+                    auto at = sky.find(second);
+                    if (at == sky.end()) continue;
+                    double expected = static_cast<double>(kDownlinkHz) * (1 - at->second.rangeRate / kLightKmPerSecond);
+                    if (std::fabs(static_cast<double>(hz) - expected) < kDownlinkToleranceHz &&
+                        std::fabs(static_cast<double>(hz - kDownlinkHz)) > 1000)
+                        return true;
+                    last += "; " + std::to_string(second) + " expects " + std::to_string(expected);
+                }
+                return false;
+            },
+            10000, kRigPollMs);
+        if (tuned) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << last;
     }
 

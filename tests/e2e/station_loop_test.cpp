@@ -94,14 +94,16 @@ std::string passFile(const std::vector<PassRecord>& passes)
 // terminal). The loop must not run the last hand-over's track.bat again: it
 // stops at the pause, where Ctrl-C ends it at a keyboard, and where the end
 // of the input ends it without one. The error box before the fatal exit
-// stays its 2 s, as a station would see it.
+// stays its 2 s of program time, as a station would see it (nothing here
+// waits on the program clock: it runs ten times fast).
 TEST_F(StationLoop, AfterAFatalExitTheLoopStopsAtThePauseInsteadOfRunningTheLastPassAgain)
 {
     write("pass.txt", passFile({}));
     write("quorvel.pri", "");
     write("UO-22.bat", "@rec UO-22 %1 %3\r\n");
     write("track.bat", kLastHandOver);
-    startLoop("QUORVEL_START=@" + std::to_string(kAos));
+    const std::string clock = "QUORVEL_START=@" + std::to_string(kAos) + " QUORVEL_SPEED=10";
+    startLoop(clock);
     ASSERT_TRUE(screenShows("Press any key to continue")) << tmux->capture();
     EXPECT_NE(tmux->capture().find("Hit ^C to abort"), std::string::npos) << tmux->capture();
     EXPECT_EQ(read("track.bat"), kExitPause);
@@ -109,15 +111,17 @@ TEST_F(StationLoop, AfterAFatalExitTheLoopStopsAtThePauseInsteadOfRunningTheLast
     EXPECT_EQ(exitStatus(), 130);
 
     write("track.bat", kLastHandOver);
-    startLoop("QUORVEL_START=@" + std::to_string(kAos), "</dev/null");
+    startLoop(clock, "</dev/null");
     EXPECT_EQ(exitStatus(), 130) << tmux->capture();
     EXPECT_EQ(read("track.bat"), kExitPause);
     EXPECT_EQ(read("calls.log"), "") << "the last pass ran again";
 }
 
-// Two passes a few seconds apart (the loop runs in real time, so the
-// simulated passes are short), each program working its pass until the stop
-// time on its command line.
+// Two passes a few seconds apart, each program working its pass until the
+// stop time on its command line. The loop runs in real time: the seconds
+// between are what the starts of qvbat and Quorvel may take on a loaded
+// machine before the pass they hand over is over (7 and 8 seconds), so the
+// simulated passes are short but no shorter.
 const std::int32_t kStop1 = kAos + 4, kStop2 = kAos + 12;  // LOS less beforeLOS
 
 void writeTwoPasses(StationLoop& loop)
