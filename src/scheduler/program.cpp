@@ -36,7 +36,7 @@ bool drawWindow(Station& station, bool reloadState)
     }
     SatelliteWindowLink link(station.host, station.keps, settings.search, station.priorities, station.list);
     return orbit::drawSatelliteWindow(station.host, station.style, station.keps, settings, station.window, link,
-                                      reloadState) == orbit::kWindowSearchStopped;
+                                      reloadState) == orbit::WindowResult::SearchStopped;
 }
 
 }  // namespace
