@@ -48,11 +48,10 @@ void generate48HoursFor15Satellites(benchmark::State& state)
     settings.kepSearchHours = 48;
     scheduler::Generation generation{host, style, kepTable, settings};
     scheduler::PriorityTable table = fifteenSatellites();
-    std::string fatal;
     int passes = 0;
     for (auto _ : state) {
         scheduler::PassList list;
-        if (scheduler::generatePassData(generation, table, list, fatal) != scheduler::kGenerationDone)
+        if (scheduler::generatePassData(generation, table, list) != scheduler::GenerationResult::Done)
             state.SkipWithError("generation failed");
         passes = list.count();
     }

@@ -3,6 +3,8 @@
 // single event searches as the window asks for them.
 #include <benchmark/benchmark.h>
 
+#include <variant>
+
 #include "bench_station.h"
 #include "console/local_zone.h"
 #include "host/host.h"
@@ -48,7 +50,7 @@ public:
     }
     std::optional<int> minElevation(std::string_view) const override { return 0; }
     bool isCurrentPassSatellite(std::string_view) const override { return false; }
-    std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
+    NextEvent nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
     {
         NoKey control(host_);
         return nextEventTime({table_, settings_, zone_}, tableIndex, WatchedPass{}, divisorFlag, minElevation,
@@ -80,7 +82,7 @@ void drawWindow(benchmark::State& state)
     if (table.count != 99) state.SkipWithError("the file did not give 99 sets");
     for (auto _ : state) {
         ++fake.clock.seconds;  // a new second, as in the main loop
-        int result = drawSatelliteWindow(host, style, table, settings, window, schedule, false);
+        WindowResult result = drawSatelliteWindow(host, style, table, settings, window, schedule, false);
         benchmark::DoNotOptimize(result);
     }
     state.counters["rows"] = window.shownCount();
@@ -102,12 +104,13 @@ void nextEventOfOne(benchmark::State& state, const char* name)
     BenchSchedule schedule(host, table, settings.search);
     int index = findKepSet(table, name);
     if (index < 0) state.SkipWithError("no such set");
-    std::int32_t result = 0;
+    NextEvent result;
     for (auto _ : state) {
         result = schedule.nextEvent(index, false, 0);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["secondsAhead"] = result > kNow ? result - kNow : 0;
+    const std::int32_t* time = std::get_if<std::int32_t>(&result);
+    state.counters["secondsAhead"] = time && *time > kNow ? *time - kNow : 0;
 }
 BENCHMARK_CAPTURE(nextEventOfOne, ao07, "ao-07")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(nextEventOfOne, qo100, "qo-100")->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -81,8 +81,10 @@ bool generateSchedule(const ScheduleRequest& request, scheduler::PassList& list,
     scheduler::Generation generation{host, style, keps, scheduler::generationSettings(config, 0, style.soundMuted)};
     scheduler::GenerationAtStart atStart(generation);
     scheduler::ScheduleAtStart schedule;
-    if (scheduler::loadScheduleAtStart(host, style, config, 0, atStart, schedule, failure) == scheduler::kScheduleFatal)
+    if (scheduler::MaybeFatal fatal = scheduler::loadScheduleAtStart(host, style, config, 0, atStart, schedule)) {
+        failure = fatal->message;
         return false;
+    }
     list = std::move(schedule.list);
     return true;
 }

@@ -205,18 +205,18 @@ bool createMessage(ComposerContext& c, Message& m, std::string& upload)
     return namesAreFree(c, m, upload) && writeMessageText(c, name, now);
 }
 
-// 1 abort, 0 no enclosure, 2 with m.enclosure.
-int askEnclosure(ComposerContext& c, Message& m)
+// SendEnclosure with m.enclosure set.
+EnclosureChoice askEnclosure(ComposerContext& c, Message& m)
 {
     char letter = c.config.compressor.empty() ? '\0' : c.config.compressor.front();
     if (letter != 'z' && letter != 'l' && letter != 'a')
         return console::singleKeypressEntry(c.host, c.style, "Enter 1 to abort, hit return to send message?", false,
                                             false) == 1
-                   ? kAbortMessage
-                   : kNoEnclosure;
+                   ? EnclosureChoice::AbortMessage
+                   : EnclosureChoice::NoEnclosure;
     std::string path = c.config.msgDir;
-    int result = chooseEnclosure(c.host, c.style, path);
-    if (result == kSendEnclosure) m.enclosure = path;
+    EnclosureChoice result = chooseEnclosure(c.host, c.style, path);
+    if (result == EnclosureChoice::SendEnclosure) m.enclosure = path;
     return result;
 }
 
@@ -293,15 +293,15 @@ void cleanUp(ComposerContext& c, const Message& m)
 void sendMessage(ComposerContext& c, Message& m, const std::string& upload)
 {
     runChild(c, c.config.editor + " " + messageFile(m));
-    int enclosure = askEnclosure(c, m);
-    if (enclosure == kAbortMessage) {
+    EnclosureChoice enclosure = askEnclosure(c, m);
+    if (enclosure == EnclosureChoice::AbortMessage) {
         runInterpreterLine(c.host, "del " + messageFile(m));
         runInterpreterLine(c.host, "del " + m.base + ".bak");
         console::clearScreen(c.host, c.style.backgroundColor);
         return;
     }
     m.code = compress(c, m);
-    if (enclosure == kSendEnclosure && !c.config.compressor.empty()) m.fileType = askFileType(c);
+    if (enclosure == EnclosureChoice::SendEnclosure && !c.config.compressor.empty()) m.fileType = askFileType(c);
     std::string body = m.code == kCompressionNone ? messageFile(m) : m.base + "." + archiveExtension(m.code);
     UploadRequest request{c.values, c.config.mycall, body, upload, m.code, m.fileType};
     if (writeMessageFile(c.host, c.style, request) != 0) return;

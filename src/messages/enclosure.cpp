@@ -152,12 +152,13 @@ void listDirectory(platform::Host& host, const console::ConsoleStyle& style, std
     if (files.empty()) listing.writeAfter("No Files Found");
 }
 
-int chooseEnclosure(platform::Host& host, const console::ConsoleStyle& style, std::string& path)
+EnclosureChoice chooseEnclosure(platform::Host& host, const console::ConsoleStyle& style, std::string& path)
 {
     std::string mask = kAnyFile, fileName;
     console::clearScreen(host, style.backgroundColor);
     host.screen.setCursorVisible(false);
-    int result = kNoEnclosure, lastKey = 0;
+    EnclosureChoice result = EnclosureChoice::NoEnclosure;
+    int lastKey = 0;
     for (bool choosing = true; choosing;) {
         if (lastKey != key::kF6 && lastKey != key::kF2) listDirectory(host, style, path, mask);
         drawCommandArea(host, style, fileName);
@@ -172,7 +173,7 @@ int chooseEnclosure(platform::Host& host, const console::ConsoleStyle& style, st
             std::string found = findEnclosure(path, fileName);
             if (!found.empty()) {
                 fileName = found;
-                result = kSendEnclosure;
+                result = EnclosureChoice::SendEnclosure;
                 choosing = false;
                 break;
             }
@@ -184,7 +185,7 @@ int chooseEnclosure(platform::Host& host, const console::ConsoleStyle& style, st
             break;
         }
         case key::kF3:
-            result = kAbortMessage;
+            result = EnclosureChoice::AbortMessage;
             choosing = false;
             break;
         case key::kF4: path = askFor(host, "Enter path? ", kPathLength); break;
@@ -198,7 +199,7 @@ int chooseEnclosure(platform::Host& host, const console::ConsoleStyle& style, st
     }
     host.screen.setTextBackground(kCommandBackground);
     runInterpreterLine(host, "del dir.txt");
-    path = result == kSendEnclosure ? fileName : fullName(path, fileName);
+    path = result == EnclosureChoice::SendEnclosure ? fileName : fullName(path, fileName);
     console::clearScreen(host, kCommandBackground);
     return result;
 }

@@ -11,14 +11,18 @@
 
 namespace quorvel::messages {
 
-enum EnclosureChoice { kNoEnclosure = 0, kAbortMessage = 1, kSendEnclosure = 2 };
+enum class EnclosureChoice {
+    NoEnclosure,   // the message goes alone
+    AbortMessage,  // the message is not sent
+    SendEnclosure,
+};
 
 inline constexpr int kNamesPerRow = 6, kRowsPerPage = 19;
 inline constexpr int kNamesPerPage = kNamesPerRow * kRowsPerPage;  // 114
 
-// path holds the folder to start in; with kSendEnclosure it holds the
+// path holds the folder to start in; with SendEnclosure it holds the
 // enclosure's full DOS name (its file name as stored on the disk).
-int chooseEnclosure(platform::Host& host, const console::ConsoleStyle& style, std::string& path);
+EnclosureChoice chooseEnclosure(platform::Host& host, const console::ConsoleStyle& style, std::string& path);
 
 // The folders (in capitals) and the files (in small letters) of path that
 // match mask, each group in character-code order, on as many pages as they fill.

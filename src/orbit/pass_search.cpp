@@ -296,13 +296,13 @@ PassSearchResult searchPasses(const SearchInputs& in, const SearchedSatellite& s
     return interrupted ? PassSearchResult::KeyPressed : PassSearchResult::Done;
 }
 
-std::int32_t nextEventTime(const SearchInputs& in, int tableIndex, const WatchedPass& watched, bool divisorFlag,
-                           int minElevation, std::int32_t now, SearchControl& control)
+NextEvent nextEventTime(const SearchInputs& in, int tableIndex, const WatchedPass& watched, bool divisorFlag,
+                        int minElevation, std::int32_t now, SearchControl& control)
 {
-    if (in.table.count == 0) return kEventNoKepSets;
-    if (tableIndex < 0 || tableIndex >= in.table.count) return kEventStopped;
+    if (in.table.count == 0) return EventSearchStop::NoKepSets;
+    if (tableIndex < 0 || tableIndex >= in.table.count) return EventSearchStop::Stopped;
     const KepSet& set = in.table.sets[static_cast<std::size_t>(tableIndex)];
-    if (!orbitUsable(set)) return kEventStopped;
+    if (!orbitUsable(set)) return EventSearchStop::Stopped;
     Stepper stepper(in, set, std::max(minElevation, 0));
     double divisor = divisorFlag ? kInPassDivisor : kOutOfPassDivisor;
     std::int64_t t = now;
@@ -311,7 +311,7 @@ std::int32_t nextEventTime(const SearchInputs& in, int tableIndex, const Watched
 
     for (;;) {
         Sample s = stepper.sampleAt(t);
-        if (!s.point.finite) return kEventStopped;
+        if (!s.point.finite) return EventSearchStop::Stopped;
         bool ended = false;
         if (stepper.inStart()) {
             stepper.startSample(s, t);
@@ -330,9 +330,9 @@ std::int32_t nextEventTime(const SearchInputs& in, int tableIndex, const Watched
             stepper.ordinaryStep(s, t, divisor);
             if (control.keyPressed()) interrupted = true;
         }
-        if (interrupted) return kEventKeyWaiting;
-        if (watched.passCount < 0 || t > lastInstant) return kEventStopped;
-        if (watched.passCount > 0 && watched.aos <= control.now()) return kEventStopped;
+        if (interrupted) return EventSearchStop::KeyWaiting;
+        if (watched.passCount < 0 || t > lastInstant) return EventSearchStop::Stopped;
+        if (watched.passCount > 0 && watched.aos <= control.now()) return EventSearchStop::Stopped;
     }
 }
 

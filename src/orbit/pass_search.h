@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "orbit/day_number.h"
@@ -152,19 +153,24 @@ struct WatchedPass {
     std::int32_t aos = 0;  // AOS of the current pass, calendar seconds (used when passCount > 0)
 };
 
-enum NextEventResult : std::int32_t {
-    kEventNoKepSets = -1,  // the table holds no element sets
-    kEventStopped = 0,     // the current pass came due, the pass count was negative, no such set, a set
-                           // without a usable orbit or position, or no event within ten days
-    kEventKeyWaiting = 1,  // a key is waiting; it is left for the main loop to read
+// Why nextEventTime gives no time. The values are those the satellite
+// window keeps in its event times (and quorvel2.dat) for such a search.
+enum class EventSearchStop : std::int32_t {
+    NoKepSets = -1,  // the table holds no element sets
+    Stopped = 0,     // the current pass came due, the pass count was negative, no such set, a set
+                     // without a usable orbit or position, or no event within ten days
+    KeyWaiting = 1,  // a key is waiting; it is left for the main loop to read
 };
 
+// The time of an AOS or LOS (calendar seconds), or why the search gave none.
+using NextEvent = std::variant<std::int32_t, EventSearchStop>;
+
 // The time of the next AOS or LOS (whichever comes first) of the table's
-// set at tableIndex, from now; else one of NextEventResult. divisorFlag
-// selects the in-pass step divisor 16 instead of 5. minElevation is the
-// satellite's priority-file value, 0 when it is not in the priority table;
-// the threshold is never below 0 here.
-std::int32_t nextEventTime(const SearchInputs& in, int tableIndex, const WatchedPass& watched, bool divisorFlag,
-                           int minElevation, std::int32_t now, SearchControl& control);
+// set at tableIndex, from now; else why not. divisorFlag selects the
+// in-pass step divisor 16 instead of 5. minElevation is the satellite's
+// priority-file value, 0 when it is not in the priority table; the
+// threshold is never below 0 here.
+NextEvent nextEventTime(const SearchInputs& in, int tableIndex, const WatchedPass& watched, bool divisorFlag,
+                        int minElevation, std::int32_t now, SearchControl& control);
 
 }  // namespace quorvel::orbit

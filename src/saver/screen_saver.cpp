@@ -35,7 +35,7 @@ ScreenSaver::ScreenSaver(platform::Host& host) : host_(host) {}
 void ScreenSaver::configure(const scheduler::ScreenSaverSettings& settings)
 {
     settings_ = settings;
-    mode_ = settings.screenSaveMode;
+    mode_ = static_cast<SaverMode>(settings.screenSaveMode);
 }
 
 void ScreenSaver::startNow() { idleSeconds_ = settings_.screenSaveSeconds; }
@@ -80,12 +80,12 @@ void ScreenSaver::drawPicture(const console::ConsoleStyle& style, SaverScene& sc
 {
     host_.screen.setTextBackground(0);
     switch (mode_) {
-    case kBlankScreen: clearWholeScreen(host_.screen); break;
-    case kWanderingLogo: drawLogoStep(scene, picture); break;
-    case kLinePatterns:
+    case SaverMode::BlankScreen: clearWholeScreen(host_.screen); break;
+    case SaverMode::WanderingLogo: drawLogoStep(scene, picture); break;
+    case SaverMode::LinePatterns:
         if (drawGraphicsStep(style, picture)) break;
         // Graphics failed: mode 1 from now on, this second included.
-        mode_ = kWanderingLogo;
+        mode_ = SaverMode::WanderingLogo;
         host_.screen.wholeScreenWindow();
         host_.screen.setTextBackground(picture.backgroundColor);
         drawLogoStep(scene, picture);

@@ -15,7 +15,9 @@
 
 namespace quorvel::saver {
 
-enum SaverMode { kBlankScreen = 0, kWanderingLogo = 1, kLinePatterns = 2 };
+// screenSaveMode, by its values in quorvel.cfg. Any other value shows the
+// saver but keeps the last picture.
+enum class SaverMode : std::int16_t { BlankScreen = 0, WanderingLogo = 1, LinePatterns = 2 };
 
 // What the picture shows of the current pass, and the colours it takes.
 struct SaverPicture {
@@ -58,7 +60,7 @@ public:
     bool showing() const { return showing_; }
     bool backgroundWork() const { return settings_.screenBlankCalculate != 0; }
 
-    int mode() const { return mode_; }
+    SaverMode mode() const { return mode_; }
     int idleSeconds() const { return idleSeconds_; }
     int logoColumn() const { return logoColumn_; }
     int logoRow() const { return logoRow_; }
@@ -75,7 +77,7 @@ private:
     platform::Host& host_;
     platform::Graphics* graphics_ = nullptr;
     scheduler::ScreenSaverSettings settings_{.screenSaveSeconds = -1};  // until configured: never shows
-    int mode_ = kWanderingLogo;                                         // screenSaveMode, or 1 after a graphics failure
+    SaverMode mode_ = SaverMode::WanderingLogo;                         // screenSaveMode, or 1 after a graphics failure
     bool showing_ = false;
     bool graphicsOpen_ = false;
     int idleSeconds_ = 0;

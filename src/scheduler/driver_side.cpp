@@ -296,11 +296,11 @@ void chooseFlip(Station& station, int passIndex, bool ask)
         if (key == 'n') value = 0;
     } else {
         platform::PrinterStream printer(platform::configuredPrinter());
-        int path =
+        orbit::PathResult path =
             listScheduledPassPath(station.host, station.style, station.keps, stationSite(config), station.priorities,
                                   station.list, passIndex, kFlipPathStep, false, config.rotorStop, printer);
-        if (path == orbit::kPathNoKepSet) return;  // the listing said why; no flip value
-        value = path == orbit::kPathCrossesStop ? 1 : 0;
+        if (path == orbit::PathResult::NoKepSet) return;  // the listing said why; no flip value
+        value = path == orbit::PathResult::CrossesStop ? 1 : 0;
     }
     if (value == 1 && station.drivers.flipDrv)
         showNotice(station.host, station.style, "Antennas will be flipped for this pass!", console::kMessageTimed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "console/local_zone.h"
@@ -186,12 +187,12 @@ std::optional<std::pair<int, int>> findListedRange(const PriorityTable& table, c
     return range;
 }
 
-int generatePassData(Generation& generation, const PriorityTable& table, PassList& list, std::string& fatalMessage)
+OrFatal<GenerationResult> generatePassData(Generation& generation, const PriorityTable& table, PassList& list)
 {
     const GenerationSettings& settings = generation.settings;
     platform::Host& host = generation.host;
     int oldCount = list.count();
-    if (kMaxPasses - oldCount < kMinFreeSlots) return kGenerationNoRoom;
+    if (kMaxPasses - oldCount < kMinFreeSlots) return GenerationResult::NoRoom;
 
     std::int64_t searchSeconds = static_cast<std::int64_t>(settings.kepSearchHours) * 3600;
     auto range = findListedRange(table, list);
@@ -210,13 +211,11 @@ int generatePassData(Generation& generation, const PriorityTable& table, PassLis
     assignAbortTimes(list, table, std::max(oldCount - 1 - reexamined, 0), list.count(), table.count(),
                      settings.abortMin, settings.abortElevationMin, false);
     list.listChanged = true;
-    if (MaybeFatal fatal = savePassFile(host, generation.style, list, host.clock.now(), settings.suffix)) {
-        fatalMessage = fatal->message;
-        return kGenerationFatal;
-    }
+    if (MaybeFatal fatal = savePassFile(host, generation.style, list, host.clock.now(), settings.suffix))
+        return std::move(*fatal);
     console::closeBox(host, generation.style.backgroundColor, 7);
     host.screen.clearWindow();
-    return kGenerationDone;
+    return GenerationResult::Done;
 }
 
 int askGenerationChoice(platform::Host& host, const console::ConsoleStyle& style)
@@ -224,21 +223,21 @@ int askGenerationChoice(platform::Host& host, const console::ConsoleStyle& style
     return console::singleKeypressEntry(host, style, kGenerationMenuPrompt, false, false);
 }
 
-int runGenerationChoice(Generation& generation, const PriorityTable& table, PassList& list, int choice,
-                        std::string& fatalMessage)
+OrFatal<GenerationResult> runGenerationChoice(Generation& generation, const PriorityTable& table, PassList& list,
+                                              int choice)
 {
     if (choice == 2) {
         list.passes.clear();
         list.currentPass = 0;
         list.windowTop = 0;
     }
-    if (choice != 1 && choice != 2) return kGenerationDone;
-    return generatePassData(generation, table, list, fatalMessage);
+    if (choice != 1 && choice != 2) return GenerationResult::Done;
+    return generatePassData(generation, table, list);
 }
 
-bool GenerationAtStart::generatePasses(PassList& list, const PriorityTable& table, std::string& fatalMessage)
+MaybeFatal GenerationAtStart::generatePasses(PassList& list, const PriorityTable& table)
 {
-    return generatePassData(generation_, table, list, fatalMessage) != kGenerationFatal;
+    return generatePassData(generation_, table, list).fatalError();
 }
 
 void GenerationAtStart::assignAbortTimes(PassList& list, const PriorityTable& table)

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <utility>
 
 #include "console/toolkit.h"
@@ -17,6 +16,7 @@
 #include "orbit/pass_search.h"
 #include "screens/generation_screen.h"
 #include "station/config.h"
+#include "station/fatal.h"
 #include "station/kep_loader.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
@@ -45,10 +45,11 @@ struct Generation {
     GenerationSettings settings;
 };
 
-enum GeneratePassDataResult {
-    kGenerationDone = 0,
-    kGenerationNoRoom = 1,  // fewer than 5 free slots: nothing searched or saved
-    kGenerationFatal = -1,  // the pass file could not be written; fatalMessage says why
+// generatePassData's results besides a Fatal (the pass file could not be
+// written, after the error box).
+enum class GenerationResult {
+    Done,
+    NoRoom,  // fewer than 5 free slots: nothing searched or saved
 };
 
 // The index of the last pass of the satellite (priority table entry) in the
@@ -79,26 +80,26 @@ int assignAbortTimes(PassList& list, const PriorityTable& table, int first, int 
 std::optional<std::pair<int, int>> findListedRange(const PriorityTable& table, const PassList& list);
 
 // Searches, sorts, assigns abort times and saves, on the generation screen.
-int generatePassData(Generation& generation, const PriorityTable& table, PassList& list, std::string& fatalMessage);
+OrFatal<GenerationResult> generatePassData(Generation& generation, const PriorityTable& table, PassList& list);
 
 // The generation menu's prompt; the answer is one decimal digit.
 int askGenerationChoice(platform::Host& host, const console::ConsoleStyle& style);
 // Choice 1 generates on the present list, 2 discards it and generates from
 // now; any other choice does nothing (3, the az/el listing of one pass, is
-// command g's own). Results as generatePassData; kGenerationDone when
+// command g's own). Results as generatePassData; GenerationResult::Done when
 // nothing was done.
-int runGenerationChoice(Generation& generation, const PriorityTable& table, PassList& list, int choice,
-                        std::string& fatalMessage);
+OrFatal<GenerationResult> runGenerationChoice(Generation& generation, const PriorityTable& table, PassList& list,
+                                              int choice);
 
 // What the start-up asks of generation: passes for the satellites of the
 // table (just read) added to the list and the list saved, called when fewer
-// than sortGenThreshold passes were loaded (false when the pass file could
-// not be written, with fatalMessage set); and the abort times of a list
+// than sortGenThreshold passes were loaded (a Fatal when the pass file could
+// not be written); and the abort times of a list
 // loaded without the header line, keeping those that came from the file.
 class StartUpGeneration {
 public:
     virtual ~StartUpGeneration() = default;
-    virtual bool generatePasses(PassList& list, const PriorityTable& table, std::string& fatalMessage) = 0;
+    virtual MaybeFatal generatePasses(PassList& list, const PriorityTable& table) = 0;
     virtual void assignAbortTimes(PassList& list, const PriorityTable& table) = 0;
 };
 
@@ -106,7 +107,7 @@ public:
 class GenerationAtStart final : public StartUpGeneration {
 public:
     explicit GenerationAtStart(Generation& generation) : generation_(generation) {}
-    bool generatePasses(PassList& list, const PriorityTable& table, std::string& fatalMessage) override;
+    MaybeFatal generatePasses(PassList& list, const PriorityTable& table) override;
     void assignAbortTimes(PassList& list, const PriorityTable& table) override;
 
 private:

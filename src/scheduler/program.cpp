@@ -36,7 +36,7 @@ bool drawWindow(Station& station, bool reloadState)
     }
     SatelliteWindowLink link(station.host, station.keps, settings.search, station.priorities, station.list);
     return orbit::drawSatelliteWindow(station.host, station.style, station.keps, settings, station.window, link,
-                                      reloadState) == orbit::kWindowSearchStopped;
+                                      reloadState) == orbit::WindowResult::SearchStopped;
 }
 
 }  // namespace
@@ -88,18 +88,14 @@ void ProgramParts::generateAfterChild(Station& station)
     loadPriorityFile(station.host, station.style, station.priorities, station.list, station.config.displaySatelliteCaps,
                      station.config.maximumRuns, station.suffix);
     Generation generation = generationOf(station);
-    std::string fatalMessage;
-    if (generatePassData(generation, station.priorities, station.list, fatalMessage) == kGenerationFatal)
-        station.fatalExit(fatalMessage);
+    OrFatal<GenerationResult> generated = generatePassData(generation, station.priorities, station.list);
+    if (generated.isFatal()) station.fatalExit(generated.fatal());
 }
 
 MaybeFatal ProgramParts::generatePasses(Station& station, int choice)
 {
     Generation generation = generationOf(station);
-    std::string fatalMessage;
-    if (runGenerationChoice(generation, station.priorities, station.list, choice, fatalMessage) < 0)
-        return Fatal{fatalMessage};
-    return std::nullopt;
+    return runGenerationChoice(generation, station.priorities, station.list, choice).fatalError();
 }
 
 void ProgramParts::listPassPath(Station& station, int passIndex, int stepSeconds, bool toPrinter)
@@ -131,10 +127,9 @@ void runStation(Station& station, LoopState& loop)
     Generation generation = generationOf(station);
     GenerationAtStart atStart(generation);
     ScheduleAtStart schedule;
-    std::string fatalMessage;
-    if (loadScheduleAtStart(station.host, station.style, config, station.suffix, atStart, schedule, fatalMessage) ==
-        kScheduleFatal) {
-        station.fatalExit(fatalMessage);
+    if (MaybeFatal fatal =
+            loadScheduleAtStart(station.host, station.style, config, station.suffix, atStart, schedule)) {
+        station.fatalExit(*fatal);
         return;
     }
     station.list = std::move(schedule.list);

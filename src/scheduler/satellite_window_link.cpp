@@ -66,25 +66,27 @@ bool SatelliteWindowLink::isCurrentPassSatellite(std::string_view setName) const
     return pass && shortPassName(setName, kPassNameLength) == pass->name;
 }
 
-std::int32_t SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, int minElevation)
+orbit::NextEvent SatelliteWindowLink::nextEvent(int tableIndex, bool divisorFlag, int minElevation)
 {
     orbit::WatchedPass watched{list_.count(), 0};
     if (const PassRecord* pass = list_.current()) watched.aos = pass->aos;
     KeyStaysWaiting control(host_);
-    std::int32_t time = orbit::nextEventTime({table_, search_, zone_}, tableIndex, watched, divisorFlag, minElevation,
-                                             host_.clock.now(), control);
+    orbit::NextEvent event = orbit::nextEventTime({table_, search_, zone_}, tableIndex, watched, divisorFlag,
+                                                  minElevation, host_.clock.now(), control);
     // Stopped while the current pass is not due: the search found no event
     // within its span (a satellite that never rises or never sets here), so
     // it is not repeated at every drawing.
     bool currentPassDue = watched.passCount > 0 && watched.aos <= host_.clock.now();
-    return time == orbit::kEventStopped && !currentPassDue ? orbit::kNeverSearched : time;
+    bool stopped = event == orbit::NextEvent(orbit::EventSearchStop::Stopped);
+    return stopped && !currentPassDue ? orbit::NextEvent(orbit::kNeverSearched) : event;
 }
 
-int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
-                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list, int passIndex,
-                          int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer)
+orbit::PathResult listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style,
+                                        const orbit::KepTable& table, const orbit::Site& site,
+                                        const PriorityTable& priorities, const PassList& list, int passIndex,
+                                        int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer)
 {
-    if (passIndex < 0 || passIndex >= list.count()) return orbit::kPathNoKepSet;
+    if (passIndex < 0 || passIndex >= list.count()) return orbit::PathResult::NoKepSet;
     const PassRecord& pass = list.at(passIndex);
     int satellite = findPrioritySatellite(priorities, pass.name);
     std::string_view lookupName =

@@ -15,6 +15,7 @@
 #include "orbit/orbit_model.h"
 #include "orbit/pass_search.h"
 #include "platform/printer.h"
+#include "screens/pass_path.h"
 #include "screens/satellite_window.h"
 #include "station/config.h"
 #include "station/pass_list.h"
@@ -36,7 +37,7 @@ public:
 
     std::optional<int> minElevation(std::string_view setName) const override;
     bool isCurrentPassSatellite(std::string_view setName) const override;
-    std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override;
+    orbit::NextEvent nextEvent(int tableIndex, bool divisorFlag, int minElevation) override;
 
 private:
     platform::Host& host_;
@@ -51,10 +52,11 @@ private:
 // with stop kNoRotorStop, the flip decision with rotorStop). The element set
 // is looked up by the satellite's priority-file name, which the pass search
 // found it by; a pass whose satellite is not in the table by its pass name.
-// kPathNoKepSet also for an index outside the list.
-int listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style, const orbit::KepTable& table,
-                          const orbit::Site& site, const PriorityTable& priorities, const PassList& list, int passIndex,
-                          int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer);
+// PathResult::NoKepSet also for an index outside the list.
+orbit::PathResult listScheduledPassPath(platform::Host& host, const console::ConsoleStyle& style,
+                                        const orbit::KepTable& table, const orbit::Site& site,
+                                        const PriorityTable& priorities, const PassList& list, int passIndex,
+                                        int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer);
 
 // The generation menu's choice 3: with at least one satellite in the
 // priority table, asks for the pass number (0 aborts), the step in seconds

@@ -10,19 +10,18 @@ namespace quorvel::scheduler {
 
 namespace {
 
-int noPasses(platform::Host& host, const console::ConsoleStyle& style, std::string& fatalMessage)
+Fatal noPasses(platform::Host& host, const console::ConsoleStyle& style)
 {
     showError(host, style,
               "Error, PASS.TXT file is empty, kep file may be missing,\r\n"
               "KepSearchHours may be too small,\r\n"
               "or priority file may missing or empty",
               console::kMessageTimed);
-    fatalMessage =
+    return Fatal{
         "\r\nSort file failure:\r\n"
         "  Check kepFileName for accuracy,\r\n"
         "  KepSearchHours may be too small to find a satellite pass,\r\n"
-        "  Priority file may missing or empty.";
-    return kScheduleFatal;
+        "  Priority file may missing or empty."};
 }
 
 int readPriorities(platform::Host& host, const console::ConsoleStyle& style, const Config& config, char suffix,
@@ -34,8 +33,8 @@ int readPriorities(platform::Host& host, const console::ConsoleStyle& style, con
 
 }  // namespace
 
-int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config, char suffix,
-                        StartUpGeneration& generation, ScheduleAtStart& schedule, std::string& fatalMessage)
+MaybeFatal loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config, char suffix,
+                               StartUpGeneration& generation, ScheduleAtStart& schedule)
 {
     std::int32_t now = host.clock.now();
     schedule.lastRunText = buildLastRunText();
@@ -50,10 +49,10 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
         // worked out during generation could cut a loaded pass short for a
         // less important one, and nothing later takes such an abort back.
         readPriorities(host, style, config, suffix, schedule);
-        if (!generation.generatePasses(list, schedule.priorities, fatalMessage)) return kScheduleFatal;
+        if (MaybeFatal fatal = generation.generatePasses(list, schedule.priorities)) return fatal;
         now = host.clock.now();
     }
-    if (list.count() == 0) return noPasses(host, style, fatalMessage);
+    if (list.count() == 0) return noPasses(host, style);
 
     if (readPriorities(host, style, config, suffix, schedule) == 0) {
         showError(host, style,
@@ -65,15 +64,12 @@ int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, cons
 
     if (!list.hasHeader) {
         generation.assignAbortTimes(list, schedule.priorities);
-        if (MaybeFatal fatal = savePassFile(host, style, list, now, suffix)) {
-            fatalMessage = fatal->message;
-            return kScheduleFatal;
-        }
+        if (MaybeFatal fatal = savePassFile(host, style, list, now, suffix)) return fatal;
         loadPassFile(host, style, list, now, kMaxPasses, suffix);
         list.hasHeader = true;
-        if (list.count() == 0) return noPasses(host, style, fatalMessage);
+        if (list.count() == 0) return noPasses(host, style);
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace quorvel::scheduler

@@ -11,14 +11,11 @@
 #include "scheduler/pass_generation.h"
 #include "station/config.h"
 #include "station/console_state.h"
+#include "station/fatal.h"
 #include "station/pass_list.h"
 #include "station/priority_file.h"
 
 namespace quorvel::scheduler {
-
-// loadScheduleAtStart's result when the program must end through the
-// fatal-error exit with the message.
-inline constexpr int kScheduleFatal = -1;
 
 // What the schedule's start-up leaves for the main screen and loop.
 struct ScheduleAtStart {
@@ -28,10 +25,9 @@ struct ScheduleAtStart {
     std::string lastRunText;    // "Last:" line of the command page
 };
 
-// Returns 0, or kScheduleFatal with fatalMessage set (after the boxes that
-// explain it). generation is the program's GenerationAtStart (checks give
-// a fake).
-int loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config, char suffix,
-                        StartUpGeneration& generation, ScheduleAtStart& schedule, std::string& fatalMessage);
+// Nothing, or the Fatal that ends the program (after the boxes that explain
+// it). generation is the program's GenerationAtStart (checks give a fake).
+MaybeFatal loadScheduleAtStart(platform::Host& host, console::ConsoleStyle& style, const Config& config, char suffix,
+                               StartUpGeneration& generation, ScheduleAtStart& schedule);
 
 }  // namespace quorvel::scheduler

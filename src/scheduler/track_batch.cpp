@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "console/notices.h"
 #include "console/time_text.h"
@@ -63,7 +64,6 @@ struct TrackWriter {
     std::int32_t now;
     int lead;  // seconds before AOS at which the next pass is started
     std::string text;
-    std::string fatalMessage;
 
     const Config& config() const { return context.config; }
 
@@ -93,14 +93,13 @@ struct TrackWriter {
         return console::formatLine("%s %d\n", arguments.c_str(), config().renameXULtoOUT);
     }
 
-    bool saveExitInfo(const ExitInfoRecord& record)
+    MaybeFatal saveExitInfo(const ExitInfoRecord& record)
     {
         std::string reason;
-        if (writeExitInfo(record, &reason)) return true;
+        if (writeExitInfo(record, &reason)) return std::nullopt;
         showError(context.host, context.style, "Error, could not open exitinfo.dat file to save morvane data",
                   console::kMessageWaitKey);
-        fatalMessage = withReason("exitinfo.dat file could not be opened for write.\n", reason);
-        return false;
+        return Fatal{withReason("exitinfo.dat file could not be opened for write.\n", reason)};
     }
 
     // "morvane <configuration> <first> <second> [arguments]", the
@@ -118,8 +117,8 @@ struct TrackWriter {
         text += "call " + suffixedName("qvclean", context.suffix, ".bat ") + root;
     }
 
-    bool passStart(const PassRecord& pass, int programKind);
-    bool trackNow(const SatellitePriority& satellite);
+    MaybeFatal passStart(const PassRecord& pass, int programKind);
+    MaybeFatal trackNow(const SatellitePriority& satellite);
     void idleTask(const PassRecord& idlePass);
 };
 
@@ -132,7 +131,7 @@ bool idleCase(const PassRecord& pass, const PassRecord* next, const Config& conf
            next->maxElevation >= config.startElevationMin && config.abortWhenIdle != 0;
 }
 
-bool TrackWriter::passStart(const PassRecord& pass, int programKind)
+MaybeFatal TrackWriter::passStart(const PassRecord& pass, int programKind)
 {
     std::string root = batchRoot(pass.name, programKind);
     std::string callText = "call " + suffixedName(root, context.suffix, ".bat");
@@ -160,14 +159,14 @@ bool TrackWriter::passStart(const PassRecord& pass, int programKind)
             record.handoverPoint = shifted(next->aos, -lead);
             numbers = console::formatLine("0 %d", config().abortIdleSeconds);
         }
-        if (!saveExitInfo(record)) return false;
+        if (MaybeFatal fatal = saveExitInfo(record)) return fatal;
         text += callText + "\n" + morvaneLine(root, numbers);
     }
     addCleanUp(root);
-    return true;
+    return std::nullopt;
 }
 
-bool TrackWriter::trackNow(const SatellitePriority& satellite)
+MaybeFatal TrackWriter::trackNow(const SatellitePriority& satellite)
 {
     int programKind = satellite.programKind;
     std::string root = batchRoot(satellite.satName, programKind);
@@ -178,11 +177,11 @@ bool TrackWriter::trackNow(const SatellitePriority& satellite)
     } else if (programKind == kMorvaneProgram) {
         ExitInfoRecord record;
         record.root = root;
-        if (!saveExitInfo(record)) return false;
+        if (MaybeFatal fatal = saveExitInfo(record)) return fatal;
         text += morvaneLine(root, "0 0");
     }
     addCleanUp(root);
-    return true;
+    return std::nullopt;
 }
 
 // The run time of the idle task as "+HH:MM:SS" (hours may take more digits).
@@ -241,24 +240,24 @@ OrFatal<TrackBatchResult> writeTrackBatch(HandOverContext& context, const PassLi
                                           const TrackBatchRequest& request)
 {
     if (!requestIsValid(list, table, request)) return TrackBatchResult::badRequest;
-    TrackWriter writer{context, list, context.host.clock.now(), request.lead, {}, {}};
+    TrackWriter writer{context, list, context.host.clock.now(), request.lead, {}};
     // Opened first: when it cannot be, nothing of the hand-over is written.
     // The previous track.bat stays until the new one is whole.
     platform::FileReplacement file(kTrackBatchFileName);
     if (!file.opened()) return cannotWriteTrackBatch(context, file.failure());
 
-    bool made = true;
+    MaybeFatal failed;
     const SatellitePriority* satellite = nullptr;
     if (validIndex(request.priorityIndex, table.count())) satellite = &table.at(request.priorityIndex);
     switch (request.kind) {
     case LoopExit::passStart:
-        made = writer.passStart(list.at(list.currentPass), satellite ? satellite->programKind : -1);
+        failed = writer.passStart(list.at(list.currentPass), satellite ? satellite->programKind : -1);
         break;
-    case LoopExit::trackNow: made = writer.trackNow(*satellite); break;
+    case LoopExit::trackNow: failed = writer.trackNow(*satellite); break;
     case LoopExit::idleTask: writer.idleTask(list.at(request.idlePass)); break;
     default: writer.text = kExitText; break;
     }
-    if (!made) return Fatal{writer.fatalMessage};
+    if (failed) return std::move(*failed);
     if (!finishBatch(file, writer.text)) return cannotWriteTrackBatch(context, file.failure());
     return TrackBatchResult::written;
 }

@@ -85,8 +85,9 @@ bool StopWatch::sample(double azimuth)
     return crossed_;
 }
 
-int listPassPath(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table, const Site& site,
-                 const PathPass& pass, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer)
+PathResult listPassPath(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
+                        const Site& site, const PathPass& pass, int stepSeconds, bool print, int stopAzimuth,
+                        platform::Printer& printer)
 {
     platform::Screen& screen = host.screen;
     int step = std::max(stepSeconds, 1);  // a step below 1 second would never reach LOS
@@ -98,7 +99,7 @@ int listPassPath(platform::Host& host, const console::ConsoleStyle& style, const
         console::closeBox(host, style.backgroundColor, 7);
         console::messageBox(host, style, "Satellte not found in keplerian data file", console::kMessageTimed,
                             kErrorBackground, kErrorForeground, kErrorTimeoutMs);
-        return kPathNoKepSet;
+        return PathResult::NoKepSet;
     }
     bool printing = print && openPrinter(host, style, pass, stepSeconds, printer);
     if (printing) {
@@ -131,7 +132,7 @@ int listPassPath(platform::Host& host, const console::ConsoleStyle& style, const
     if (printing && !printer.close(&why)) showPrinterError(host, style, why);
     console::closeBox(host, style.backgroundColor, 7);
     screen.clearWindow();
-    return watch.crossed() ? kPathCrossesStop : kPathClear;
+    return watch.crossed() ? PathResult::CrossesStop : PathResult::Clear;
 }
 
 }  // namespace quorvel::orbit

@@ -27,7 +27,11 @@ struct PathPass {
 // stopAzimuth -1: interactive (paged, ends with a key), no stop test.
 inline constexpr int kNoRotorStop = -1;
 
-enum PathResult { kPathNoKepSet = -1, kPathClear = 0, kPathCrossesStop = 1 };
+enum class PathResult {
+    NoKepSet,     // no element set with a usable orbit: a box said so, nothing listed
+    Clear,        // listed; the path keeps off the stop (or no stop was given)
+    CrossesStop,  // listed; the path crosses the stop azimuth
+};
 
 // Follows the unwrapped azimuth path sample by sample and notices a crossing
 // of the stop azimuth (in whole degrees, any number of turns away).
@@ -46,7 +50,8 @@ private:
 
 // The listing; printer is written only when print is set. A printer that
 // cannot be opened is reported in a box and the listing goes on on the screen.
-int listPassPath(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table, const Site& site,
-                 const PathPass& pass, int stepSeconds, bool print, int stopAzimuth, platform::Printer& printer);
+PathResult listPassPath(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
+                        const Site& site, const PathPass& pass, int stepSeconds, bool print, int stopAzimuth,
+                        platform::Printer& printer);
 
 }  // namespace quorvel::orbit

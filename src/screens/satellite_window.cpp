@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <variant>
 
 #include "console/local_zone.h"
 #include "console/time_text.h"
@@ -35,6 +36,13 @@ bool isNeverSearchedMark(std::int32_t time) { return time >= kNeverSearched && t
 void markNeverSearched(std::int32_t& time)
 {
     if (!isNeverSearchedMark(time)) time = kNeverSearched;
+}
+
+// A search's answer as the window keeps it: the time, or the stop's code.
+std::int32_t keptEventTime(const NextEvent& event)
+{
+    if (const auto* stop = std::get_if<EventSearchStop>(&event)) return static_cast<std::int32_t>(*stop);
+    return std::get<std::int32_t>(event);
 }
 
 void writeAt(Screen& screen, int column, int row, int color, const std::string& text)
@@ -217,7 +225,7 @@ void drawTimedLine(Drawing& d, int i, int k, const SatelliteLook& look, const st
             horizonSweep(d.host, d.style, trend == kTrendRising);
         if (d.searching) {
             writeAt(screen, kTimeColumn, row, kCalculatingColor, "Calculate");
-            eventTime = d.schedule.nextEvent(i, look.above, look.minElevation.value_or(0));
+            eventTime = keptEventTime(d.schedule.nextEvent(i, look.above, look.minElevation.value_or(0)));
             screen.setTextColor(look.color);
         }
     }
@@ -279,9 +287,9 @@ void horizonSweep(platform::Host& host, const console::ConsoleStyle& style, bool
     host.speaker.toneOff();
 }
 
-int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
-                        const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
-                        bool reloadState)
+WindowResult drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
+                                 const SatelliteWindowSettings& settings, SatelliteWindow& window,
+                                 WindowSchedule& schedule, bool reloadState)
 {
     Screen& screen = host.screen;
     bool wrap = screen.lineWrap();
@@ -294,7 +302,7 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
         writeAt(screen, kTextColumn, d.geometry.rowBeforeFirst + 1, kErrorColor,
                 console::formatLine("Error: %s BAD!", settings.kepFileName.c_str()));
         screen.setLineWrap(wrap);
-        return kWindowNoKepSets;
+        return WindowResult::NoKepSets;
     }
     // New element sets (a reload of the state follows a forced reload of them).
     if (table.reads != window.tableReads || reloadState) window.forgetSamples();
@@ -321,15 +329,15 @@ int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style
     }
     if (settings.displayAOSLOS && window.endRow > window.firstRow) window.lastFirstRow = window.firstRow;
     screen.setLineWrap(wrap);
-    return d.searching ? kWindowDone : kWindowSearchStopped;
+    return d.searching ? WindowResult::Done : WindowResult::SearchStopped;
 }
 
-std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
-                             const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
-                             std::int32_t now, int satelliteCount)
+bool updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
+                     const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
+                     std::int32_t now, int satelliteCount)
 {
     satelliteCount = std::min(satelliteCount, kKepCapacity);
-    if (satelliteCount <= 0) return 0;
+    if (satelliteCount <= 0) return true;
     if (window.nextUpdate >= satelliteCount) window.nextUpdate = 0;
     int k = window.nextUpdate;
     auto at = static_cast<std::size_t>(k);
@@ -345,11 +353,11 @@ std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& 
             minElevation = schedule.minElevation(table.sets[at].name);
         }
         if (justPassed(eventTime, now) && settings.horizonBeep) horizonSweep(host, style, rising);
-        eventTime = schedule.nextEvent(k, rising, minElevation.value_or(0));
+        eventTime = keptEventTime(schedule.nextEvent(k, rising, minElevation.value_or(0)));
     }
-    if (isSearchCode(eventTime)) return eventTime;
+    if (isSearchCode(eventTime)) return false;
     window.nextUpdate = (k + 1) % satelliteCount;
-    return 0;
+    return true;
 }
 
 }  // namespace quorvel::orbit

@@ -87,10 +87,10 @@ public:
     virtual std::optional<int> minElevation(std::string_view setName) const = 0;
     // True when the set's pass name is the name of the current pass.
     virtual bool isCurrentPassSatellite(std::string_view setName) const = 0;
-    // nextEventTime for the set at tableIndex from now: a time, one of
-    // NextEventResult, or kNeverSearched when the search ran out of time
+    // nextEventTime for the set at tableIndex from now: a time, why there is
+    // none, or the time kNeverSearched when the search ran out of time
     // without an event. minElevation is 0 for a set without a priority entry.
-    virtual std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) = 0;
+    virtual NextEvent nextEvent(int tableIndex, bool divisorFlag, int minElevation) = 0;
 };
 
 // Rows of the window and the screen row above its first line.
@@ -100,22 +100,27 @@ struct WindowGeometry {
 };
 WindowGeometry windowGeometry(int passesToDisplay);
 
-enum WindowResult { kWindowDone = 0, kWindowNoKepSets = -1, kWindowSearchStopped = 1 };
+enum class WindowResult {
+    Done,
+    NoKepSets,      // the table is empty: the window names the element file instead
+    SearchStopped,  // an event search was interrupted (a key waits) or failed
+};
 
 // Draws the window once (and searches the event times that are due, one
 // after another, until a search is interrupted or fails). reloadState reads
 // quorvel2.dat again, as after a child program. The element sets are the
 // caller's to load; new ones (table.reads changed) blank the trend markers.
-int drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
-                        const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
-                        bool reloadState);
+WindowResult drawSatelliteWindow(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
+                                 const SatelliteWindowSettings& settings, SatelliteWindow& window,
+                                 WindowSchedule& schedule, bool reloadState);
 
 // Brings the event time of one satellite up to date, table entries 0 to
-// satelliteCount - 1 in turn: 0, or the code of an interrupted or failed
-// search (the same satellite is then tried at the next call).
-std::int32_t updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
-                             const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
-                             std::int32_t now, int satelliteCount);
+// satelliteCount - 1 in turn: true, or false when its time is the code of
+// an interrupted or failed search (the same satellite is then tried at the
+// next call).
+bool updateNextEvent(platform::Host& host, const console::ConsoleStyle& style, const KepTable& table,
+                     const SatelliteWindowSettings& settings, SatelliteWindow& window, WindowSchedule& schedule,
+                     std::int32_t now, int satelliteCount);
 
 // What the blink rule looks at for one satellite.
 struct BlinkInput {

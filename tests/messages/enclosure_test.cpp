@@ -90,14 +90,14 @@ TEST_F(Listing, PathMaskAndAbortKeys)
     keyboard.type("*.TXT\r");
     keyboard.typeKey(platform::key::kF3);
     std::string path;
-    EXPECT_EQ(chooseEnclosure(host, station.style, path), kAbortMessage);
+    EXPECT_EQ(chooseEnclosure(host, station.style, path), EnclosureChoice::AbortMessage);
     EXPECT_NE(keyboard.shots.back().find(" Path=a\\*.TXT "), std::string::npos);
     EXPECT_NE(keyboard.shots.back().find("one.txt"), std::string::npos);
     EXPECT_EQ(commands.lines, std::vector<std::string>{"del dir.txt"});
 
     keyboard.typeKey(platform::key::kF2);  // no file name: no enclosure
     path = "a";
-    EXPECT_EQ(chooseEnclosure(host, station.style, path), kNoEnclosure);
+    EXPECT_EQ(chooseEnclosure(host, station.style, path), EnclosureChoice::NoEnclosure);
 }
 
 }  // namespace

@@ -98,13 +98,21 @@ protected:
         platform::Host host_;
     };
 
-    std::int32_t next(std::string_view name, std::int32_t now, int minElevation = 0, WatchedPass watched = {})
+    NextEvent next(std::string_view name, std::int32_t now, int minElevation = 0, WatchedPass watched = {})
     {
         fake.clock.set(now);
         loadKepSets(table, kep, false);
         PeekingControl control(fake.host());
         return nextEventTime({table, settings, zone}, findKepSet(table, name), watched, false, minElevation, now,
                              control);
+    }
+    // The event time the search gives; a failure (and 0) when it gives none.
+    std::int32_t nextTime(std::string_view name, std::int32_t now, int minElevation = 0, WatchedPass watched = {})
+    {
+        NextEvent event = next(name, now, minElevation, watched);
+        const std::int32_t* time = std::get_if<std::int32_t>(&event);
+        EXPECT_NE(time, nullptr) << name << " from " << now << ": no event time";
+        return time ? *time : 0;
     }
 
     std::string progress() const
@@ -192,7 +200,7 @@ TEST_F(PassSearch, MissingSetsAndSatellites)
     table = KepTable{};
     EXPECT_EQ(search("XX-99", kNoon, kNoon + kDay), PassSearchResult::NoKepSet);
     EXPECT_EQ(fake.screen.rowText(1, 1, 37), std::string(37, ' '));
-    EXPECT_EQ(next("XX-99", kNoon), kEventStopped);
+    EXPECT_EQ(next("XX-99", kNoon), NextEvent(EventSearchStop::Stopped));
 }
 
 TEST_F(PassSearch, KeyEndsTheSearchAndIsRead)
@@ -291,7 +299,7 @@ TEST_F(PassSearch, NegativeMinimumElevationAndMask)
 {
     ASSERT_EQ(search("OSCAR 7", kNoon, kOscar7[0].downMinus1, -3), PassSearchResult::Done);
     expectWithinAccuracy(list.passes, {kOscar7[0]});
-    std::int32_t aos = next("OSCAR 7", kNoon, -3);
+    std::int32_t aos = nextTime("OSCAR 7", kNoon, -3);
     EXPECT_GE(aos, kOscar7[0].up0);
     EXPECT_LE(aos, kOscar7[0].up1);
 
@@ -302,35 +310,35 @@ TEST_F(PassSearch, NegativeMinimumElevationAndMask)
     EXPECT_LT(list.passes[0].aos, kOscar7[0].up0);
     EXPECT_GT(list.passes[0].los, kOscar7[0].downMinus1);
     EXPECT_NEAR(elevationAt("OSCAR 7", list.passes[0].aos), -3, 1.0);
-    aos = next("OSCAR 7", kNoon, -5);
+    aos = nextTime("OSCAR 7", kNoon, -5);
     EXPECT_GE(aos, kOscar7[0].up0);
     EXPECT_LE(aos, kOscar7[0].up1);
 }
 
 TEST_F(PassSearch, NextEventIsTheAosOrTheLosOfAPassInProgress)
 {
-    std::int32_t aos = next("ISS", kNoon);
+    std::int32_t aos = nextTime("ISS", kNoon);
     EXPECT_GE(aos, kIss[0].up0);
     EXPECT_LE(aos, kIss[0].up1);
-    std::int32_t los = next("ISS", kIss[0].up1 + 60);
+    std::int32_t los = nextTime("ISS", kIss[0].up1 + 60);
     EXPECT_GE(los, kIss[0].down0);
     EXPECT_LE(los, kIss[0].downMinus1);
     // A raised minimum elevation moves the event into the pass.
-    EXPECT_GT(next("ISS", kNoon, 10), kIss[0].up1 + 30);
+    EXPECT_GT(nextTime("ISS", kNoon, 10), kIss[0].up1 + 30);
 }
 
 TEST_F(PassSearch, NextEventStopsForKeysAndTheCurrentPass)
 {
     fake.keyboard.typeKey('k');
-    EXPECT_EQ(next("ISS", kNoon), kEventKeyWaiting);
+    EXPECT_EQ(next("ISS", kNoon), NextEvent(EventSearchStop::KeyWaiting));
     EXPECT_EQ(fake.keyboard.pending(), 1u);  // left for the main loop
     fake.keyboard.readKey();
-    EXPECT_EQ(next("ISS", kNoon, 0, {1, kNoon}), kEventStopped);
-    EXPECT_EQ(next("ISS", kNoon, 0, {-1, 0}), kEventStopped);
-    EXPECT_GT(next("ISS", kNoon, 0, {1, kNoon + 1}), kNoon);
+    EXPECT_EQ(next("ISS", kNoon, 0, {1, kNoon}), NextEvent(EventSearchStop::Stopped));
+    EXPECT_EQ(next("ISS", kNoon, 0, {-1, 0}), NextEvent(EventSearchStop::Stopped));
+    EXPECT_GT(nextTime("ISS", kNoon, 0, {1, kNoon + 1}), kNoon);
     kep.kepFileName = "none.txt";
     table = KepTable{};
-    EXPECT_EQ(next("ISS", kNoon), kEventNoKepSets);
+    EXPECT_EQ(next("ISS", kNoon), NextEvent(EventSearchStop::NoKepSets));
 }
 
 // A keyboard that reports a key once the search has looked at it too often:
@@ -359,7 +367,7 @@ TEST_F(PassSearch, NextEventGivesUpOnASatelliteThatNeverRisesOrSets)
         platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
         PeekingControl control(host);
         EXPECT_EQ(nextEventTime({table, settings, zone}, findKepSet(table, name), {}, false, 0, kDemoStart, control),
-                  kEventStopped)
+                  NextEvent(EventSearchStop::Stopped))
             << name << " after " << keyboard.polls << " samples";
     }
 }
@@ -392,7 +400,7 @@ TEST_F(PassSearch, NearOverheadLosFromNextEventTime)
     kep.kepFileName = "bulletin.txt";
     settings.site = {52.21, 0.09, 20};
     for (std::int32_t now = 1791347340; now < 1791347660; now += 7) {
-        std::int32_t los = next("AO-73", now);
+        std::int32_t los = nextTime("AO-73", now);
         EXPECT_GE(los, 1791348013) << now;
         EXPECT_LE(los, 1791348029) << now;
     }

@@ -56,7 +56,7 @@ class CountingSchedule : public WindowSchedule {
 public:
     std::optional<int> minElevation(std::string_view) const override { return std::nullopt; }
     bool isCurrentPassSatellite(std::string_view) const override { return false; }
-    std::int32_t nextEvent(int tableIndex, bool, int) override
+    NextEvent nextEvent(int tableIndex, bool, int) override
     {
         searched.push_back(tableIndex);
         return kStart + 3600;
@@ -81,7 +81,7 @@ protected:
         RecordingSearch observer(kStart);
         return searchPasses({table, settings, zone}, {name, 0}, start, end, list, observer);
     }
-    std::int32_t nextEvent(int tableIndex)
+    NextEvent nextEvent(int tableIndex)
     {
         RecordingSearch control(fake.clock.now());
         return nextEventTime({table, settings, zone}, tableIndex, {0, 0}, false, 0, fake.clock.now(), control);
@@ -113,7 +113,7 @@ TEST_F(UnusableOrbit, BadSetGetsNoPassesAndNoEvent)
         CollectedPasses list;
         EXPECT_EQ(search("bad", kStart, kStart + 86400, list), PassSearchResult::NoOrbit);
         EXPECT_TRUE(list.passes.empty());
-        EXPECT_EQ(nextEvent(1), kEventStopped);
+        EXPECT_EQ(nextEvent(1), NextEvent(EventSearchStop::Stopped));
         // The good set in the same file is searched as ever.
         EXPECT_EQ(search("good", kStart, kStart + 86400, list), PassSearchResult::Done);
         EXPECT_FALSE(list.passes.empty());
@@ -130,7 +130,7 @@ TEST_F(UnusableOrbit, SetThatLeavesTheModelLaterEndsTheSearch)
     EXPECT_EQ(search("bad", kStart + 2 * 86400, kStart + 4 * 86400, list), PassSearchResult::Done);
     EXPECT_TRUE(list.passes.empty());
     fake.clock.set(kStart + 2 * 86400);
-    EXPECT_EQ(nextEvent(1), kEventStopped);
+    EXPECT_EQ(nextEvent(1), NextEvent(EventSearchStop::Stopped));
 }
 
 TEST_F(UnusableOrbit, WindowShowsTheRowWithoutPositionAndNeverSearches)
@@ -146,7 +146,7 @@ TEST_F(UnusableOrbit, WindowShowsTheRowWithoutPositionAndNeverSearches)
         CountingSchedule schedule;
         platform::Host host = fake.host();
         console::ConsoleStyle style;
-        ASSERT_EQ(drawSatelliteWindow(host, style, table, window, state, schedule, false), kWindowDone);
+        ASSERT_EQ(drawSatelliteWindow(host, style, table, window, state, schedule, false), WindowResult::Done);
         std::string good = fake.screen.rowText(9), bad = fake.screen.rowText(10);
         EXPECT_NE(good.find("good "), std::string::npos);
         EXPECT_EQ(bad.substr(27, 13), " bad         ");
@@ -156,8 +156,8 @@ TEST_F(UnusableOrbit, WindowShowsTheRowWithoutPositionAndNeverSearches)
             EXPECT_EQ(schedule.searched, std::vector<int>{0});
             EXPECT_EQ(state.eventTimes[1], kNeverSearched);
             // The round of event updates passes it by as well.
-            EXPECT_EQ(updateNextEvent(host, style, table, window, state, schedule, kStart, 2), 0);
-            EXPECT_EQ(updateNextEvent(host, style, table, window, state, schedule, kStart, 2), 0);
+            EXPECT_TRUE(updateNextEvent(host, style, table, window, state, schedule, kStart, 2));
+            EXPECT_TRUE(updateNextEvent(host, style, table, window, state, schedule, kStart, 2));
             EXPECT_EQ(state.eventTimes[1], kNeverSearched);
             EXPECT_EQ(schedule.searched.size(), 1u);
         }

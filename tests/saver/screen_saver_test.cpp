@@ -51,7 +51,7 @@ private:
     platform::Screen& screen_;
 };
 
-scheduler::ScreenSaverSettings settingsOf(int delay, int mode)
+scheduler::ScreenSaverSettings settingsOf(int delay, SaverMode mode)
 {
     scheduler::ScreenSaverSettings s;
     s.screenSaveSeconds = static_cast<std::int16_t>(delay);
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(ScreenSaverTest, ShowsAfterTheDelayAndAKeyEndsItAndIsDropped)
 {
-    saver.configure(settingsOf(3, kBlankScreen));
+    saver.configure(settingsOf(3, SaverMode::BlankScreen));
     EXPECT_FALSE(tick());
     EXPECT_FALSE(tick());
     EXPECT_TRUE(tick());
@@ -100,7 +100,7 @@ TEST_F(ScreenSaverTest, ShowsAfterTheDelayAndAKeyEndsItAndIsDropped)
 
 TEST_F(ScreenSaverTest, AKeyWhileNotShowingStaysForTheCommands)
 {
-    saver.configure(settingsOf(5, kBlankScreen));
+    saver.configure(settingsOf(5, SaverMode::BlankScreen));
     tick();
     tick();
     fake.keyboard.typeKey('p');
@@ -114,7 +114,7 @@ TEST_F(ScreenSaverTest, AKeyWhileNotShowingStaysForTheCommands)
 
 TEST_F(ScreenSaverTest, DelayZeroShowsAtOnceAndAgainOneTickAfterTheKey)
 {
-    saver.configure(settingsOf(0, kBlankScreen));
+    saver.configure(settingsOf(0, SaverMode::BlankScreen));
     EXPECT_TRUE(tick());
     fake.keyboard.typeKey('a');
     EXPECT_FALSE(tick());
@@ -123,7 +123,7 @@ TEST_F(ScreenSaverTest, DelayZeroShowsAtOnceAndAgainOneTickAfterTheKey)
 
 TEST_F(ScreenSaverTest, NegativeDelayNeverShowsNotEvenAfterStartNow)
 {
-    saver.configure(settingsOf(-1, kBlankScreen));
+    saver.configure(settingsOf(-1, SaverMode::BlankScreen));
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(tick());
     saver.startNow();
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(tick());
@@ -131,7 +131,7 @@ TEST_F(ScreenSaverTest, NegativeDelayNeverShowsNotEvenAfterStartNow)
 
 TEST_F(ScreenSaverTest, StartNowShowsAtTheNextTickAndStopGivesTheScreenBack)
 {
-    saver.configure(settingsOf(600, kBlankScreen));
+    saver.configure(settingsOf(600, SaverMode::BlankScreen));
     EXPECT_FALSE(tick());
     saver.startNow();
     EXPECT_TRUE(tick());
@@ -143,7 +143,7 @@ TEST_F(ScreenSaverTest, StartNowShowsAtTheNextTickAndStopGivesTheScreenBack)
 
 TEST_F(ScreenSaverTest, AModeOutsideZeroToTwoShowsButKeepsTheLastPicture)
 {
-    saver.configure(settingsOf(1, 3));
+    saver.configure(settingsOf(1, static_cast<SaverMode>(3)));
     fake.screen.write("the main screen");
     EXPECT_TRUE(tick());
     EXPECT_TRUE(tick());
@@ -153,7 +153,7 @@ TEST_F(ScreenSaverTest, AModeOutsideZeroToTwoShowsButKeepsTheLastPicture)
 
 TEST_F(ScreenSaverTest, TheLogoWandersThreeColumnsRightAndOneRowDownAndWraps)
 {
-    saver.configure(settingsOf(0, kWanderingLogo));
+    saver.configure(settingsOf(0, SaverMode::WanderingLogo));
     std::set<int> columns, rows;
     for (int i = 0; i < 40; ++i) tick();
     ASSERT_EQ(scene.logos.size(), 40u);
@@ -178,7 +178,7 @@ TEST_F(ScreenSaverTest, TheLogoWandersThreeColumnsRightAndOneRowDownAndWraps)
 
 TEST_F(ScreenSaverTest, GraphicsOpensForEveryShowingAndClosesWithIt)
 {
-    saver.configure(settingsOf(0, kLinePatterns));
+    saver.configure(settingsOf(0, SaverMode::LinePatterns));
     EXPECT_TRUE(tick());
     EXPECT_TRUE(tick());
     EXPECT_EQ(graphics.opens, 1);
@@ -195,11 +195,11 @@ TEST_F(ScreenSaverTest, GraphicsOpensForEveryShowingAndClosesWithIt)
 TEST_F(ScreenSaverTest, AGraphicsFailureShowsItsBoxThenTheLogoUntilConfiguredAgain)
 {
     graphics.refuse = -3;
-    saver.configure(settingsOf(0, kLinePatterns));
+    saver.configure(settingsOf(0, SaverMode::LinePatterns));
     EXPECT_TRUE(tick());
     ASSERT_EQ(keyboard.seen.size(), 1u);  // the box's two seconds
     EXPECT_NE(keyboard.seen[0].find("Graphics error: no braille here"), std::string::npos) << keyboard.seen[0];
-    EXPECT_EQ(saver.mode(), kWanderingLogo);
+    EXPECT_EQ(saver.mode(), SaverMode::WanderingLogo);
     EXPECT_EQ(scene.logos.size(), 1u);  // the same second shows the logo
     fake.keyboard.typeKey(' ');
     tick();
@@ -210,7 +210,7 @@ TEST_F(ScreenSaverTest, AGraphicsFailureShowsItsBoxThenTheLogoUntilConfiguredAga
     fake.keyboard.typeKey(' ');
     tick();
     graphics.refuse = platform::Graphics::kOk;
-    saver.configure(settingsOf(0, kLinePatterns));
+    saver.configure(settingsOf(0, SaverMode::LinePatterns));
     tick();
     EXPECT_EQ(graphics.opens, 2);
     EXPECT_TRUE(graphics.isOpen);
@@ -218,7 +218,7 @@ TEST_F(ScreenSaverTest, AGraphicsFailureShowsItsBoxThenTheLogoUntilConfiguredAga
 
 TEST_F(ScreenSaverTest, LineColoursAreOneAndTwoWithFourColours)
 {
-    saver.configure(settingsOf(0, kLinePatterns));
+    saver.configure(settingsOf(0, SaverMode::LinePatterns));
     std::set<int> colours;
     for (int i = 0; i < 30; ++i) {
         tick();
@@ -232,7 +232,7 @@ TEST_F(ScreenSaverTest, TheSecondFrameEndsWithAnEmptyPatternArea)
 {
     // Types 0 and 1 draw alike with the same parameters: each line is
     // erased right after it is drawn, and the erasing leaves no dot.
-    saver.configure(settingsOf(0, kLinePatterns));
+    saver.configure(settingsOf(0, SaverMode::LinePatterns));
     tick();
     EXPECT_GT(graphics.dotCount(), 0);
     tick();
@@ -243,7 +243,7 @@ TEST_F(ScreenSaverTest, TheSecondFrameEndsWithAnEmptyPatternArea)
 
 TEST_F(ScreenSaverTest, TextsRideAlongTheTopAndTurnAtTheEdges)
 {
-    saver.configure(settingsOf(0, kLinePatterns));
+    saver.configure(settingsOf(0, SaverMode::LinePatterns));
     // Free width 159 - 2 x 22 characters = 115: steps of 11, back at 115.
     std::vector<int> xs;
     for (int i = 0; i < 14; ++i) {
@@ -283,7 +283,7 @@ TEST_F(ScreenSaverTest, AKeyDuringAFrameEndsItsLinesAndStaysWaiting)
     platform::Host keyed{fake.screen, lateKey, fake.clock, fake.speaker, fake.commands};
     ScreenSaver keyedSaver(keyed);
     keyedSaver.useGraphics(graphics);
-    keyedSaver.configure(settingsOf(0, kLinePatterns));
+    keyedSaver.configure(settingsOf(0, SaverMode::LinePatterns));
     bool stopFlag = false;
     EXPECT_TRUE(keyedSaver.tick(style, scene, picture, stopFlag));
     EXPECT_EQ(graphics.lines.size(), 2u * 11u);

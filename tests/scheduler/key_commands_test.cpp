@@ -140,7 +140,7 @@ TEST_F(KeyCommands, CtrlBStartsTheSaverAndTheConfigurationEditSetsItUpAgain)
         return 0;
     };
     press('C');
-    EXPECT_EQ(station.saver.mode(), 2);
+    EXPECT_EQ(station.saver.mode(), saver::SaverMode::LinePatterns);
     EXPECT_EQ(station.saver.idleSeconds(), 0);  // the editor, a child, took the saver down
     press(platform::key::ctrl('b'));
     EXPECT_EQ(station.saver.idleSeconds(), 7);

@@ -147,7 +147,6 @@ protected:
     GenerationSettings settings;
     PriorityTable table = tableOf({satellite("ISS", 2), satellite("OSCAR 7", 1), satellite("FUNCUBE-1", 0)});
     PassList list;
-    std::string fatal;
 };
 
 // ISS passes after noon (reference_orbit.py crossings): up through 0 degrees.
@@ -175,7 +174,7 @@ TEST_F(Generating, SearchRestarts15SecondsAfterTheLastListedPass)
 TEST_F(Generating, FillsSortsAndSavesFromNow)
 {
     Generation g = generation();
-    ASSERT_EQ(generatePassData(g, table, list, fatal), kGenerationDone);
+    ASSERT_EQ(generatePassData(g, table, list), GenerationResult::Done);
     ASSERT_GT(list.count(), 4);
     EXPECT_TRUE(list.listChanged);
     for (int i = 1; i < list.count(); ++i)
@@ -188,7 +187,7 @@ TEST_F(Generating, FillsSortsAndSavesFromNow)
     // A second generation goes on from the last listed LOS.
     int before = list.count();
     std::int32_t lastLos = list.passes.back().los;
-    ASSERT_EQ(generatePassData(g, table, list, fatal), kGenerationDone);
+    ASSERT_EQ(generatePassData(g, table, list), GenerationResult::Done);
     EXPECT_GT(list.count(), before);
     for (int i = before; i < list.count(); ++i) EXPECT_GT(list.passes[static_cast<std::size_t>(i)].aos, lastLos - 3600);
 }
@@ -198,7 +197,7 @@ TEST_F(Generating, ZeroPrioritySatellitesOnlyWhenAsked)
     settings.genKepZeroPriority = 1;
     table = tableOf({satellite("FUNCUBE-1", 0)});
     Generation g = generation();
-    ASSERT_EQ(generatePassData(g, table, list, fatal), kGenerationDone);
+    ASSERT_EQ(generatePassData(g, table, list), GenerationResult::Done);
     ASSERT_GT(list.count(), 0);
     EXPECT_EQ(list.passes[0].name, "CUBE-1");
 }
@@ -221,7 +220,7 @@ TEST_F(Generating, KeyStopsTheSearchButTheListIsStillSortedAndSaved)
     fake.keyboard.typeKey('q');
     Generation g = generation();
     list.passes = {makePass("ISS", kNoon + 5000, 600), makePass("ISS", kNoon + 100, 600)};
-    ASSERT_EQ(generatePassData(g, table, list, fatal), kGenerationDone);
+    ASSERT_EQ(generatePassData(g, table, list), GenerationResult::Done);
     EXPECT_EQ(fake.keyboard.pending(), 0u);
     EXPECT_EQ(list.count(), 2);
     EXPECT_EQ(list.passes[0].aos, kNoon + 100);
@@ -233,11 +232,11 @@ TEST_F(Generating, NeedsFiveFreeSlots)
 {
     Generation g = generation();
     list.passes.assign(396, makePass("OLD", kNoon - 1000, 100000, 30, 0));
-    EXPECT_EQ(generatePassData(g, table, list, fatal), kGenerationNoRoom);
+    EXPECT_EQ(generatePassData(g, table, list), GenerationResult::NoRoom);
     EXPECT_EQ(list.count(), 396);
     EXPECT_FALSE(dir.exists("pass.txt"));
     list.passes.resize(395);
-    EXPECT_EQ(generatePassData(g, table, list, fatal), kGenerationDone);
+    EXPECT_EQ(generatePassData(g, table, list), GenerationResult::Done);
     EXPECT_GT(list.count(), 395);
     EXPECT_TRUE(dir.exists("pass.txt"));
 }
@@ -248,10 +247,10 @@ TEST_F(Generating, MenuChoiceTwoWithAFullListStartsAgainFromNow)
     list.passes.assign(400, makePass("OLD", kNoon - 1000, 100000));
     list.currentPass = 17;
     list.windowTop = 15;
-    EXPECT_EQ(runGenerationChoice(g, table, list, 1, fatal), kGenerationNoRoom);
-    EXPECT_EQ(runGenerationChoice(g, table, list, 3, fatal), kGenerationDone);
+    EXPECT_EQ(runGenerationChoice(g, table, list, 1), GenerationResult::NoRoom);
+    EXPECT_EQ(runGenerationChoice(g, table, list, 3), GenerationResult::Done);
     EXPECT_EQ(list.count(), 400);
-    EXPECT_EQ(runGenerationChoice(g, table, list, 2, fatal), kGenerationDone);
+    EXPECT_EQ(runGenerationChoice(g, table, list, 2), GenerationResult::Done);
     EXPECT_EQ(list.currentPass, 0);
     EXPECT_EQ(list.windowTop, 0);
     ASSERT_GT(list.count(), 0);
@@ -267,10 +266,9 @@ TEST_F(Generating, MenuPromptTakesOneDigit)
 
 TEST_F(Generating, StartUpHooksGenerateAndKeepFileAbortTimes)
 {
-    std::string startFatal;
     Generation g = generation();
     GenerationAtStart hooks(g);
-    EXPECT_TRUE(hooks.generatePasses(list, table, startFatal));
+    EXPECT_EQ(hooks.generatePasses(list, table), std::nullopt);
     EXPECT_GT(list.count(), 0);
     PriorityTable overlap = tableOf({satellite("low", 1), satellite("high", 3)});
     PassList loaded;

@@ -34,7 +34,7 @@ protected:
         settings.displayAOSLOS = 1;
     }
 
-    int draw()
+    orbit::WindowResult draw()
     {
         platform::Host host = fake.host();
         SatelliteWindowLink link(host, table, settings.search, priorities, list);
@@ -70,14 +70,15 @@ TEST_F(SatelliteWindowLinkTest, AnswersFromThePriorityTableAndThePassList)
 
     // A search that stops with the current pass not due ran out of time.
     list.currentPass = 0;
-    EXPECT_EQ(link.nextEvent(7, false, 0), orbit::kNeverSearched);  // no such set
+    EXPECT_EQ(link.nextEvent(7, false, 0), orbit::NextEvent(orbit::kNeverSearched));  // no such set
     list.passes[0].aos = kStart;
-    EXPECT_EQ(link.nextEvent(1, false, 0), orbit::kEventStopped);  // the current pass is due
+    EXPECT_EQ(link.nextEvent(1, false, 0),
+              orbit::NextEvent(orbit::EventSearchStop::Stopped));  // the current pass is due
 }
 
 TEST_F(SatelliteWindowLinkTest, EventTimesFromTheRealSearch)
 {
-    ASSERT_EQ(draw(), orbit::kWindowDone);
+    ASSERT_EQ(draw(), orbit::WindowResult::Done);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_GT(window.eventTimes[i], kStart) << i;
         EXPECT_LT(window.eventTimes[i], kStart + 86400) << i;
@@ -88,7 +89,7 @@ TEST_F(SatelliteWindowLinkTest, EventTimesFromTheRealSearch)
 TEST_F(SatelliteWindowLinkTest, ADueCurrentPassStopsTheSearches)
 {
     list.passes.push_back(makePass("ao-7", kStart - 10, 600));
-    EXPECT_EQ(draw(), orbit::kWindowDone);
+    EXPECT_EQ(draw(), orbit::WindowResult::Done);
     EXPECT_EQ(window.eventTimes[0], 0);
     EXPECT_EQ(fake.screen.rowText(9, 71, 79), std::string(9, ' '));
 }
@@ -101,16 +102,16 @@ TEST_F(SatelliteWindowLinkTest, PathOfAPassFoundByItsPriorityName)
     platform::Host host = fake.host();
     platform::PrinterStream printer(">prn.txt");
     for (int index : {0, 1}) {
-        int result = listScheduledPassPath(host, style, table, settings.search.site, priorities, list, index, 10, false,
-                                           0, printer);
-        EXPECT_NE(result, orbit::kPathNoKepSet) << index;
+        orbit::PathResult result = listScheduledPassPath(host, style, table, settings.search.site, priorities, list,
+                                                         index, 10, false, 0, printer);
+        EXPECT_NE(result, orbit::PathResult::NoKepSet) << index;
     }
     EXPECT_EQ(
         listScheduledPassPath(host, style, table, settings.search.site, priorities, list, 2, 10, false, 0, printer),
-        orbit::kPathNoKepSet);
+        orbit::PathResult::NoKepSet);
     EXPECT_EQ(
         listScheduledPassPath(host, style, table, settings.search.site, priorities, list, 3, 10, false, 0, printer),
-        orbit::kPathNoKepSet);
+        orbit::PathResult::NoKepSet);
 }
 
 TEST_F(SatelliteWindowLinkTest, MenuChoiceThreeAsksAndLists)

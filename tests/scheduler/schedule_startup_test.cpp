@@ -25,15 +25,15 @@ constexpr const char* kPriorities = "AO-16 7 3 1 10 0000-2359\nUO-22 4 3 1 10 00
 // Generation as the start-up asks for it, answered by the test.
 class FakeGeneration : public StartUpGeneration {
 public:
-    bool generatePasses(PassList& list, const PriorityTable& table, std::string& fatalMessage) override
+    MaybeFatal generatePasses(PassList& list, const PriorityTable& table) override
     {
-        return generate ? generate(list, table, fatalMessage) : true;
+        return generate ? generate(list, table) : std::nullopt;
     }
     void assignAbortTimes(PassList& list, const PriorityTable& table) override
     {
         if (assign) assign(list, table);
     }
-    std::function<bool(PassList&, const PriorityTable&, std::string&)> generate;
+    std::function<MaybeFatal(PassList&, const PriorityTable&)> generate;
     std::function<void(PassList&, const PriorityTable&)> assign;
 };
 
@@ -45,8 +45,7 @@ struct StartupTest : ::testing::Test {
     Config config;
     FakeGeneration hooks;
     ScheduleAtStart schedule;
-    std::string fatal;
-    int start() { return loadScheduleAtStart(host, style, config, 0, hooks, schedule, fatal); }
+    MaybeFatal start() { return loadScheduleAtStart(host, style, config, 0, hooks, schedule); }
 };
 
 TEST_F(StartupTest, LoadsStateListAndPriorities)
@@ -60,14 +59,14 @@ TEST_F(StartupTest, LoadsStateListAndPriorities)
     dir.write("pass.txt", std::string(kHeader) + kTwoPasses);
     dir.write("quorvel.pri", kPriorities);
     int generated = 0;
-    hooks.generate = [&](PassList& list, const PriorityTable& table, std::string&) {
+    hooks.generate = [&](PassList& list, const PriorityTable& table) {
         EXPECT_EQ(table.count(), 2);  // read before generating
         EXPECT_EQ(list.count(), 2);
         ++generated;
-        return true;
+        return MaybeFatal();
     };
 
-    EXPECT_EQ(start(), 0);
+    EXPECT_FALSE(start());
     EXPECT_EQ(generated, 1);  // 2 passes are fewer than sortGenThreshold
     EXPECT_EQ(schedule.lastRunText, "Last:   AO-16  2 13:00:00");
     EXPECT_EQ(schedule.consoleState.commandPage, 3);
@@ -90,7 +89,7 @@ TEST_F(StartupTest, FileWithoutHeaderIsRewrittenWithOne)
         ++abortsAssigned;
     };
 
-    EXPECT_EQ(start(), 0);
+    EXPECT_FALSE(start());
     EXPECT_EQ(abortsAssigned, 1);
     EXPECT_TRUE(schedule.list.hasHeader);
     ASSERT_EQ(schedule.list.count(), 2);
@@ -104,7 +103,7 @@ TEST_F(StartupTest, FileWithoutHeaderIsRewrittenWithOne)
 TEST_F(StartupTest, MissingPriorityFileWarns)
 {
     dir.write("pass.txt", std::string(kHeader) + kTwoPasses);
-    EXPECT_EQ(start(), 0);
+    EXPECT_FALSE(start());
     EXPECT_TRUE(fake.watcher.anyShown("Quorvel priority file not found, all priorities will be equal"));
     EXPECT_EQ(schedule.list.passes[1].priority, 2);
 }
@@ -113,12 +112,25 @@ TEST_F(StartupTest, NoPassesEndTheProgram)
 {
     dir.write("pass.txt",
               std::string(kHeader) + "  5   AO-16 03MAR25 100000 100500 101000 03MAR25 60               \n");
-    EXPECT_EQ(start(), kScheduleFatal);
+    MaybeFatal fatal = start();
+    ASSERT_TRUE(fatal);
     EXPECT_TRUE(fake.watcher.anyShown("Error, PASS.TXT file is empty, kep file may be missing,"));
-    EXPECT_EQ(fatal,
+    EXPECT_EQ(fatal->message,
               "\r\nSort file failure:\r\n  Check kepFileName for accuracy,\r\n"
               "  KepSearchHours may be too small to find a satellite pass,\r\n"
               "  Priority file may missing or empty.");
+}
+
+TEST_F(StartupTest, AFailedGenerationEndsTheProgramWithItsMessage)
+{
+    dir.write("pass.txt", std::string(kHeader) + kTwoPasses);
+    hooks.generate = [](PassList&, const PriorityTable&) {
+        return MaybeFatal(Fatal{"pass.tmp file could not be opened"});
+    };
+    MaybeFatal fatal = start();
+    ASSERT_TRUE(fatal);
+    EXPECT_EQ(fatal->message, "pass.tmp file could not be opened");
+    EXPECT_FALSE(fake.watcher.anyShown("Error, PASS.TXT file is empty"));  // its own box only
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ protected:
         ASSERT_EQ(loadKepSets(table, KepSettings{}, false), KepLoadResult::Loaded);
     }
 
-    int list(const PathPass& path, int step, bool print, int stop, platform::Printer& printer)
+    PathResult list(const PathPass& path, int step, bool print, int stop, platform::Printer& printer)
     {
         platform::Host host{fake.screen, keyboard, fake.clock, fake.speaker, fake.commands};
         return listPassPath(host, style, table, Site{}, path, step, print, stop, printer);
@@ -104,7 +104,7 @@ TEST_F(PassPath, InteractiveListingPagesAndPrints)
     platform::PrinterStream printer(">prn.txt");
     keyboard.typeKey('a');
     keyboard.typeKey('b');
-    EXPECT_EQ(list(pass, 10, true, kNoRotorStop, printer), kPathClear);
+    EXPECT_EQ(list(pass, 10, true, kNoRotorStop, printer), PathResult::Clear);
     ASSERT_EQ(keyboard.shots.size(), 2u);
     EXPECT_EQ(keyboard.pending(), 0u);
 
@@ -134,9 +134,9 @@ TEST_F(PassPath, RotorStopListingNeedsNoKeys)
     // azimuth of a 60-second path is not.
     SatState middle = SatelliteOrbit(table.sets[1], Site{}).stateAt(console::dayNumberAt(kStart + 90));
     int through = static_cast<int>(middle.azimuth);
-    EXPECT_EQ(list(pass, 10, false, through, printer), kPathCrossesStop);
+    EXPECT_EQ(list(pass, 10, false, through, printer), PathResult::CrossesStop);
     PathPass shortPass{"ao-7", "ao-7", kStart + 60, kStart + 120};
-    EXPECT_EQ(list(shortPass, 10, false, (through + 180) % 360, printer), kPathClear);
+    EXPECT_EQ(list(shortPass, 10, false, (through + 180) % 360, printer), PathResult::Clear);
     EXPECT_TRUE(keyboard.shots.empty());
     EXPECT_FALSE(dir.exists("never.txt"));
 }
@@ -145,7 +145,7 @@ TEST_F(PassPath, SatelliteNotInTheElementTable)
 {
     platform::PrinterStream printer(">prn.txt");
     PathPass missing{"rs-44", "rs-44", kStart, kStart + 100};
-    EXPECT_EQ(list(missing, 10, true, kNoRotorStop, printer), kPathNoKepSet);
+    EXPECT_EQ(list(missing, 10, true, kNoRotorStop, printer), PathResult::NoKepSet);
     EXPECT_FALSE(dir.exists("prn.txt"));
     ASSERT_EQ(fake.speaker.tones.size(), 1u);  // the error box's beep
 }
@@ -155,7 +155,7 @@ TEST_F(PassPath, PrinterThatCannotStartGivesABoxAndTheListingGoesOn)
     platform::PrinterStream printer("quorvel-no-such-printer");
     keyboard.keyAfter(5000, 'a');  // after the box's 2 s wait
     keyboard.keyAfter(6000, 'b');
-    EXPECT_EQ(list(pass, 10, true, kNoRotorStop, printer), kPathClear);
+    EXPECT_EQ(list(pass, 10, true, kNoRotorStop, printer), PathResult::Clear);
     ASSERT_EQ(keyboard.shots.size(), 3u);  // the box, the pause and the end of the listing
     bool shown = false;
     for (int row = 1; row <= 25; ++row)

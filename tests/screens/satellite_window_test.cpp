@@ -31,7 +31,7 @@ public:
         return found == minElevations.end() ? std::nullopt : std::optional<int>(found->second);
     }
     bool isCurrentPassSatellite(std::string_view setName) const override { return setName == currentSatellite; }
-    std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
+    NextEvent nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
     {
         searches.push_back({tableIndex, divisorFlag, minElevation});
         return answer(tableIndex);
@@ -44,7 +44,7 @@ public:
     };
     std::map<std::string, int> minElevations;
     std::string currentSatellite;
-    std::function<std::int32_t(int)> answer = [](int) { return kStart + 3600; };
+    std::function<NextEvent(int)> answer = [](int) { return kStart + 3600; };
     std::vector<Search> searches;
 };
 
@@ -61,7 +61,7 @@ protected:
     }
 
     // As the main loop draws it: the element file loaded (once) by the caller.
-    int draw(bool reload = false)
+    WindowResult draw(bool reload = false)
     {
         loadKepSets(table, KepSettings{}, false);
         platform::Host host = fake.host();
@@ -103,7 +103,7 @@ TEST_F(SatelliteWindowTest, GeometryFollowsThePassWindow)
         SCOPED_TRACE(p);
         fake.screen.textMode();
         settings.passesToDisplay = p;
-        ASSERT_EQ(draw(), kWindowDone);
+        ASSERT_EQ(draw(), WindowResult::Done);
         int first = p == 4 ? 9 : 3, rows = p == 4 ? 16 : 22;
         EXPECT_EQ(row(first - 1), std::string(80, ' '));
         for (int k = 0; k < rows; ++k) EXPECT_EQ(nameOnRow(first + k), setName(k)) << "row " << first + k;
@@ -115,7 +115,7 @@ TEST_F(SatelliteWindowTest, GeometryFollowsThePassWindow)
 TEST_F(SatelliteWindowTest, PlainLineLayout)
 {
     writeSets(1);
-    ASSERT_EQ(draw(), kWindowDone);
+    ASSERT_EQ(draw(), WindowResult::Done);
     std::string line = row(9);
     EXPECT_EQ(line.substr(0, 27), std::string(27, ' '));
     EXPECT_EQ(line.substr(27, 13), " sat-10      ");
@@ -127,7 +127,7 @@ TEST_F(SatelliteWindowTest, PlainLineLayout)
     EXPECT_EQ(colorAt(28, 9), 7);  // below the horizon, not the current pass
 
     fake.clock.advanceMs(10000);
-    ASSERT_EQ(draw(), kWindowDone);
+    ASSERT_EQ(draw(), WindowResult::Done);
     EXPECT_TRUE(row(9)[55] == kTrendRising || row(9)[55] == kTrendFalling);
     EXPECT_TRUE(schedule.searches.empty());  // no times column, no searches
 }
@@ -138,7 +138,7 @@ TEST_F(SatelliteWindowTest, ColoursOfAboveBelowAndCurrentPass)
     schedule.currentSatellite = setName(1);
     settings.search.horizonMask.fill(-90);    // threshold below everything: always up
     schedule.minElevations[setName(1)] = 90;  // but this one never
-    ASSERT_EQ(draw(), kWindowDone);
+    ASSERT_EQ(draw(), WindowResult::Done);
     EXPECT_EQ(colorAt(28, 9), 14);
     EXPECT_EQ(colorAt(28, 10), 10);
 }
@@ -162,11 +162,11 @@ TEST_F(SatelliteWindowTest, ScrollingKeys)
         {500, 0, 24},
         {-7, 0, 0},
     };
-    ASSERT_EQ(draw(), kWindowDone);
+    ASSERT_EQ(draw(), WindowResult::Done);
     for (const Case& c : cases) {
         window.firstRow = static_cast<std::int16_t>(c.start);
         window.key = c.key;
-        ASSERT_EQ(draw(), kWindowDone);
+        ASSERT_EQ(draw(), WindowResult::Done);
         EXPECT_EQ(window.firstRow, c.first) << c.start << " key " << c.key;
         EXPECT_EQ(window.endRow, c.first + 16);
         EXPECT_EQ(window.key, 0);
@@ -178,7 +178,7 @@ TEST_F(SatelliteWindowTest, FiveSatellitesInSixteenRows)
 {
     writeSets(5);
     window.key = key::kCtrlEnd;
-    ASSERT_EQ(draw(), kWindowDone);
+    ASSERT_EQ(draw(), WindowResult::Done);
     EXPECT_EQ(window.firstRow, 0);
     EXPECT_EQ(window.endRow, 5);
     EXPECT_EQ(nameOnRow(13), setName(4));
@@ -237,7 +237,7 @@ TEST_F(TimedWindow, DueTimesAreSearchedWithThresholdAndDivisor)
     writeSets(2);
     settings.search.horizonMask.fill(-90);    // up, so the in-pass divisor is asked for
     schedule.minElevations[setName(1)] = 90;  // never up
-    ASSERT_EQ(draw(), kWindowDone);
+    ASSERT_EQ(draw(), WindowResult::Done);
     ASSERT_EQ(schedule.searches.size(), 2u);
     EXPECT_EQ(schedule.searches[0].tableIndex, 0);
     EXPECT_TRUE(schedule.searches[0].divisorFlag);
@@ -251,21 +251,21 @@ TEST_F(TimedWindow, DueTimesAreSearchedWithThresholdAndDivisor)
 TEST_F(TimedWindow, AnInterruptedSearchStopsTheDrawingsSearches)
 {
     writeSets(3);
-    schedule.answer = [](int i) { return i == 0 ? 1 : kStart + 60; };  // a key is waiting
-    EXPECT_EQ(draw(), kWindowSearchStopped);
+    schedule.answer = [](int i) { return i == 0 ? NextEvent(EventSearchStop::KeyWaiting) : kStart + 60; };
+    EXPECT_EQ(draw(), WindowResult::SearchStopped);
     ASSERT_EQ(schedule.searches.size(), 1u);
     EXPECT_EQ(timeText(9), "Calculate");
     EXPECT_EQ(colorAt(71, 9), 132 & 0x8f);
     EXPECT_EQ(timeText(10), std::string(9, ' '));  // time 0 left over: nothing to show
 
-    schedule.answer = [](int) { return kStart + 60; };
-    EXPECT_EQ(draw(), kWindowDone);
+    schedule.answer = [](int) { return NextEvent(kStart + 60); };
+    EXPECT_EQ(draw(), WindowResult::Done);
     EXPECT_EQ(schedule.searches.size(), 4u);
 }
 
 TEST_F(TimedWindow, NoElementSets)
 {
-    EXPECT_EQ(draw(), kWindowNoKepSets);
+    EXPECT_EQ(draw(), WindowResult::NoKepSets);
     EXPECT_EQ(cells(9, 28, 53), "Error: orbs???n.ele BAD!  ");
     EXPECT_EQ(colorAt(28, 9), 14);
 }
@@ -359,16 +359,16 @@ TEST_F(TimedWindow, NeverSearchedSatellitesSortBelowRealEvents)
 TEST_F(TimedWindow, ASatelliteWithoutEventsIsNotSearchedAgain)
 {
     writeSets(2);
-    schedule.answer = [](int i) { return i == 0 ? kNeverSearched : kStart + 60; };
-    EXPECT_EQ(draw(), kWindowDone);
+    schedule.answer = [](int i) { return NextEvent(i == 0 ? kNeverSearched : kStart + 60); };
+    EXPECT_EQ(draw(), WindowResult::Done);
     fake.clock.advanceMs(120000);
-    EXPECT_EQ(draw(), kWindowDone);
+    EXPECT_EQ(draw(), WindowResult::Done);
     std::vector<int> searched;
     for (const auto& s : schedule.searches) searched.push_back(s.tableIndex);
     EXPECT_EQ(searched, (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(timeText(9), std::string(9, ' '));
     platform::Host host = fake.host();
-    EXPECT_EQ(updateNextEvent(host, style, table, settings, window, schedule, fake.clock.now(), 2), 0);
+    EXPECT_TRUE(updateNextEvent(host, style, table, settings, window, schedule, fake.clock.now(), 2));
     EXPECT_EQ(schedule.searches.size(), 3u);
 }
 
@@ -464,7 +464,7 @@ TEST_F(TimedWindow, StateComesFromQuorvel2DatOnceAndOnReload)
 
 class UpdateNextEvent : public SatelliteWindowTest {
 protected:
-    std::int32_t update(int count)
+    bool update(int count)
     {
         platform::Host host = fake.host();
         return updateNextEvent(host, style, table, settings, window, schedule, fake.clock.now(), count);
@@ -475,17 +475,17 @@ TEST_F(UpdateNextEvent, CyclesThroughTheFirstEntriesAndRetriesAFailure)
 {
     writeSets(5);
     draw();
-    EXPECT_EQ(update(0), 0);
+    EXPECT_TRUE(update(0));
     EXPECT_TRUE(schedule.searches.empty());
-    schedule.answer = [](int i) { return i == 1 ? -1 : kStart + 100; };
-    EXPECT_EQ(update(3), 0);
-    EXPECT_EQ(update(3), -1);
+    schedule.answer = [](int i) { return i == 1 ? NextEvent(EventSearchStop::NoKepSets) : kStart + 100; };
+    EXPECT_TRUE(update(3));
+    EXPECT_FALSE(update(3));
     EXPECT_EQ(window.eventTimes[1], -1);
-    EXPECT_EQ(update(3), -1);  // the same satellite again
-    schedule.answer = [](int) { return kStart + 100; };
-    EXPECT_EQ(update(3), 0);
-    EXPECT_EQ(update(3), 0);
-    EXPECT_EQ(update(3), 0);  // entry 0 is still in the future: no search
+    EXPECT_FALSE(update(3));  // the same satellite again
+    schedule.answer = [](int) { return NextEvent(kStart + 100); };
+    EXPECT_TRUE(update(3));
+    EXPECT_TRUE(update(3));
+    EXPECT_TRUE(update(3));  // entry 0 is still in the future: no search
     std::vector<int> searched;
     for (const auto& s : schedule.searches) searched.push_back(s.tableIndex);
     EXPECT_EQ(searched, (std::vector<int>{0, 1, 1, 1, 2}));
@@ -497,7 +497,7 @@ TEST_F(UpdateNextEvent, SweepsAfterAnEventThatJustPassed)
     writeSets(1);
     draw();
     window.eventTimes[0] = fake.clock.now() - 5;
-    EXPECT_EQ(update(1), 0);
+    EXPECT_TRUE(update(1));
     EXPECT_EQ(fake.speaker.tones.size(), 20u);
     EXPECT_EQ(window.eventTimes[0], kStart + 3600);
 }
