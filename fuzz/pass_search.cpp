@@ -53,7 +53,7 @@ public:
     }
     std::optional<int> minElevation(std::string_view) const override { return std::nullopt; }
     bool isCurrentPassSatellite(std::string_view) const override { return false; }
-    std::int32_t nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
+    orbit::NextEvent nextEvent(int tableIndex, bool divisorFlag, int minElevation) override
     {
         Unwatched control;
         return orbit::nextEventTime({table_, search_, zone_}, tableIndex, {0, 0}, divisorFlag, minElevation,
