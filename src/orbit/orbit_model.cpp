@@ -232,7 +232,9 @@ const std::array<Turn, kTableSize>& turnTable()
 // from the table and a short series.
 inline __attribute__((always_inline)) Turn turnFromTable(const std::array<Turn, kTableSize>& table, double angle)
 {
-    if (!std::isfinite(angle)) return turnOf(angle);
+    // Beyond 2^40 radians the reduction below loses the angle (or overflows):
+    // the library's own sine and cosine take it.
+    if (!(std::fabs(angle) < 0x1p40)) return turnOf(angle);
     double reduced = angle - kTrueTwoPi * std::floor(angle * (1 / kTrueTwoPi));
     int k = static_cast<int>(reduced * (1 / kTableStep) + 0.5);
     k = std::clamp(k, 0, kTableSize - 1);
